@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the release configuration and plays the demo show: in a window when
+# a display is there, otherwise rendered to demo.mp4 (or PNG frames when ffmpeg is missing).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset release
+tool=build/release/tools/glimmerkit-tool
+if [ -n "${DISPLAY:-}" ] && command -v xdpyinfo >/dev/null && xdpyinfo >/dev/null 2>&1; then
+  exec "$tool" play --demo
+fi
+out=${DEMO_OUT:-demo.mp4}
+echo "No display: rendering the demo show to $out" >&2
+exec "$tool" render --demo --size 1280x720 --seconds 10 --out "$out"
