@@ -1,8 +1,51 @@
 // glimmerkit-tool: play, render, compile, dump, pack, extract and info for Glimmerkit shows.
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+
+#include "Commands.h"
+
+namespace {
+
+struct Command {
+  const char* name;
+  int (*run)(int, char**);
+  const char* summary;
+};
+
+const Command kCommands[] = {
+    {"play", gk::tool::Play, "play FILE|--demo [--fullscreen]      show a show in a window until closed"},
+    {"render", gk::tool::Render, "render FILE|--demo --out PATH [...]  render frames headless to PNG or video"},
+    {"compile", gk::tool::Compile, "compile SCENE.json -o SHOW           write a show document from JSON"},
+    {"dump", gk::tool::Dump, "dump SHOW [-o SCENE.json]            write a show document as JSON"},
+    {"pack", gk::tool::Pack, "pack SHOW -o NAME                    make a standalone saver executable"},
+    {"extract", gk::tool::Extract, "extract FILE.scr -o SHOW             take the show out of a Windows saver"},
+    {"info", gk::tool::Info, "info FILE                            list slides, objects and resources"},
+};
+
+void Usage(FILE* out) {
+  std::fprintf(out,
+               "usage: glimmerkit-tool COMMAND [ARGS]\n\n"
+               "FILE is a show document, a packed saver executable or a Windows .scr.\n\nCommands:\n");
+  for (const auto& c : kCommands) std::fprintf(out, "  %s\n", c.summary);
+  std::fprintf(out, "\nRun 'glimmerkit-tool COMMAND --help' for the options of one command.\n");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  std::fprintf(stderr, "usage: glimmerkit-tool COMMAND ...\n");
+  if (argc < 2) {
+    Usage(stderr);
+    return 2;
+  }
+  std::string_view name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") {
+    Usage(stdout);
+    return 0;
+  }
+  for (const auto& c : kCommands)
+    if (name == c.name) return c.run(argc - 2, argv + 2);
+  std::fprintf(stderr, "glimmerkit-tool: unknown command '%s'\n", argv[1]);
+  Usage(stderr);
   return 2;
 }
