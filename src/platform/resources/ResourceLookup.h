@@ -1,0 +1,24 @@
+#pragma once
+// Executable and module resources by type and id. A resource type is "DDS" (a named type) or "#10"
+// (RT_RCDATA, a numbered type). Our programs carry their resources as a payload appended to the
+// executable and as built-in resources compiled in; Windows savers (.scr/.exe/.dll) are read through
+// their PE resource directory.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gk::resources {
+
+using Bytes = std::vector<uint8_t>;
+
+// The bytes of the running executable's own resource (type, id): its appended payload first, then the
+// built-in resources. std::nullopt when there is none.
+std::optional<Bytes> FindExecutableResource(std::string_view type, uint32_t id);
+
+// The bytes of resource (type, id) of a module such as "common_res.dll". The module is looked for as a
+// PE file on the module search path (the GLIMMERKIT_MODULE_PATH variable and the setting); when it is
+// absent or lacks the resource, the executable's own resources (built-in library included) serve.
+std::optional<Bytes> FindModuleResource(std::string_view module, std::string_view type, uint32_t id);
+
+}  // namespace gk::resources
