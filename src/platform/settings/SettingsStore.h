@@ -1,0 +1,100 @@
+// The settings store: registry-style keys and values kept in one file per user.
+//
+// The file is $XDG_CONFIG_HOME/glimmerkit/settings.ini (or ~/.config/glimmerkit/settings.ini when the
+// variable is unset, empty or not an absolute path); its text form is described in SettingsFormat.h.
+//
+// Reading: a missing file reads as no values (every caller keeps its defaults). A corrupt file reads the
+// same way, and is renamed aside to settings.ini.corrupt-<UTC timestamp> first, so that nothing the user
+// had is overwritten by the next write. A file that exists but cannot be read (permissions, I/O error)
+// also reads as no values, and the store then refuses to write until a later load succeeds.
+//
+// Writing is atomic: the whole file goes to a temporary file in the same folder, which is flushed to
+// disk and renamed over the old one. A failed write leaves the old file as it was and no temporary file.
+//
+// SettingsKey is shaped like the registry calls of the saver: create/open a key, query a DWORD or binary
+// value into a buffer that holds the default, set a value. Every Set writes the file through at once.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/settings/SettingsFormat.h"
+
+namespace gk {
+
+enum class SettingsLoadStatus { Loaded, Missing, Corrupt, Unreadable };
+
+struct SettingsLoadResult {
+  SettingsLoadStatus status = SettingsLoadStatus::Missing;
+  std::string error;                  // reason, for Corrupt and Unreadable
+  std::filesystem::path keptAsidePath;  // Corrupt: where the old file now is (empty if it could not move)
+};
+
+// Writes contents to path atomically (temporary file in the same folder, fsync, rename, fsync of the
+// folder). Creates the folder when missing. On failure returns false with a reason; the old file is
+// untouched and the temporary file removed.
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view contents, std::string* error = nullptr);
+
+class SettingsStore {
+ public:
+  explicit SettingsStore(std::filesystem::path file);
+
+  // The user's settings file from the given environment values (either may be null).
+  static std::filesystem::path DefaultPath(const char* xdgConfigHome, const char* home);
+  // The same from the process environment (falls back to the password database for the home folder).
+  static std::filesystem::path DefaultPath();
+
+  const std::filesystem::path& Path() const { return file; }
+
+  // Replaces the values in memory with the file's.
+  SettingsLoadResult Load();
+  // Writes the values in memory to the file. Refused after a load that found the file unreadable.
+  bool Save(std::string* error = nullptr);
+
+  SettingsTree& Tree() { return tree; }
+  const SettingsTree& Tree() const { return tree; }
+
+ private:
+  std::filesystem::path file;
+  SettingsTree tree;
+  bool writable = true;
+};
+
+// An open key of a store. Opening loads the file afresh, so values that another process wrote since are
+// seen; the store must outlive the key.
+class SettingsKey {
+ public:
+  // Opens the key at path, creating it (in memory; it is written with the next value) when missing.
+  // An invalid path gives a key whose queries find nothing and whose sets fail.
+  static SettingsKey Create(SettingsStore& store, std::string_view path);
+  // A subkey of this key ("Screen 1"), without reloading the file.
+  SettingsKey CreateSubKey(std::string_view name) const;
+
+  const std::string& Path() const { return path; }
+  bool Valid() const { return !path.empty(); }
+
+  // Copies the value's bytes into buffer when it has room for them and returns true with the byte count
+  // in size; a missing value or one larger than the buffer leaves the buffer as it was and returns false.
+  bool QueryValue(std::string_view name, std::span<std::uint8_t> buffer, std::size_t* size = nullptr) const;
+  // A 4-byte value (DWORD, or binary of exactly 4 bytes) into value; anything else leaves value as it was.
+  bool QueryDword(std::string_view name, std::uint32_t& value) const;
+  // A binary value of exactly buffer.size() bytes into buffer; anything else leaves the buffer as it was.
+  bool QueryBinary(std::string_view name, std::span<std::uint8_t> buffer) const;
+
+  // Sets the value and writes the file. False when the name is invalid or the write failed (the value is
+  // then still set in memory for this process).
+  bool SetDword(std::string_view name, std::uint32_t value);
+  bool SetBinary(std::string_view name, std::span<const std::uint8_t> bytes);
+
+ private:
+  SettingsKey(SettingsStore* store, std::string path) : store(store), path(std::move(path)) {}
+  bool Set(std::string_view name, SettingsValue value);
+
+  SettingsStore* store = nullptr;
+  std::string path;  // canonical; empty when invalid
+};
+
+}  // namespace gk
