@@ -47,7 +47,8 @@ class FieldIO {
   virtual void BeginRecord(const char* name, qx_string& className, uint32_t& version) = 0;
   virtual void EndRecord() = 0;
 
-  // A counted list: uint32 count, then the items. Reading returns the stored count after checking
+  // A counted list: uint32 count, then the items. Inside an item, a value named "item" (kItemName)
+  // is the item itself (a list of floats, of records); an item of several values names each one. Reading returns the stored count after checking
   // that count × minItemBytes fits in what is left (nothing is sized by an unchecked count); writing
   // stores `count` and returns it.
   virtual uint32_t BeginList(const char* name, uint32_t count, size_t minItemBytes) = 0;
@@ -82,12 +83,12 @@ inline void TransferFileLink(FieldIO& io, const char* name, ResourceKey& key) {
 template <class T, class Item>
 void TransferList(FieldIO& io, const char* name, std::vector<T>& list, size_t minItemBytes, Item&& item) {
   uint32_t n = io.BeginList(name, static_cast<uint32_t>(list.size()), minItemBytes);
-  if (io.Reading()) {
-    list.clear();
-    list.resize(n);
-  }
+  // Reading grows the list item by item: a stream whose end is unknown cannot bound the count up
+  // front, and an item that fails to read must not have cost memory for all the others.
+  if (io.Reading()) list.clear();
   for (uint32_t i = 0; i < n; ++i) {
     io.BeginItem(i);
+    if (io.Reading()) list.emplace_back();
     item(io, list[i]);
     io.EndItem();
   }

@@ -1,0 +1,167 @@
+#include "document/QX_DocResManager.h"
+
+#include "document/FieldIO.h"
+#include "document/FieldPath.h"
+#include "platform/resources/ResourceLookup.h"
+
+namespace gk {
+
+namespace {
+
+QX_DocResManager* currentManager = nullptr;
+
+// Keys made for records without an id count up from 0 across the whole process.
+int64_t NextAdoptedStamp() {
+  static int64_t counter = 0;
+  return counter++;
+}
+
+// Smallest archive sizes, for bounding the stored counts.
+constexpr size_t kMinKeyBytes = kMinStringBytes + 8;           // file link
+constexpr size_t kMinResourceBytes = 4 + kMinStringBytes + 4 + kMinStringBytes;
+constexpr size_t kMinKeyedListBytes = kMinKeyBytes + 4;        // key, count
+constexpr size_t kMinGuidImageBytes = kMinStringBytes * 2 + 1 + 4 + kMinStringBytes;
+
+void TransferKeyedRecords(FieldIO& io, const char* name, std::vector<QX_DocResManager::KeyedRecords>& list) {
+  TransferList(io, name, list, kMinKeyedListBytes, [](FieldIO& io, QX_DocResManager::KeyedRecords& entry) {
+    TransferFileLink(io, "key", entry.key);
+    TransferList(io, "records", entry.records, kMinResourceBytes,
+                 [](FieldIO& io, ResourceRecord& record) { io.Resource(kItemName, record); });
+  });
+}
+
+}  // namespace
+
+QX_DocResManager::QX_DocResManager()
+    : moduleSource_([](std::string_view module, std::string_view type, uint32_t id) {
+        return resources::FindModuleResource(module, type, id);
+      }) {
+  recordVersion = kCurrentVersion;
+}
+
+QX_DocResManager::~QX_DocResManager() {
+  deviceSide_.reset();  // device objects go before the bytes they were made from
+  if (currentManager == this) currentManager = nullptr;
+}
+
+void QX_DocResManager::TransferBody(FieldIO& io, uint32_t version) {
+  bool hasOtherData = version != 1;
+  bool hasGuidImages = version != 1 && version != 2;
+  if (!io.Reading()) {
+    // An older layout cannot hold the newer lists: refuse rather than drop them.
+    if (!hasOtherData && !otherData_.empty())
+      io.Fail("version " + std::to_string(version) + " cannot store " + std::to_string(otherData_.size()) +
+              " other-data entries");
+    if (!hasGuidImages && !guidImages_.empty())
+      io.Fail("version " + std::to_string(version) + " cannot store " + std::to_string(guidImages_.size()) +
+              " GUID images");
+  }
+
+  TransferKeyedRecords(io, "images", imageRecords_);
+  TransferList(io, "frameTimes", frameTimeLists_, kMinKeyedListBytes, [](FieldIO& io, KeyedFrameTimes& entry) {
+    TransferFileLink(io, "key", entry.key);
+    TransferList(io, "times", entry.times, 4, [](FieldIO& io, float& t) { io.Float(kItemName, t); });
+  });
+  if (io.Reading()) {
+    otherData_.clear();
+    guidImages_.clear();
+  }
+  if (hasOtherData) TransferKeyedRecords(io, "otherData", otherData_);
+  if (hasGuidImages) {
+    TransferList(io, "guidImages", guidImages_, kMinGuidImageBytes, [](FieldIO& io, GuidImage& entry) {
+      qx_string text;
+      if (!io.Reading()) text = GuidToString(entry.guid);
+      io.String("guid", text);
+      if (io.Reading()) {
+        std::optional<Guid> guid = ParseGuid(text);
+        if (!guid) io.Fail("malformed GUID string \"" + ToUtf8(text) + "\"");
+        entry.guid = *guid;
+      }
+      io.String("name", entry.name);
+      io.Bool("flag", entry.flag);
+      io.Blob("image", entry.image);
+    });
+  }
+}
+
+void QX_DocResManager::AfterRead(uint32_t) {
+  records_.clear();
+  frameTimes_.clear();
+  guidIndex_.clear();
+  for (const KeyedRecords& entry : imageRecords_) records_[entry.key] = entry.records;
+  for (const KeyedFrameTimes& entry : frameTimeLists_) frameTimes_[entry.key] = entry.times;
+  std::map<ResourceKey, const RecordList*> other;
+  for (const KeyedRecords& entry : otherData_) other[entry.key] = &entry.records;
+  for (const auto& [key, list] : other) records_.try_emplace(key, *list);
+  for (size_t i = 0; i < guidImages_.size(); ++i) guidIndex_[guidImages_[i].guid] = i;
+  // The device side builds texture sets (list 1 with the frame times of list 2) and GUID textures
+  // (list 4) from the stored lists when it attaches.
+}
+
+const std::vector<float>* QX_DocResManager::FrameTimes(const ResourceKey& key) const {
+  auto it = frameTimes_.find(key);
+  return it == frameTimes_.end() ? nullptr : &it->second;
+}
+
+const QX_DocResManager::GuidImage* QX_DocResManager::FindGuidImage(const Guid& guid) const {
+  auto it = guidIndex_.find(guid);
+  return it == guidIndex_.end() ? nullptr : &guidImages_[it->second];
+}
+
+bool QX_DocResManager::IsModuleName(const qx_string& name) {
+  size_t dot = name.rfind(u'.');
+  if (dot == qx_string::npos || name.size() - dot != 4) return false;
+  const char16_t* ext = u".dll";
+  for (size_t i = 0; i < 4; ++i) {
+    char16_t c = name[dot + i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (c != ext[i]) return false;
+  }
+  return true;
+}
+
+const ResourceRecord* QX_DocResManager::GetRecords(const ResourceKey& key) {
+  auto it = records_.find(key);
+  if (it != records_.end() && !it->second.empty()) return &it->second.front();
+  if (!IsModuleName(key.name)) return nullptr;
+  ResourceRecord record;
+  record.id = static_cast<int32_t>(key.stamp);
+  record.module = key.name;
+  if (moduleSource_) {
+    if (auto bytes = moduleSource_(ToUtf8(key.name), "DDS", static_cast<uint32_t>(key.stamp)))
+      record.data = std::move(*bytes);
+  }
+  RecordList& list = records_[key];
+  list.push_back(std::move(record));
+  return &list.front();
+}
+
+ResourceKey QX_DocResManager::AdoptRecords(const RecordList& records, const std::vector<float>& frameTimes) {
+  ResourceKey key;
+  if (!records.empty() && records.front().id != 0) {
+    key.name = records.front().module;
+    key.stamp = static_cast<uint32_t>(records.front().id);  // ids are zero-extended
+  } else {
+    if (!records.empty()) key.name = records.front().path;
+    key.stamp = NextAdoptedStamp();
+  }
+  RecordList& list = records_[key];
+  if (list.empty()) {
+    list.insert(list.end(), records.begin(), records.end());
+    frameTimes_[key] = frameTimes;
+  }
+  return key;
+}
+
+QX_DocResManager* QX_DocResManager::Current() { return currentManager; }
+void QX_DocResManager::SetCurrent(QX_DocResManager* manager) { currentManager = manager; }
+
+void QX_DocResManager::SetDeviceSide(std::unique_ptr<QX_DocResDeviceSide> deviceSide) {
+  deviceSide_ = std::move(deviceSide);
+}
+
+void QX_DocResManager::ResumeDeviceResources() {
+  if (deviceSide_) deviceSide_->ResumeDeviceResources();
+}
+
+}  // namespace gk
