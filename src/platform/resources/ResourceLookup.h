@@ -3,6 +3,7 @@
 // (RT_RCDATA, a numbered type). Our programs carry their resources as a payload appended to the
 // executable and as built-in resources compiled in; Windows savers (.scr/.exe/.dll) are read through
 // their PE resource directory.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,5 +21,9 @@ std::optional<Bytes> FindExecutableResource(std::string_view type, uint32_t id);
 // PE file on the module search path (the GLIMMERKIT_MODULE_PATH variable and the setting); when it is
 // absent or lacks the resource, the executable's own resources (built-in library included) serve.
 std::optional<Bytes> FindModuleResource(std::string_view module, std::string_view type, uint32_t id);
+
+// The module folders of the settings layer; searched after those of GLIMMERKIT_MODULE_PATH. A module
+// name is a file name only: names with a path separator or ".." are never looked up on disk.
+void SetModuleSearchPath(std::vector<std::string> folders);
 
 }  // namespace gk::resources

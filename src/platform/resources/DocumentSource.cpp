@@ -1,0 +1,78 @@
+#include "platform/resources/DocumentSource.h"
+
+#include <cstring>
+#include <utility>
+
+#include "platform/resources/Payload.h"
+#include "platform/resources/PeResources.h"
+
+namespace gk::resources {
+
+namespace {
+
+std::string Missing(const std::string& name) { return "no \"DDS\" resource 107 in " + name; }
+
+Result<DocumentSource> NonEmpty(Bytes bytes, DocumentOrigin origin, const std::string& name) {
+  if (bytes.empty()) return Failure{"resource \"DDS\" 107 in " + name + " is empty"};
+  return DocumentSource{std::move(bytes), origin};
+}
+
+bool IsElf(std::span<const uint8_t> head) {
+  return head.size() >= 4 && std::memcmp(head.data(), "\x7f" "ELF", 4) == 0;
+}
+
+}  // namespace
+
+std::string_view DescribeOrigin(DocumentOrigin origin) {
+  switch (origin) {
+    case DocumentOrigin::DocumentFile: return "a show document";
+    case DocumentOrigin::PackedExecutable: return "a packed saver";
+    case DocumentOrigin::WindowsExecutable: return "a Windows executable";
+    case DocumentOrigin::BuiltIn: return "the built-in show";
+  }
+  return "a show document";
+}
+
+Result<DocumentSource> ReadDocumentFromMemory(Bytes file, const std::string& name) {
+  if (PeResources::LooksLikePe(file)) {
+    auto pe = PeResources::FromBytes(std::move(file));
+    if (!pe) return Failure{name + " is not a usable Windows executable: " + pe.Error()};
+    auto document = pe->Find(kDocumentType, kDocumentId);
+    if (!document) {
+      if (!pe->HasResources()) return Failure{Missing(name) + " (it has no resources)"};
+      return Failure{document.Error() + " in " + name};
+    }
+    return NonEmpty(std::move(*document), DocumentOrigin::WindowsExecutable, name);
+  }
+  if (Payload::HasMagic(file)) {
+    auto payload = Payload::FromMemory(file);
+    if (!payload) return Failure{name + ": " + payload.Error()};
+    const auto* entry = payload->Find(kDocumentType, kDocumentId);
+    if (!entry) return Failure{Missing(name)};
+    return NonEmpty(entry->data, DocumentOrigin::PackedExecutable, name);
+  }
+  // Our player without a payload is an executable, not a document.
+  if (IsElf(file)) return Failure{Missing(name) + " (an executable without a show)"};
+  if (file.empty()) return Failure{name + " is empty"};
+  return DocumentSource{std::move(file), DocumentOrigin::DocumentFile};
+}
+
+Result<DocumentSource> ReadDocument(const std::string& path) {
+  auto file = ReadWholeFile(path);
+  if (!file) return Failure{file.Error()};
+  return ReadDocumentFromMemory(std::move(*file), path);
+}
+
+Result<DocumentSource> ReadExecutableDocument(ResourceLocator& locator) {
+  if (const Payload* payload = locator.ExecutablePayload()) {
+    if (const auto* entry = payload->Find(kDocumentType, kDocumentId))
+      return NonEmpty(entry->data, DocumentOrigin::PackedExecutable, "the running executable");
+  } else if (auto error = locator.ExecutablePayloadError(); !error.empty()) {
+    return Failure{error};
+  }
+  if (auto builtIn = FindBuiltin(locator.Builtins(), "", kDocumentType, kDocumentId))
+    return NonEmpty(std::move(*builtIn), DocumentOrigin::BuiltIn, "the built-in resources");
+  return Failure{Missing("the running executable")};
+}
+
+}  // namespace gk::resources

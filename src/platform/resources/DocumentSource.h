@@ -1,0 +1,42 @@
+#pragma once
+// Where a show document comes from: resource "DDS" 107 of a Windows saver or of one of our packed
+// executables, a document file itself, or the running executable's own payload or built-in show.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/resources/FileIo.h"
+#include "platform/resources/ResourceLocator.h"
+#include "platform/resources/Result.h"
+
+namespace gk::resources {
+
+inline constexpr std::string_view kDocumentType = "DDS";
+inline constexpr uint32_t kDocumentId = 107;
+
+enum class DocumentOrigin {
+  DocumentFile,       // the file is the document
+  PackedExecutable,   // payload "DDS" 107 of one of our executables
+  WindowsExecutable,  // PE resource "DDS" 107 (.scr, .exe, .dll)
+  BuiltIn,            // the built-in show of the running program
+};
+
+struct DocumentSource {
+  Bytes bytes;
+  DocumentOrigin origin = DocumentOrigin::DocumentFile;
+};
+
+// "a show document", "a packed saver", "a Windows executable", "the built-in show".
+std::string_view DescribeOrigin(DocumentOrigin origin);
+
+// The document in the file at `path`: a PE file ("MZ") gives its "DDS" 107, a file with our payload its
+// payload "DDS" 107; any other file is the document itself. Errors name the file and the reason.
+Result<DocumentSource> ReadDocument(const std::string& path);
+// The same for a file's bytes in memory; `name` stands for the file in errors.
+Result<DocumentSource> ReadDocumentFromMemory(Bytes file, const std::string& name);
+
+// The running executable's own document: its payload "DDS" 107, else the built-in "DDS" 107.
+Result<DocumentSource> ReadExecutableDocument(ResourceLocator& locator = ResourceLocator::Process());
+
+}  // namespace gk::resources
