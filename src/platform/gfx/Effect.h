@@ -1,0 +1,59 @@
+#pragma once
+// A compiled effect: techniques of passes, parameters addressed by name. It stands in for an effect binary
+// of a document: the effect library (EffectLibrary.h) makes it from our own GLSL for the effect's resource
+// key. A technique or parameter name the effect lacks is ignored (the call returns D3DERR_INVALIDCALL and
+// nothing changes), so callers can set every parameter they know.
+//
+// Between BeginPass and EndPass the device draws with the pass's program and the effect's current parameter
+// values (values set inside a pass apply to the next draw). The render states a pass sets stay set on the
+// device until End, which puts back the values they had at Begin.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/gfx/Resources.h"
+#include "platform/gfx/Types.h"
+#include "platform/math/Matrix.h"
+
+namespace gk::gfx {
+
+class Device;
+struct EffectDescription;
+struct EffectData;
+
+class Effect {
+ public:
+  ~Effect();
+  Effect(const Effect&) = delete;
+  Effect& operator=(const Effect&) = delete;
+
+  HResult SetTechnique(std::string_view name);
+  std::string_view GetTechnique() const;
+  HResult SetFloat(std::string_view name, float value);
+  // float, vec2, vec3, vec4 or float[] parameters: count floats.
+  HResult SetFloatArray(std::string_view name, const float* values, uint32_t count);
+  HResult SetMatrix(std::string_view name, const Matrix& matrix);
+  HResult SetTexture(std::string_view name, const TexturePtr& texture);  // null unbinds
+
+  // Starts the current technique; *passes receives its pass count.
+  HResult Begin(uint32_t* passes, uint32_t flags);
+  HResult BeginPass(uint32_t pass);
+  HResult EndPass();
+  HResult End();
+  HResult OnLostDevice();
+  HResult OnResetDevice();
+
+  bool HasTechnique(std::string_view name) const;
+  bool HasParameter(std::string_view name) const;
+
+ private:
+  friend class EffectLibrary;
+  friend struct DeviceCore;
+  Effect() = default;
+  std::unique_ptr<EffectData> data;
+};
+
+using EffectPtr = std::shared_ptr<Effect>;
+
+}  // namespace gk::gfx
