@@ -1,0 +1,167 @@
+#include "platform/audio/AudioDecoder.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cstring>
+#include <memory>
+
+#include "platform/audio/WavParser.h"
+
+namespace gk {
+namespace {
+
+struct StreamDeleter {
+  void operator()(SDL_AudioStream* stream) const { SDL_FreeAudioStream(stream); }
+};
+struct ChunkDeleter {
+  void operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+};
+
+}  // namespace
+
+AudioFileKind DetectAudioFileKind(std::span<const uint8_t> bytes) {
+  if (LooksLikeWav(bytes)) return AudioFileKind::Wav;
+  if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) return AudioFileKind::Ogg;
+  if (bytes.size() >= 4 && std::memcmp(bytes.data(), "fLaC", 4) == 0) return AudioFileKind::Flac;
+  if (bytes.size() >= 3 && std::memcmp(bytes.data(), "ID3", 3) == 0) return AudioFileKind::Mp3;
+  // An MPEG audio frame header: 11 sync bits, a version other than "reserved", a layer other than
+  // "reserved".
+  if (bytes.size() >= 4 && bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0 && (bytes[1] & 0x18) != 0x08 &&
+      (bytes[1] & 0x06) != 0) {
+    return AudioFileKind::Mp3;
+  }
+  return AudioFileKind::Unknown;
+}
+
+const char* AudioFileKindName(AudioFileKind kind) {
+  switch (kind) {
+    case AudioFileKind::Wav: return "WAV";
+    case AudioFileKind::Mp3: return "MP3";
+    case AudioFileKind::Ogg: return "Ogg";
+    case AudioFileKind::Flac: return "FLAC";
+    case AudioFileKind::Unknown: break;
+  }
+  return "unknown";
+}
+
+int PcmFormat::FrameBytes() const { return channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8); }
+
+bool ConvertPcm(std::span<const uint8_t> source, const PcmFormat& from, const PcmFormat& to,
+                std::vector<uint8_t>& out, std::string& reason) {
+  out.clear();
+  size_t whole = source.size() - source.size() % static_cast<size_t>(from.FrameBytes());
+  if (from == to) {
+    out.assign(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(whole));
+    return true;
+  }
+  std::unique_ptr<SDL_AudioStream, StreamDeleter> stream(
+      SDL_NewAudioStream(from.format, static_cast<Uint8>(from.channels), from.sampleRate, to.format,
+                         static_cast<Uint8>(to.channels), to.sampleRate));
+  if (!stream) {
+    reason = std::string("cannot convert the samples: ") + SDL_GetError();
+    return false;
+  }
+  // Fed in slices: SDL_AudioStreamPut takes an int length.
+  constexpr size_t kSlice = size_t{1} << 24;
+  for (size_t pos = 0; pos < whole; pos += kSlice) {
+    size_t n = std::min(kSlice, whole - pos);
+    if (SDL_AudioStreamPut(stream.get(), source.data() + pos, static_cast<int>(n)) != 0) {
+      reason = std::string("cannot convert the samples: ") + SDL_GetError();
+      return false;
+    }
+  }
+  if (SDL_AudioStreamFlush(stream.get()) != 0) {
+    reason = std::string("cannot convert the samples: ") + SDL_GetError();
+    return false;
+  }
+  int available = SDL_AudioStreamAvailable(stream.get());
+  out.resize(static_cast<size_t>(available));
+  int got = available > 0 ? SDL_AudioStreamGet(stream.get(), out.data(), available) : 0;
+  if (got < 0) {
+    reason = std::string("cannot convert the samples: ") + SDL_GetError();
+    out.clear();
+    return false;
+  }
+  out.resize(static_cast<size_t>(got) - static_cast<size_t>(got) % static_cast<size_t>(to.FrameBytes()));
+  return true;
+}
+
+bool DecodeToPcm(std::span<const uint8_t> bytes, const PcmFormat& target, std::vector<uint8_t>& out,
+                 std::string& reason) {
+  out.clear();
+  AudioFileKind kind = DetectAudioFileKind(bytes);
+  if (kind == AudioFileKind::Unknown) {
+    reason = "unrecognised audio format";
+    return false;
+  }
+  if (kind == AudioFileKind::Wav) {
+    WavParseResult wav = ParseWav(bytes);
+    if (!wav) {
+      reason = "WAV: " + wav.reason;
+      return false;
+    }
+    PcmFormat from{static_cast<int>(wav.format.nSamplesPerSec),
+                   static_cast<uint16_t>(wav.format.wBitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB),
+                   wav.format.nChannels};
+    return ConvertPcm(wav.samples, from, target, out, reason);
+  }
+
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  if (Mix_QuerySpec(&rate, &format, &channels) == 0) {
+    reason = std::string(AudioFileKindName(kind)) + ": no decoder available (audio mixer not open)";
+    return false;
+  }
+  SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (!source) {
+    reason = std::string("cannot read the bytes: ") + SDL_GetError();
+    return false;
+  }
+  std::unique_ptr<Mix_Chunk, ChunkDeleter> chunk(Mix_LoadWAV_RW(source, 1));
+  if (!chunk) {
+    reason = std::string(AudioFileKindName(kind)) + ": cannot decode: " + Mix_GetError();
+    return false;
+  }
+  if (chunk->alen == 0) {
+    reason = std::string(AudioFileKindName(kind)) + ": no samples decoded";
+    return false;
+  }
+  PcmFormat from{rate, format, channels};
+  return ConvertPcm(std::span<const uint8_t>(chunk->abuf, chunk->alen), from, target, out, reason);
+}
+
+MixerForDecoding::MixerForDecoding() {
+  if (Ready()) return;
+  // A mixer of our own on the driver that plays nowhere, whatever SDL_AUDIODRIVER asks for.
+  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    reason_ = std::string("cannot start the audio decoders: ") + SDL_GetError();
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    return;
+  }
+  SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG | MIX_INIT_FLAC);
+  if (Mix_OpenAudio(44100, AUDIO_F32SYS, 2, 4096) != 0) {
+    reason_ = std::string("cannot start the audio decoders: ") + Mix_GetError();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  opened_ = true;
+}
+
+MixerForDecoding::~MixerForDecoding() {
+  if (!opened_) return;
+  Mix_CloseAudio();
+  Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool MixerForDecoding::Ready() const {
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  return Mix_QuerySpec(&rate, &format, &channels) != 0;
+}
+
+}  // namespace gk
