@@ -1,0 +1,53 @@
+#include "scene/SceneDocument.h"
+
+#include <string>
+
+#include "document/ArchiveFieldIO.h"
+#include "document/DocumentError.h"
+#include "document/QX_IOF_R.h"
+#include "document/QX_IOF_W.h"
+#include "document/ResourceBuffer.h"
+#include "platform/resources/ResourceLookup.h"
+
+namespace gk {
+
+SceneDocument LoadSceneDocument(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) throw DocumentError("the document is empty");
+  SceneDocument doc;
+  const size_t consumed = ReadStringFromMemory(bytes.data(), bytes.size(), doc.header);
+  ResourceBuffer buffer(bytes.data() + consumed, bytes.size() - consumed, consumed);
+  ArchiveReader archive(buffer);
+  ArchiveReaderIO io(archive);
+
+  auto slideshow = std::make_shared<QX_SlideShow_Light>();
+  TransferItem(io, "slideshow", *slideshow);
+  auto manager = std::make_shared<QX_DocResManager>();
+  TransferItem(io, "resources", *manager);
+  if (archive.Remaining() != 0)
+    throw DocumentError("offset " + std::to_string(archive.Offset()) + ": " + std::to_string(archive.Remaining()) +
+                        " bytes follow the resource table");
+  doc.slideshow = std::move(slideshow);
+  doc.resources = std::move(manager);
+  QX_DocResManager::SetCurrent(doc.resources.get());
+  return doc;
+}
+
+SceneDocument LoadSceneDocument() {
+  auto bytes = resources::FindExecutableResource("DDS", 107);
+  if (!bytes || bytes->empty()) throw DocumentError("the program carries no show (resource \"DDS\" 107)");
+  return LoadSceneDocument(*bytes);
+}
+
+std::vector<uint8_t> WriteSceneDocument(const SceneDocument& document) {
+  std::vector<uint8_t> out;
+  AppendArchiveString(out, document.header);
+  QX_IOF_W writer;
+  ArchiveWriterIO io(writer);
+  if (document.slideshow) TransferItem(io, "slideshow", *document.slideshow);
+  if (document.resources) TransferItem(io, "resources", *document.resources);
+  const auto& body = writer.Bytes();
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+}  // namespace gk
