@@ -209,8 +209,28 @@ bool SettingsStore::Save(std::string* error) {
   return WriteFileAtomically(file, FormatSettings(tree), error);
 }
 
+bool SettingsStore::SaveOrDefer() {
+  if (batchDepth > 0) {
+    savePending = true;
+    return true;
+  }
+  return Save();
+}
+
+SettingsWriteBatch::~SettingsWriteBatch() { Commit(); }
+
+bool SettingsWriteBatch::Commit() {
+  if (done) return true;
+  done = true;
+  --store.batchDepth;
+  if (store.batchDepth > 0 || !store.savePending) return true;
+  store.savePending = false;
+  return store.Save();
+}
+
 SettingsKey SettingsKey::Create(SettingsStore& store, std::string_view path) {
-  store.Load();
+  // Inside a batch the values in memory are newer than the file.
+  if (store.batchDepth == 0) store.Load();
   SettingsKeyNode* node = store.Tree().CreateKey(path);
   return SettingsKey(&store, node ? node->path : std::string());
 }
@@ -248,7 +268,7 @@ bool SettingsKey::QueryBinary(std::string_view name, std::span<std::uint8_t> buf
 
 bool SettingsKey::Set(std::string_view name, SettingsValue value) {
   if (!Valid() || !store->Tree().SetValue(path, name, std::move(value))) return false;
-  return store->Save();
+  return store->SaveOrDefer();
 }
 
 bool SettingsKey::SetDword(std::string_view name, std::uint32_t value) {

@@ -57,10 +57,32 @@ class SettingsStore {
   SettingsTree& Tree() { return tree; }
   const SettingsTree& Tree() const { return tree; }
 
+  // Saves now, or once at the end of the current SettingsWriteBatch.
+  bool SaveOrDefer();
+
  private:
+  friend class SettingsWriteBatch;
+  friend class SettingsKey;
   std::filesystem::path file;
   SettingsTree tree;
   bool writable = true;
+  int batchDepth = 0;
+  bool savePending = false;
+};
+
+// While one exists, the sets of keys of the store are written together, once, when it ends (for the many
+// values of one dialog's OK). Commit writes early and reports the result.
+class SettingsWriteBatch {
+ public:
+  explicit SettingsWriteBatch(SettingsStore& store) : store(store) { ++store.batchDepth; }
+  ~SettingsWriteBatch();
+  SettingsWriteBatch(const SettingsWriteBatch&) = delete;
+  SettingsWriteBatch& operator=(const SettingsWriteBatch&) = delete;
+  bool Commit();
+
+ private:
+  SettingsStore& store;
+  bool done = false;
 };
 
 // An open key of a store. Opening loads the file afresh, so values that another process wrote since are
@@ -75,6 +97,7 @@ class SettingsKey {
 
   const std::string& Path() const { return path; }
   bool Valid() const { return !path.empty(); }
+  SettingsStore* Store() const { return store; }
 
   // Copies the value's bytes into buffer when it has room for them and returns true with the byte count
   // in size; a missing value or one larger than the buffer leaves the buffer as it was and returns false.
@@ -84,8 +107,8 @@ class SettingsKey {
   // A binary value of exactly buffer.size() bytes into buffer; anything else leaves the buffer as it was.
   bool QueryBinary(std::string_view name, std::span<std::uint8_t> buffer) const;
 
-  // Sets the value and writes the file. False when the name is invalid or the write failed (the value is
-  // then still set in memory for this process).
+  // Sets the value and writes the file (at the end of a SettingsWriteBatch when one is open). False when
+  // the name is invalid or the write failed (the value is then still set in memory for this process).
   bool SetDword(std::string_view name, std::uint32_t value);
   bool SetBinary(std::string_view name, std::span<const std::uint8_t> bytes);
 

@@ -324,5 +324,22 @@ TEST_F(SettingsFileTest, WriteCutShortLeavesTheOldFileWhole) {
   EXPECT_EQ(FolderEntries(file.parent_path()), std::vector<fs::path>{"settings.ini"});
 }
 
+TEST_F(SettingsFileTest, ABatchWritesItsValuesOnceAtTheEnd) {
+  SettingsStore store(file);
+  {
+    SettingsWriteBatch batch(store);
+    SettingsKey key = SettingsKey::Create(store, kSaverKey);
+    ASSERT_TRUE(key.SetDword("AllScreensSame", 1));
+    // Opening a key inside the batch must not drop the values not yet written.
+    SettingsKey again = SettingsKey::Create(store, kSaverKey);
+    ASSERT_TRUE(again.CreateSubKey("Screen 1").SetDword("Width", 800));
+    EXPECT_FALSE(fs::exists(file));
+  }
+  SettingsStore reader(file);
+  ASSERT_EQ(reader.Load().status, SettingsLoadStatus::Loaded);
+  EXPECT_EQ(reader.Tree().FindValue(kSaverKey, "AllScreensSame")->AsDword(), 1u);
+  EXPECT_EQ(reader.Tree().FindValue(std::string(kSaverKey) + "Screen 1", "Width")->AsDword(), 800u);
+}
+
 }  // namespace
 }  // namespace gk
