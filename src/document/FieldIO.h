@@ -95,6 +95,10 @@ void TransferList(FieldIO& io, const char* name, std::vector<T>& list, size_t mi
   io.EndList();
 }
 
+// Inside a list item, a value named kItemName is the item itself (a list of numbers, of records);
+// values with other names make the item an object of named fields.
+inline constexpr const char* kItemName = "item";
+
 // Smallest archive sizes of common items, for BeginList bounds.
 inline constexpr size_t kMinStringBytes = 4;
 inline constexpr size_t kMinRecordBytes = kMinStringBytes + 4;  // class header

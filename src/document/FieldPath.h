@@ -5,11 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace gk {
+#include "document/FieldIO.h"
 
-// Inside a list item, a value named kItemName is the item itself (a list of numbers, of records);
-// values with other names make the item an object of named fields.
-inline constexpr const char* kItemName = "item";
+namespace gk {
 
 class FieldPath {
  public:
