@@ -129,6 +129,7 @@ class Device {
 
  private:
   friend class Effect;
+  friend class EffectLibrary;
   Device();
   std::shared_ptr<DeviceCore> core;
 };

@@ -21,6 +21,8 @@ namespace gk::gfx {
 class Device;
 struct EffectDescription;
 struct EffectData;
+struct DeviceCore;
+struct EffectPassProgram;
 
 class Effect {
  public:
@@ -49,7 +51,7 @@ class Effect {
 
  private:
   friend class EffectLibrary;
-  friend struct DeviceCore;
+  friend void ApplyEffectPass(DeviceCore& core, Effect& effect, const EffectPassProgram& pass);
   Effect() = default;
   std::unique_ptr<EffectData> data;
 };

@@ -14,6 +14,8 @@
 namespace gk::gfx {
 
 struct DeviceCore;  // the GL side of a device, private to the gfx layer
+struct EffectPassProgram;
+class Effect;
 class Texture;
 class Surface;
 
@@ -49,6 +51,7 @@ class Texture : public std::enable_shared_from_this<Texture> {
   friend class Surface;
   friend struct DeviceCore;
   friend class Effect;
+  friend void ApplyEffectPass(DeviceCore& core, Effect& effect, const EffectPassProgram& pass);
   Texture() = default;
 
   std::shared_ptr<DeviceCore> core;

@@ -1,0 +1,178 @@
+#include "platform/gfx/Effect.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "platform/gfx/gl/DeviceCore.h"
+#include "platform/gfx/gl/EffectData.h"
+#include "platform/gfx/gl/EffectInternal.h"
+
+namespace gk::gfx {
+
+EffectData::~EffectData() {
+  if (!core) return;
+  ScopedContext scope(core->context.get());
+  for (auto& technique : techniques) {
+    for (auto& pass : technique.passes) {
+      if (core->currentProgram == pass.program) core->currentProgram = 0xFFFFFFFF;
+      glDeleteProgram(pass.program);
+      for (auto& sampler : pass.samplers) {
+        for (auto& bound : core->boundSamplers) {
+          if (bound == sampler.samplerObject) bound = 0xFFFFFFFF;
+        }
+        glDeleteSamplers(1, &sampler.samplerObject);
+      }
+    }
+  }
+}
+
+EffectParameter* EffectData::Find(std::string_view name) {
+  auto found = parameterIndex.find(name);
+  return found == parameterIndex.end() ? nullptr : &parameters[found->second];
+}
+
+Effect::~Effect() {
+  if (data && data->core && data->core->activeEffect == this) {
+    data->core->activeEffect = nullptr;
+    data->core->activePass = nullptr;
+  }
+}
+
+HResult Effect::SetTechnique(std::string_view name) {
+  for (size_t i = 0; i < data->techniques.size(); ++i) {
+    if (data->techniques[i].name == name) {
+      data->current = i;
+      return D3D_OK;
+    }
+  }
+  return D3DERR_INVALIDCALL;
+}
+
+std::string_view Effect::GetTechnique() const {
+  return data->techniques.empty() ? std::string_view() : data->techniques[data->current].name;
+}
+
+HResult Effect::SetFloat(std::string_view name, float value) { return SetFloatArray(name, &value, 1); }
+
+HResult Effect::SetFloatArray(std::string_view name, const float* values, uint32_t count) {
+  EffectParameter* parameter = data->Find(name);
+  if (!parameter || parameter->isTexture || (!values && count)) return D3DERR_INVALIDCALL;
+  parameter->values.assign(values, values + count);
+  ++parameter->version;
+  return D3D_OK;
+}
+
+HResult Effect::SetMatrix(std::string_view name, const Matrix& matrix) {
+  return SetFloatArray(name, matrix.Data(), 16);
+}
+
+HResult Effect::SetTexture(std::string_view name, const TexturePtr& texture) {
+  EffectParameter* parameter = data->Find(name);
+  if (!parameter || !parameter->isTexture) return D3DERR_INVALIDCALL;
+  if (texture && texture->core != data->core) return D3DERR_INVALIDCALL;
+  parameter->texture = texture;
+  ++parameter->version;
+  return D3D_OK;
+}
+
+HResult Effect::Begin(uint32_t* passes, uint32_t) {
+  if (data->begun || data->techniques.empty()) return D3DERR_INVALIDCALL;
+  data->begun = true;
+  data->saved.clear();
+  if (passes) *passes = uint32_t(data->techniques[data->current].passes.size());
+  return D3D_OK;
+}
+
+HResult Effect::BeginPass(uint32_t pass) {
+  const auto& technique = data->techniques[data->current];
+  if (!data->begun || data->inPass || pass >= technique.passes.size()) return D3DERR_INVALIDCALL;
+  const EffectPassProgram& program = technique.passes[pass];
+  DeviceCore& core = *data->core;
+  for (const auto& [state, value] : program.renderStates) {
+    const bool known = std::any_of(data->saved.begin(), data->saved.end(),
+                                   [state = state](const auto& entry) { return entry.first == state; });
+    uint32_t previous = 0;
+    if (!known && Succeeded(core.GetRenderState(state, &previous))) data->saved.emplace_back(state, previous);
+    core.SetRenderState(state, value);
+  }
+  data->inPass = true;
+  core.activeEffect = this;
+  core.activePass = &program;
+  return D3D_OK;
+}
+
+HResult Effect::EndPass() {
+  if (!data->inPass) return D3DERR_INVALIDCALL;
+  data->inPass = false;
+  data->core->activeEffect = nullptr;
+  data->core->activePass = nullptr;
+  return D3D_OK;
+}
+
+HResult Effect::End() {
+  if (!data->begun) return D3DERR_INVALIDCALL;
+  if (data->inPass) EndPass();
+  for (const auto& [state, value] : data->saved) data->core->SetRenderState(state, value);
+  data->saved.clear();
+  data->begun = false;
+  return D3D_OK;
+}
+
+HResult Effect::OnLostDevice() {
+  // Default-pool textures held as parameters would keep the device from being reset; they are made anew
+  // after the reset anyway, and the owner sets them again.
+  for (auto& parameter : data->parameters) {
+    if (parameter.texture && parameter.texture->GetPool() == D3DPOOL_DEFAULT) {
+      parameter.texture.reset();
+      ++parameter.version;
+    }
+  }
+  return D3D_OK;
+}
+
+HResult Effect::OnResetDevice() { return D3D_OK; }
+
+bool Effect::HasTechnique(std::string_view name) const {
+  return std::any_of(data->techniques.begin(), data->techniques.end(),
+                     [name](const EffectTechnique& t) { return t.name == name; });
+}
+
+bool Effect::HasParameter(std::string_view name) const { return data->parameterIndex.count(name) != 0; }
+
+void ApplyEffectPass(DeviceCore& core, Effect& effect, const EffectPassProgram& pass) {
+  EffectData& data = *effect.data;
+  core.UseProgram(pass.program);
+  for (auto& uniform : pass.uniforms) {
+    EffectParameter& parameter = data.parameters[uniform.parameter];
+    if (uniform.sentVersion == parameter.version) continue;
+    uniform.sentVersion = parameter.version;
+    const std::vector<float>& v = parameter.values;
+    if (uniform.type == GL_FLOAT_MAT4) {
+      if (v.size() >= 16) glUniformMatrix4fv(uniform.location, 1, GL_TRUE, v.data());
+      continue;
+    }
+    const GLint components = uniform.type == GL_FLOAT_VEC4   ? 4
+                             : uniform.type == GL_FLOAT_VEC3 ? 3
+                             : uniform.type == GL_FLOAT_VEC2 ? 2
+                                                             : 1;
+    // Fewer values than the uniform holds: the rest are 0.
+    std::vector<float> padded(size_t(components) * uniform.size, 0.0f);
+    std::copy_n(v.begin(), std::min(v.size(), padded.size()), padded.begin());
+    switch (components) {
+      case 4: glUniform4fv(uniform.location, uniform.size, padded.data()); break;
+      case 3: glUniform3fv(uniform.location, uniform.size, padded.data()); break;
+      case 2: glUniform2fv(uniform.location, uniform.size, padded.data()); break;
+      default: glUniform1fv(uniform.location, uniform.size, padded.data()); break;
+    }
+  }
+  for (const auto& sampler : pass.samplers) {
+    const TexturePtr& texture = data.parameters[sampler.parameter].texture;
+    core.BindTexture(sampler.unit, texture ? texture->glName : core.whiteTexture);
+    core.BindSampler(sampler.unit, sampler.samplerObject);
+  }
+}
+
+}  // namespace gk::gfx
