@@ -11,9 +11,6 @@
 namespace gk {
 namespace {
 
-struct StreamDeleter {
-  void operator()(SDL_AudioStream* stream) const { SDL_FreeAudioStream(stream); }
-};
 struct ChunkDeleter {
   void operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
 };
@@ -50,40 +47,39 @@ int PcmFormat::FrameBytes() const { return channels * static_cast<int>(SDL_AUDIO
 bool ConvertPcm(std::span<const uint8_t> source, const PcmFormat& from, const PcmFormat& to,
                 std::vector<uint8_t>& out, std::string& reason) {
   out.clear();
-  size_t whole = source.size() - source.size() % static_cast<size_t>(from.FrameBytes());
+  size_t fromFrame = static_cast<size_t>(from.FrameBytes());
+  size_t whole = source.size() - source.size() % fromFrame;
   if (from == to) {
     out.assign(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(whole));
     return true;
   }
-  std::unique_ptr<SDL_AudioStream, StreamDeleter> stream(
-      SDL_NewAudioStream(from.format, static_cast<Uint8>(from.channels), from.sampleRate, to.format,
-                         static_cast<Uint8>(to.channels), to.sampleRate));
-  if (!stream) {
+  SDL_AudioCVT cvt;
+  if (SDL_BuildAudioCVT(&cvt, from.format, static_cast<Uint8>(from.channels), from.sampleRate, to.format,
+                        static_cast<Uint8>(to.channels), to.sampleRate) < 0) {
     reason = std::string("cannot convert the samples: ") + SDL_GetError();
     return false;
   }
-  // Fed in slices: SDL_AudioStreamPut takes an int length.
-  constexpr size_t kSlice = size_t{1} << 24;
-  for (size_t pos = 0; pos < whole; pos += kSlice) {
-    size_t n = std::min(kSlice, whole - pos);
-    if (SDL_AudioStreamPut(stream.get(), source.data() + pos, static_cast<int>(n)) != 0) {
+  // Converted in slices of whole frames: SDL_AudioCVT works on int lengths, its buffer len_mult times
+  // the input. A second of 44.1 kHz stereo per slice keeps the slice seams far apart.
+  const size_t sliceFrames = 1u << 16;
+  const size_t toFrame = static_cast<size_t>(to.FrameBytes());
+  out.reserve(static_cast<size_t>(static_cast<double>(whole) * cvt.len_ratio) + toFrame);
+  std::vector<uint8_t> work;
+  for (size_t pos = 0; pos < whole; pos += sliceFrames * fromFrame) {
+    size_t n = std::min(sliceFrames * fromFrame, whole - pos);
+    work.assign(n * static_cast<size_t>(cvt.len_mult), 0);
+    std::memcpy(work.data(), source.data() + pos, n);
+    cvt.buf = work.data();
+    cvt.len = static_cast<int>(n);
+    if (SDL_ConvertAudio(&cvt) < 0) {
       reason = std::string("cannot convert the samples: ") + SDL_GetError();
+      out.clear();
       return false;
     }
+    size_t got = static_cast<size_t>(cvt.len_cvt);
+    got -= got % toFrame;
+    out.insert(out.end(), work.begin(), work.begin() + static_cast<std::ptrdiff_t>(got));
   }
-  if (SDL_AudioStreamFlush(stream.get()) != 0) {
-    reason = std::string("cannot convert the samples: ") + SDL_GetError();
-    return false;
-  }
-  int available = SDL_AudioStreamAvailable(stream.get());
-  out.resize(static_cast<size_t>(available));
-  int got = available > 0 ? SDL_AudioStreamGet(stream.get(), out.data(), available) : 0;
-  if (got < 0) {
-    reason = std::string("cannot convert the samples: ") + SDL_GetError();
-    out.clear();
-    return false;
-  }
-  out.resize(static_cast<size_t>(got) - static_cast<size_t>(got) % static_cast<size_t>(to.FrameBytes()));
   return true;
 }
 
