@@ -1,6 +1,8 @@
 # The built-in resources: one line per resource, MODULE|TYPE|ID|FILE, where MODULE is "-" for the
 # executable's own resources. Files are relative to this folder. See assets/README.md for the table.
 set(GK_BUILTIN_TABLE
+  # the demo show, made by demo/make_demo.py
+  "-|DDS|107|demo/demo.show"
 )
 set(GK_BUILTIN_ENTRIES "")
 set(GK_BUILTIN_FILES "")

@@ -1,0 +1,167 @@
+#include "player/SceneUnit.h"
+
+#include <cstring>
+#include <exception>
+
+#include "document/DocumentError.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/TextureLoader.h"
+#include "platform/resources/ResourceLookup.h"
+#include "scene/DeviceResources.h"
+#include "scene/SceneContext.h"
+#include "scene/SceneDocument.h"
+
+namespace gk {
+
+using namespace gfx;
+
+namespace {
+struct SplashVertex {  // D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1, 28 bytes
+  float x, y, z, rhw;
+  uint32_t color;
+  float u, v;
+};
+constexpr uint32_t kSplashFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+constexpr uint32_t kSplashId = 5;
+}  // namespace
+
+SceneUnit::SceneUnit(gfx::Device& device, DocumentBytesSource source, int32_t picturePosition)
+    : device(device), source(std::move(source)), picturePosition(picturePosition) {}
+
+SceneUnit::~SceneUnit() {
+  if (QX_DocResManager::Current() == resources.get()) QX_DocResManager::SetCurrent(nullptr);
+  if (CurrentDevice() == &device) SetCurrentDevice(nullptr);
+  if (&CurrentViewState() == &viewState) SetCurrentViewState(nullptr);
+}
+
+void SceneUnit::Select() {
+  SetCurrentDevice(&device);
+  SetCurrentViewState(&viewState);
+  if (resources) QX_DocResManager::SetCurrent(resources.get());
+}
+
+SceneUnit::Step SceneUnit::RenderScene(float seconds) {
+  if (Failed()) {
+    if (Succeeded(device.BeginScene())) {
+      device.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+      device.EndScene();
+    }
+    return Step::Load;
+  }
+  if (loaded) {
+    slideshow->Advance(seconds);
+    if (Succeeded(device.BeginScene())) slideshow->Render(0);
+    device.EndScene();
+    return Step::Show;
+  }
+  if (splashShown) {
+    LoadDocument();
+    // The loading picture stays on the screen while the document loads.
+    if (!Failed()) DrawSplash();
+    return Step::Load;
+  }
+  DrawSplash();
+  return Step::Splash;
+}
+
+void SceneUnit::DrawSplash() {
+  if (!splashTexture) {
+    if (auto bytes = resources::FindExecutableResource("DDS", kSplashId))
+      CreateTextureFromFileInMemory(device, *bytes, 1, &splashTexture);
+  }
+  int32_t W = 0, H = 0;
+  BackBufferSize(device, W, H);
+  if (!splashQuad && gfx::Failed(device.CreateVertexBuffer(4 * sizeof(SplashVertex), D3DUSAGE_WRITEONLY, kSplashFvf,
+                                                      D3DPOOL_MANAGED, &splashQuad)))
+    splashQuad.reset();
+  // A centred square, two thirds of the screen's height.
+  const float side = 2.0f * static_cast<float>(H) / 3.0f;
+  const float x0 = (static_cast<float>(W) - side) / 2, y0 = (static_cast<float>(H) - side) / 2;
+  const uint32_t white = 0xFFFFFFFF;
+  const SplashVertex v[4] = {{x0, y0 + side, 0, 1, white, 0, 1},
+                             {x0, y0, 0, 1, white, 0, 0},
+                             {x0 + side, y0 + side, 0, 1, white, 1, 1},
+                             {x0 + side, y0, 0, 1, white, 1, 0}};
+  void* data = nullptr;
+  if (splashQuad && Succeeded(splashQuad->Lock(0, 0, &data, 0)) && data) {
+    std::memcpy(data, v, sizeof v);
+    splashQuad->Unlock();
+  }
+  if (gfx::Failed(device.BeginScene())) return;  // tried again on the next frame
+  device.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0x00000000, 1.0f, 0);
+  if (splashTexture && splashQuad) {
+    device.SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+    device.SetRenderState(D3DRS_ZENABLE, 0);
+    device.SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    device.SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    device.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device.SetTexture(0, splashTexture);
+    device.SetVertexShader(nullptr);
+    device.SetFVF(kSplashFvf);
+    device.SetStreamSource(0, splashQuad, 0, sizeof(SplashVertex));
+    device.DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+  }
+  device.EndScene();
+  splashShown = true;
+}
+
+void SceneUnit::LoadDocument() {
+  loaded = true;
+  try {
+    if (!source) throw DocumentError("no show to load");
+    std::vector<uint8_t> bytes = source();
+    SceneDocument doc = LoadSceneDocument(bytes);
+    slideshow = doc.slideshow;
+    resources = doc.resources;
+    Select();
+    DeviceResources::Attach(*resources, device);
+    slideshow->PrepareSlides();
+    slideshow->SetPicturePosition(picturePosition);
+  } catch (const std::exception& e) {
+    error = std::string(kErrMediaLoad) + " " + e.what();
+    slideshow.reset();
+  }
+}
+
+void SceneUnit::ReleaseDeviceResources() {
+  if (slideshow) slideshow->SuspendDeviceObjects();
+}
+
+void SceneUnit::RestoreDeviceResources() {
+  if (slideshow) slideshow->ResumeDeviceObjects();
+}
+
+SceneUnit& ScenePlayer::AddDisplay(gfx::Device& device) {
+  units.push_back(std::make_unique<SceneUnit>(device, source, picturePosition));
+  return *units.back();
+}
+
+void ScenePlayer::RenderFrame(float seconds) {
+  for (auto& unit : units) {
+    unit->Select();
+    unit->RenderScene(seconds);
+  }
+}
+
+void ScenePlayer::ReleaseDeviceResources() {
+  for (auto& unit : units) {
+    unit->Select();
+    unit->ReleaseDeviceResources();
+  }
+}
+
+void ScenePlayer::RestoreDeviceResources() {
+  for (auto& unit : units) {
+    unit->Select();
+    unit->RestoreDeviceResources();
+  }
+}
+
+std::string ScenePlayer::Error() const {
+  for (const auto& unit : units)
+    if (unit->Failed()) return unit->Error();
+  return {};
+}
+
+}  // namespace gk

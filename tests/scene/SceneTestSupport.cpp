@@ -1,0 +1,81 @@
+#include "scene/SceneTestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "params/QX_ABObj_Constructor.h"
+#include "platform/image/Image.h"
+
+namespace gk::test {
+
+std::vector<uint8_t> MakePng(uint32_t w, uint32_t h, const std::function<uint32_t(uint32_t, uint32_t)>& rgb) {
+  image::Image img;
+  img.width = w;
+  img.height = h;
+  img.rgba.resize(size_t{w} * h * 4);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      const uint32_t c = rgb(x, y);
+      uint8_t* p = &img.rgba[(size_t{y} * w + x) * 4];
+      p[0] = (c >> 16) & 0xFF;
+      p[1] = (c >> 8) & 0xFF;
+      p[2] = c & 0xFF;
+      p[3] = 0xFF;
+    }
+  return image::EncodePng(img);
+}
+
+SceneDocument MakeShow(std::vector<SlideSpec> slides) {
+  SceneDocument doc;
+  doc.header = u"VNT v 4.0.0";
+  doc.slideshow = std::make_shared<QX_SlideShow_Light>();
+  doc.resources = std::make_shared<QX_DocResManager>();
+  for (size_t i = 0; i < slides.size(); ++i) {
+    SlideSpec& spec = slides[i];
+    auto slide = std::make_shared<QX_SlideContainer>();
+    slide->FadeIn = spec.fadeIn;
+    slide->Show = spec.show;
+    slide->FadeOut = spec.fadeOut;
+    slide->SlideName = FromUtf8("Slide " + std::to_string(i));
+    slide->scene = std::make_shared<QX_2D_Light>();
+    slide->scene->Picture = {FromUtf8("C:\\pictures\\" + std::to_string(i) + ".png"), static_cast<int64_t>(1000 + i)};
+    slide->scene->Camera.Enabled = spec.camera ? 1 : 0;
+    slide->scene->Camera.Zoom = spec.zoom;
+    slide->scene->Camera.Speed = spec.speed;
+    slide->visualConstructors = std::move(spec.objects);
+    if (!spec.picture.empty()) {
+      ResourceRecord record;
+      record.path = slide->scene->Picture.name;
+      record.data = spec.picture;
+      doc.resources->ImageRecords().push_back({slide->scene->Picture, {record}});
+    }
+    doc.slideshow->slides.push_back(slide);
+  }
+  doc.resources->AfterRead(3);
+  return doc;
+}
+
+std::vector<uint8_t> MakeShowBytes(std::vector<SlideSpec> slides) { return WriteSceneDocument(MakeShow(std::move(slides))); }
+
+std::unique_ptr<gfx::Device> MakeDevice(uint32_t w, uint32_t h) {
+  gfx::PresentParameters params;
+  params.backBufferWidth = w;
+  params.backBufferHeight = h;
+  std::string error;
+  auto device = gfx::Device::CreateHeadless(params, &error);
+  if (!device) std::fprintf(stderr, "headless device: %s\n", error.c_str());
+  return device;
+}
+
+bool Near(uint32_t c, uint32_t rgb, int tolerance) {
+  return std::abs(Red(c) - Red(rgb)) <= tolerance && std::abs(Green(c) - Green(rgb)) <= tolerance &&
+         std::abs(Blue(c) - Blue(rgb)) <= tolerance;
+}
+
+void SavePng(const gfx::Pixels& pixels, const std::string& name) {
+  std::filesystem::create_directories(GK_TEST_OUTPUT);
+  image::Image img{pixels.width, pixels.height, pixels.rgba};
+  image::WritePng(std::string(GK_TEST_OUTPUT) + "/" + name + ".png", img);
+}
+
+}  // namespace gk::test

@@ -1,0 +1,44 @@
+#pragma once
+// Small helpers for the scene and player tests: pictures drawn here, shows built in memory, a headless
+// device and frames read back from it.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/ArchiveTypes.h"
+#include "params/QX_ABObj_Constructor.h"
+#include "platform/gfx/Device.h"
+#include "scene/SceneDocument.h"
+
+namespace gk::test {
+
+// A PNG of w × h whose pixel (x, y) is rgb(x, y) (0x00RRGGBB).
+std::vector<uint8_t> MakePng(uint32_t w, uint32_t h, const std::function<uint32_t(uint32_t, uint32_t)>& rgb);
+
+struct SlideSpec {
+  uint32_t fadeIn = 1, show = 10, fadeOut = 1;
+  std::vector<uint8_t> picture;  // empty: the slide has no picture in the resource table
+  bool camera = false;
+  uint32_t zoom = 120, speed = 50;
+  std::vector<std::unique_ptr<QX_ABObj_Constructor>> objects;
+};
+
+// A show with the given slides; slide i's picture is filed under ("C:\\pictures\\i.png", 1000 + i).
+SceneDocument MakeShow(std::vector<SlideSpec> slides);
+std::vector<uint8_t> MakeShowBytes(std::vector<SlideSpec> slides);
+
+std::unique_ptr<gfx::Device> MakeDevice(uint32_t w, uint32_t h);
+
+// Colour channels of an A8R8G8B8 word.
+inline int Red(uint32_t c) { return (c >> 16) & 0xFF; }
+inline int Green(uint32_t c) { return (c >> 8) & 0xFF; }
+inline int Blue(uint32_t c) { return c & 0xFF; }
+// Whether c is within `tolerance` of 0x00RRGGBB `rgb` in every channel.
+bool Near(uint32_t c, uint32_t rgb, int tolerance = 3);
+
+// Writes the pixels to GK_TEST_OUTPUT/name.png.
+void SavePng(const gfx::Pixels& pixels, const std::string& name);
+
+}  // namespace gk::test
