@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "params/MediaParam.h"
-#include "params/Vector3.h"
+#include "platform/math/Matrix.h"
 
 namespace gk {
 

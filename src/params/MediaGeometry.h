@@ -5,7 +5,7 @@
 
 #include "document/FieldIO.h"
 #include "params/MediaParam.h"
-#include "params/Vector3.h"
+#include "platform/math/Matrix.h"
 
 namespace gk {
 

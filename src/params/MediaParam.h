@@ -9,7 +9,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/math/Matrix.h"
+
 namespace gk {
+
+// Whether setting `b` over `a` changes the value.
+template <class T>
+bool ParamEquals(const T& a, const T& b) {
+  return a == b;
+}
+inline bool ParamEquals(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 class MediaControl;
 
@@ -76,7 +85,7 @@ class MediaParamTB : public MediaParam {
   // Stores a new value and notifies the listeners; setting the current value again notifies nobody.
   // Returns whether the value changed.
   bool SetValue(const T& newValue, MediaControl* sender = nullptr) {
-    if (newValue == value) return false;
+    if (ParamEquals(newValue, value)) return false;
     value = newValue;
     Notify(sender);
     return true;

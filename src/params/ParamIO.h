@@ -4,7 +4,7 @@
 // SetValue, so scaled values and owners' listeners follow. Writing is the same for both.
 #include "document/FieldIO.h"
 #include "params/MediaParam.h"
-#include "params/Vector3.h"
+#include "platform/math/Matrix.h"
 
 namespace gk {
 

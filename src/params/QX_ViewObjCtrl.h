@@ -7,7 +7,7 @@
 #include "params/MediaGeometry.h"
 #include "params/MediaParam.h"
 #include "params/QX_ABObj_Constructor.h"
-#include "params/Vector3.h"
+#include "platform/math/Matrix.h"
 
 namespace gk {
 

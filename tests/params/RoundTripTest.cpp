@@ -323,7 +323,7 @@ TEST(RoundTrip, ParameterGroups) {
   ReadRecord(l.Bytes(), holder);
   EXPECT_EQ(holder.rect.left.value, -5);
   EXPECT_EQ(holder.rect.centreY.value, 300);
-  EXPECT_EQ(holder.quad.corners[3].value, (Vector3{4.5f, 5.0f, 5.5f}));
+  EXPECT_TRUE(ParamEquals(holder.quad.corners[3].value, Vector3{4.5f, 5.0f, 5.5f}));
   EXPECT_EQ(holder.font.value.faceName, u"Liberation Sans");
   EXPECT_EQ(holder.link.key.stamp, 0x01D9000012345678);
   EXPECT_EQ(WriteRecord(holder), l.Bytes());
