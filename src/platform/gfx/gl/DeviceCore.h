@@ -145,7 +145,7 @@ struct DeviceCore {
   std::array<GLuint, kMaxTexUnits> boundTextures{};
   std::array<GLuint, kMaxTexUnits> boundSamplers{};
   int8_t blendOn = -1, cullOn = -1, depthOn = -1, depthWrite = -1;
-  GLenum blendSrc = 0, blendDst = 0, cullFace = 0;
+  GLenum blendSrc = 0xFFFFFFFF, blendDst = 0xFFFFFFFF, cullFace = 0xFFFFFFFF;  // GL_ZERO is 0: start unknown
   GLuint boundArrayBuffer = 0, boundElementBuffer = 0;
   uint32_t attribFvf = 0xFFFFFFFF, attribStride = 0;
   uint64_t attribOffset = ~0ull;
