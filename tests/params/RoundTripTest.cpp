@@ -9,6 +9,7 @@
 #include "TestConstructors.h"
 #include "document/ArchiveFieldIO.h"
 #include "document/DocumentError.h"
+#include "document/JsonFieldIO.h"
 #include "document/QX_IOF_R.h"
 #include "document/QX_IOF_W.h"
 #include "params/FontMediaParam.h"
@@ -178,6 +179,21 @@ TEST(RoundTrip, CopiesWriteTheSameRecord) {
     ReadRecord(c.bytes, *item);
     auto copy = static_cast<QX_ABObj_Constructor&>(*item).Clone();
     ExpectSameBytes(WriteRecord(*copy), c.bytes);
+  }
+}
+
+TEST(RoundTrip, TheTextFormGivesBackTheSameBytes) {
+  for (const RoundTripCase& c : Cases()) {
+    SCOPED_TRACE(c.label);
+    auto item = c.make();
+    ReadRecord(c.bytes, *item);
+    JsonWriterIO writer;
+    TransferItem(writer, "record", *item);
+    auto again = c.make();
+    JsonReaderIO reader(writer.Result());
+    TransferItem(reader, "record", *again);
+    reader.Finish();
+    ExpectSameBytes(WriteRecord(*again), c.bytes);
   }
 }
 
