@@ -57,5 +57,20 @@ TEST(SystemDisplays, SdlFormatsMapToDirect3DNumbers) {
   for (const auto& c : cases) EXPECT_EQ(D3DFormatFromSdl(c.sdl), c.d3d) << SDL_GetPixelFormatName(c.sdl);
 }
 
+TEST(DisplayEnumeration, ReadsTheDisplaysOfSdlsDummyDriver) {
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
+  std::vector<DisplayInfo> displays = EnumerateDisplays();
+  std::string driver = VideoDriverName();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  EXPECT_EQ(driver, "dummy");
+  ASSERT_EQ(displays.size(), 1u);
+  EXPECT_GT(displays[0].width, 0);
+  EXPECT_EQ(displays[0].desktopMode.width, displays[0].width);
+  SystemDisplays s = DescribeDisplays(displays, driver);
+  ASSERT_EQ(s.monitors.size(), 1u);
+  EXPECT_EQ(s.monitors[0].desktopRect.Width(), displays[0].width);
+}
+
 }  // namespace
 }  // namespace gk
