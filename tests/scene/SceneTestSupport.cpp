@@ -5,6 +5,8 @@
 
 #include "params/QX_ABObj_Constructor.h"
 #include "platform/image/Image.h"
+#include "scene/DeviceResources.h"
+#include "scene/SceneContext.h"
 
 namespace gk::test {
 
@@ -65,6 +67,31 @@ std::unique_ptr<gfx::Device> MakeDevice(uint32_t w, uint32_t h) {
   auto device = gfx::Device::CreateHeadless(params, &error);
   if (!device) std::fprintf(stderr, "headless device: %s\n", error.c_str());
   return device;
+}
+
+ShowRunner::ShowRunner(const std::vector<uint8_t>& bytes, uint32_t w, uint32_t h, int32_t mode) {
+  device = MakeDevice(w, h);
+  if (!device) return;
+  Select();
+  doc = LoadSceneDocument(bytes);
+  DeviceResources::Attach(*doc.resources, *device);
+  doc.slideshow->PrepareSlides();
+  doc.slideshow->SetPicturePosition(mode);
+}
+
+void ShowRunner::Select() {
+  SetCurrentDevice(device.get());
+  SetCurrentViewState(&viewState);
+  if (doc.resources) QX_DocResManager::SetCurrent(doc.resources.get());
+}
+
+gfx::Pixels ShowRunner::Frame(float t) {
+  Select();
+  doc.slideshow->Advance(t);
+  if (gfx::Succeeded(device->BeginScene())) doc.slideshow->Render(0);
+  device->EndScene();
+  device->Present();
+  return device->ReadBackBuffer();
 }
 
 bool Near(uint32_t c, uint32_t rgb, int tolerance) {

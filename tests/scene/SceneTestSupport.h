@@ -11,6 +11,7 @@
 #include "params/QX_ABObj_Constructor.h"
 #include "platform/gfx/Device.h"
 #include "scene/SceneDocument.h"
+#include "scene/ViewState.h"
 
 namespace gk::test {
 
@@ -30,6 +31,22 @@ SceneDocument MakeShow(std::vector<SlideSpec> slides);
 std::vector<uint8_t> MakeShowBytes(std::vector<SlideSpec> slides);
 
 std::unique_ptr<gfx::Device> MakeDevice(uint32_t w, uint32_t h);
+
+// A show loaded on its own headless device, drawn frame by frame as a display's scene unit draws it
+// once loaded.
+class ShowRunner {
+ public:
+  ShowRunner(const std::vector<uint8_t>& bytes, uint32_t w, uint32_t h, int32_t mode);
+  bool Ok() const { return device != nullptr && doc.slideshow != nullptr; }
+  // Advance to t, draw, and read the frame back.
+  gfx::Pixels Frame(float t);
+  QX_SlideShow_Light& Show() { return *doc.slideshow; }
+  void Select();
+
+  std::unique_ptr<gfx::Device> device;
+  ViewState viewState;
+  SceneDocument doc;
+};
 
 // Colour channels of an A8R8G8B8 word.
 inline int Red(uint32_t c) { return (c >> 16) & 0xFF; }
