@@ -654,7 +654,7 @@ HResult Device::Present() {
     glBindFramebuffer(GL_FRAMEBUFFER, core->drawFbo);
     core->context->SwapBuffers();
   } else {
-    glFlush();
+    glFinish();  // a headless frame is complete when Present returns
   }
   return D3D_OK;
 }

@@ -68,7 +68,7 @@ class Device {
   HResult Reset(const PresentParameters& params);
   HResult BeginScene();
   HResult EndScene();
-  // Shows the back buffer (window) or keeps it for reading (headless).
+  // Shows the back buffer (window), or waits until the frame is drawn and keeps it for reading (headless).
   HResult Present();
   // rects null: the whole render target. colour A8R8G8B8.
   HResult Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z, uint32_t stencil);
