@@ -38,14 +38,6 @@ bool ValidArg(uint32_t v) {
   return (v & ~(D3DTA_SELECTMASK | D3DTA_COMPLEMENT | D3DTA_ALPHAREPLICATE)) == 0 && (v & D3DTA_SELECTMASK) <= D3DTA_TFACTOR;
 }
 
-GLint GlAddress(uint32_t address) {
-  switch (address) {
-    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
-    case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
-    default: return GL_REPEAT;
-  }
-}
-
 void ColorToFloats(uint32_t argb, float out[4]) {
   out[0] = ((argb >> 16) & 0xFF) / 255.0f;
   out[1] = ((argb >> 8) & 0xFF) / 255.0f;
@@ -301,8 +293,8 @@ void DeviceCore::UpdateSamplerObject(uint32_t stage) {
   if (s.mipFilter == D3DTEXF_LINEAR) minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
   glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, minFilter);
   glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, s.magFilter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
-  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GlAddress(s.addressU));
-  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GlAddress(s.addressV));
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GlTextureAddress(s.addressU));
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GlTextureAddress(s.addressV));
   CountChange();
 }
 
@@ -554,8 +546,8 @@ void DeviceCore::DeleteBuffer(GLuint name) {
 Device::Device() = default;
 Device::~Device() = default;
 
-std::unique_ptr<Device> Device::CreateHeadless(const PresentParameters& params, std::string* error) {
-  auto context = CreateHeadlessContext(error);
+std::unique_ptr<Device> Device::FromContext(std::unique_ptr<GlContext> context, const PresentParameters& params,
+                                            std::string* error) {
   if (!context) return nullptr;
   std::unique_ptr<Device> device(new Device());
   device->core = std::make_shared<DeviceCore>(std::move(context));
@@ -563,14 +555,13 @@ std::unique_ptr<Device> Device::CreateHeadless(const PresentParameters& params, 
   return device;
 }
 
+std::unique_ptr<Device> Device::CreateHeadless(const PresentParameters& params, std::string* error) {
+  return FromContext(CreateHeadlessContext(error), params, error);
+}
+
 std::unique_ptr<Device> Device::CreateForWindow(SDL_Window* window, const PresentParameters& params,
                                                 std::string* error) {
-  auto context = CreateWindowContext(window, false, error);
-  if (!context) return nullptr;
-  std::unique_ptr<Device> device(new Device());
-  device->core = std::make_shared<DeviceCore>(std::move(context));
-  if (!device->core->InitGl(params, error)) return nullptr;
-  return device;
+  return FromContext(CreateWindowContext(window, false, error), params, error);
 }
 
 std::unique_ptr<Device> Device::CreateForForeignWindow(unsigned long x11Window, const PresentParameters& params,
@@ -585,12 +576,7 @@ std::unique_ptr<Device> Device::CreateForForeignWindow(unsigned long x11Window, 
     if (error) *error = std::string("SDL_CreateWindowFrom: ") + SDL_GetError();
     return nullptr;
   }
-  auto context = CreateWindowContext(window, true, error);
-  if (!context) return nullptr;
-  std::unique_ptr<Device> device(new Device());
-  device->core = std::make_shared<DeviceCore>(std::move(context));
-  if (!device->core->InitGl(params, error)) return nullptr;
-  return device;
+  return FromContext(CreateWindowContext(window, true, error), params, error);
 }
 
 void Device::MakeCurrent() { core->MakeCurrent(); }

@@ -33,6 +33,8 @@ struct SDL_Window;
 
 namespace gk::gfx {
 
+class GlContext;
+
 // Pixels read back from a surface: RGBA bytes, row 0 at the top.
 struct Pixels {
   uint32_t width = 0;
@@ -131,6 +133,8 @@ class Device {
   friend class Effect;
   friend class EffectLibrary;
   Device();
+  static std::unique_ptr<Device> FromContext(std::unique_ptr<GlContext> context, const PresentParameters& params,
+                                             std::string* error);
   std::shared_ptr<DeviceCore> core;
 };
 

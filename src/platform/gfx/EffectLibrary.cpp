@@ -36,14 +36,6 @@ const char* kVertexEpilogue =
     "  gl_Position = vec4(gl_Position.x, -gl_Position.y, 2.0 * gl_Position.z - gl_Position.w, gl_Position.w);\n}\n";
 const char* kFragmentPrologue = "#version 330 core\n#define GK_FRAGMENT_SHADER\n#line 1\n";
 
-GLint GlAddress(TextureAddress address) {
-  switch (address) {
-    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
-    case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
-    default: return GL_REPEAT;
-  }
-}
-
 size_t ParameterFor(EffectData& data, const std::string& name, bool isTexture) {
   auto found = data.parameterIndex.find(name);
   if (found != data.parameterIndex.end()) return found->second;
@@ -95,8 +87,8 @@ bool BuildPass(EffectData& data, const EffectPassDescription& description, Effec
       const GLint glFilter = filter == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR;
       glSamplerParameteri(sampler.samplerObject, GL_TEXTURE_MIN_FILTER, glFilter);
       glSamplerParameteri(sampler.samplerObject, GL_TEXTURE_MAG_FILTER, glFilter);
-      glSamplerParameteri(sampler.samplerObject, GL_TEXTURE_WRAP_S, GlAddress(address));
-      glSamplerParameteri(sampler.samplerObject, GL_TEXTURE_WRAP_T, GlAddress(address));
+      glSamplerParameteri(sampler.samplerObject, GL_TEXTURE_WRAP_S, GlTextureAddress(address));
+      glSamplerParameteri(sampler.samplerObject, GL_TEXTURE_WRAP_T, GlTextureAddress(address));
       pass->samplers.push_back(sampler);
     } else if (type == GL_FLOAT || type == GL_FLOAT_VEC2 || type == GL_FLOAT_VEC3 || type == GL_FLOAT_VEC4 ||
                type == GL_FLOAT_MAT4) {

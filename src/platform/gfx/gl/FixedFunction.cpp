@@ -66,6 +66,14 @@ GLuint Compile(GLenum type, const std::string& source, std::string* error) {
 
 }  // namespace
 
+GLint GlTextureAddress(uint32_t address) {
+  switch (address) {
+    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+    default: return GL_REPEAT;
+  }
+}
+
 GLuint LinkProgram(const std::string& vertexSource, const std::string& fragmentSource, std::string* error) {
   GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, error);
   if (!vs) return 0;
