@@ -67,12 +67,14 @@ TEST_F(DocumentFiles, FailuresNameTheFileAndTheReason) {
            Case{"empty.scr", "resource \"DDS\" 107 in @ is empty"},
            Case{"player", "no \"DDS\" resource 107 in @ (an executable without a show)"},
            Case{"packed-without-show", "no \"DDS\" resource 107 in @"},
-           Case{"packed-damaged", "@: damaged payload: checksum mismatch"},
+           Case{"packed-damaged", "the payload of @ is damaged: checksum mismatch"},
            Case{"nothing", "@ is empty"},
            Case{"absent", "@ is not readable: No such file or directory"},
        }) {
     auto source = ReadDocument(Path(c.file));
     ASSERT_FALSE(source) << c.file;
+    auto fromMemory = ReadDocumentFromMemory(ReadBytes(Path(c.file)), Path(c.file));
+    EXPECT_FALSE(fromMemory) << c.file;
     std::string expected = c.reason;
     expected.replace(expected.find('@'), 1, Path(c.file));
     EXPECT_EQ(source.Error(), expected);
