@@ -114,7 +114,9 @@ bool DecodeToPcm(std::span<const uint8_t> bytes, const PcmFormat& target, std::v
     reason = std::string("cannot read the bytes: ") + SDL_GetError();
     return false;
   }
-  std::unique_ptr<Mix_Chunk, ChunkDeleter> chunk(Mix_LoadWAV_RW(source, 1));
+  // Closed here rather than by the loader: some of its failure paths leave the source open.
+  std::unique_ptr<Mix_Chunk, ChunkDeleter> chunk(Mix_LoadWAV_RW(source, 0));
+  SDL_RWclose(source);
   if (!chunk) {
     reason = std::string(AudioFileKindName(kind)) + ": cannot decode: " + Mix_GetError();
     return false;

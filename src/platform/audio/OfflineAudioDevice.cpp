@@ -93,7 +93,6 @@ void OfflineAudioDevice::AdvanceTo(double seconds) {
   mix_.assign(frames * 2, 0.0f);
 
   if (hasMusic_ && music_.playing) {
-    music_.looping = false;
     MixVoice(music_, mix_.data(), frames, GainFromHundredths(music_.volume), PanGains{});
     if (!music_.playing) {
       music_.frame = music_.samples.size() / 2;  // stays at its end until rewound or replaced

@@ -22,15 +22,11 @@ namespace gk {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Fixture;
 using test::ToneWav;
 
 constexpr double kSineRms = 0.7071067811865476;
 constexpr int kWindow = 441;  // 10 ms at 44.1 kHz
-
-std::vector<uint8_t> Fixture(const char* name) {
-  std::ifstream file(fs::path(GK_TEST_FIXTURES) / "audio" / name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -229,7 +225,7 @@ TEST_F(LiveAudioTest, LoopingSoundPlaysUntilStoppedThenIsSilent) {
   EXPECT_EQ(buffer->GetStatus(), 0u);
   Sleep(400);
   std::vector<int16_t> pcm = Played();
-  EXPECT_GE(CountIn(Windows(pcm), 0.5 * kSineRms - 0.03, 0.5 * kSineRms + 0.03), 25u);
+  EXPECT_GE(CountIn(Windows(pcm), 0.5 * kSineRms - 0.03, 0.5 * kSineRms + 0.03), 15u);  // three times its length
   EXPECT_TRUE(LastFramesSilent(pcm, 44100 / 5));
 }
 

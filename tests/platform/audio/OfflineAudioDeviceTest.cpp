@@ -13,17 +13,13 @@ namespace gk {
 namespace {
 
 using test::Rms;
+using test::Fixture;
 using test::ToneWav;
 
 constexpr int kRate = 44100;
 constexpr double kSineRms = 0.7071067811865476;  // RMS of a sine of amplitude 1
 
 size_t Frame(double seconds) { return static_cast<size_t>(seconds * kRate); }
-
-std::vector<uint8_t> Fixture(const char* name) {
-  std::ifstream file(std::filesystem::path(GK_TEST_FIXTURES) / "audio" / name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 double Level(const OfflineAudioDevice& device, double from, double to, int channel = 0) {
   return Rms(device.Pcm(), channel, Frame(from), Frame(to) - Frame(from));

@@ -1,6 +1,9 @@
 #pragma once
 // Small sound fixtures made in the test: tones, RIFF files with any chunks, levels of PCM.
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -88,6 +91,12 @@ inline double Rms(std::span<const int16_t> stereo, int channel, size_t first = 0
     sum += v * v;
   }
   return count ? std::sqrt(sum / static_cast<double>(count)) : 0;
+}
+
+// A file of tests/fixtures/audio.
+inline std::vector<uint8_t> Fixture(const char* name) {
+  std::ifstream file(std::filesystem::path(GK_TEST_FIXTURES) / "audio" / name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace gk::test
