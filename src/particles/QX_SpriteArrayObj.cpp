@@ -1,0 +1,101 @@
+#include "particles/QX_SpriteArrayObj.h"
+
+#include <cmath>
+
+#include "params/PictureSize.h"
+#include "params/Truncate.h"
+#include "particles/QX_ParticleSystemCtrl.h"
+#include "platform/gfx/Device.h"
+#include "scene/DeviceResources.h"
+#include "scene/QX_2D_Light.h"
+#include "scene/SceneContext.h"
+
+namespace gk {
+
+namespace {
+// The frame set of the owner's image; its aspect sizes the particles.
+QX_ParticleSystemCtrl& PrepareOwner(QX_ParticleSystemCtrl& owner, AnimatedTexture& frames) {
+  const TextureSet& set = GetTextureSet(owner.texture.key);
+  frames.Assign(set);
+  if (!set.Empty() && set.width > 0 && set.height > 0) owner.imageAspect = set.aspect;
+  return owner;
+}
+}  // namespace
+
+QX_SpriteArrayObj::QX_SpriteArrayObj(std::unique_ptr<QX_ParticleSystemCtrl> owner)
+    : QX_ABObj(std::move(owner)),
+      system(static_cast<QX_ParticleSystemCtrl*>(owner_.get())),
+      geometry(PrepareOwner(*system, frames)) {
+  if (!system->secondTexture.Empty()) OverlayTexture = GetTextureSet(system->secondTexture.key).Current();
+}
+
+QX_SpriteArrayObj::~QX_SpriteArrayObj() = default;
+
+void QX_SpriteArrayObj::Render(QX_2D_Light& scene) { DrawSpriteBatch(scene, *this); }
+
+void QX_SpriteArrayObj::SyncBounds() {
+  QX_ParticleSystemCtrl& o = *system;
+  const auto w = static_cast<float>(PictureWidth()), h = static_cast<float>(PictureHeight());
+  o.rect.left.SetValue(TruncToInt32(o.relLeft * w));
+  o.rect.right.SetValue(TruncToInt32(o.relRight * w));
+  o.rect.top.SetValue(TruncToInt32(o.relTop * h));
+  o.rect.bottom.SetValue(TruncToInt32(o.relBottom * h));
+}
+
+bool QX_SpriteArrayObj::HitTest(float x, float y) const { return system->HitTest(x, y); }
+
+void QX_SpriteArrayObj::Restart() {
+  system->Restart();
+  for (SpriteParticle& p : geometry.Particles()) {
+    p.timeA = p.timeB = 0;
+    p.delayUntil = p.delayClock = 0;
+  }
+}
+
+void QX_SpriteArrayObj::Advance(float time) {
+  geometry.AdvanceSprites(time);
+  const bool switched = frames.AdvanceFrame(system->speed.time);
+  if (system->frameGated.value == 0 || switched) geometry.FillVertices();
+}
+
+void DrawSpriteBatch(QX_2D_Light& scene, QX_SpriteArrayObj& batch) {
+  using namespace gfx;
+  Device* device = CurrentDevice();
+  ParticleGeomArray& geometry = batch.Geometry();
+  const uint32_t sprites = geometry.DrawCount();
+  const TexturePtr texture = batch.Frames().CurrentTexture();
+  if (!device || sprites == 0 || !texture || !geometry.Upload(*device)) return;
+  const int32_t blendMode = batch.System().blendMode.value;
+  const bool overlay = batch.OverlayTexture != nullptr;
+
+  scene.SetBaseTransforms();
+  scene.SetWorld(geometry.world);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+  device->SetRenderState(D3DRS_DESTBLEND, (overlay || blendMode == 0) ? D3DBLEND_INVSRCALPHA : D3DBLEND_ONE);
+  device->SetVertexShader(nullptr);
+  device->SetFVF(DX_V::kFvf);
+  device->SetStreamSource(0, geometry.DeviceVertices(), 0, sizeof(DX_V::PCT));
+  device->SetIndices(geometry.DeviceIndices());
+  device->SetTexture(0, texture);
+  device->DrawIndexedPrimitive(geometry.PrimitiveType(), 0, 0, geometry.VertexCount(), 0, sprites * 2);
+  if (overlay) {
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTexture(0, batch.OverlayTexture);
+    if (blendMode == 1) device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    device->DrawIndexedPrimitive(geometry.PrimitiveType(), 0, 0, geometry.VertexCount(), 0, sprites * 2);
+  }
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+}
+
+}  // namespace gk
