@@ -86,7 +86,7 @@ OfflineAudioDevice::~OfflineAudioDevice() = default;
 double OfflineAudioDevice::Clock() const { return static_cast<double>(frame_) / sampleRate_; }
 
 void OfflineAudioDevice::AdvanceTo(double seconds) {
-  if (!(seconds > Clock())) return;
+  if (!std::isfinite(seconds) || !(seconds > Clock())) return;
   int64_t target = std::llround(seconds * sampleRate_);
   if (target <= frame_) return;
   size_t frames = static_cast<size_t>(target - frame_);

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 
 #include "TestAudio.h"
@@ -325,6 +327,8 @@ TEST(OfflineAudioDeviceTest, ClockOnlyMovesForward) {
   device.AdvanceTo(0.5);
   device.AdvanceTo(0.25);
   device.AdvanceTo(0.5);
+  device.AdvanceTo(std::nan(""));
+  device.AdvanceTo(std::numeric_limits<double>::infinity());
   EXPECT_EQ(device.Pcm().size(), Frame(0.5) * 2);
   EXPECT_DOUBLE_EQ(device.Clock(), 0.5);
 }
