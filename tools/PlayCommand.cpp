@@ -1,13 +1,114 @@
-// glimmerkit-tool play
+// glimmerkit-tool play: a show in a window (or full screen) until it is closed or Escape is pressed.
+#include <SDL.h>
+
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "Commands.h"
+#include "params/Random.h"
+#include "platform/gfx/Device.h"
+#include "platform/resources/DocumentSource.h"
+#include "platform/resources/ResourceLookup.h"
+#include "player/SceneUnit.h"
 
 namespace gk::tool {
 
-int Play(int argc, char** argv) {
-  std::fprintf(stderr, "glimmerkit-tool play: not available yet\n");
+namespace {
+
+const char kPlayUsage[] =
+    "usage: glimmerkit-tool play FILE|--demo [--fullscreen]\n"
+    "\n"
+    "Plays a show in a 1280x720 window, or full screen, until the window is closed or Escape is\n"
+    "pressed. FILE is a show document, a packed saver executable or a Windows .scr.\n";
+
+int Fail(const std::string& what) {
+  std::fprintf(stderr, "glimmerkit-tool play: %s\n", what.c_str());
   return 1;
+}
+
+}  // namespace
+
+int Play(int argc, char** argv) {
+  std::string file;
+  bool demo = false, fullscreen = false;
+  for (int i = 0; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(kPlayUsage, stdout);
+      return 0;
+    }
+    if (a == "--demo") demo = true;
+    else if (a == "--fullscreen") fullscreen = true;
+    else if (!a.empty() && a[0] != '-' && file.empty()) file = a;
+    else {
+      std::fprintf(stderr, "glimmerkit-tool play: unexpected argument %s\n", a.c_str());
+      std::fputs(kPlayUsage, stderr);
+      return 2;
+    }
+  }
+  if (demo == !file.empty()) {
+    std::fputs(kPlayUsage, stderr);
+    return 2;
+  }
+
+  std::vector<uint8_t> show;
+  if (demo) {
+    auto bytes = resources::FindExecutableResource("DDS", 107);
+    if (!bytes) return Fail("this program carries no demo show");
+    show = std::move(*bytes);
+  } else {
+    auto source = resources::ReadDocument(file);
+    if (!source) return Fail(source.Error());
+    show = std::move(source->bytes);
+  }
+
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return Fail(std::string("no display: ") + SDL_GetError());
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  uint32_t flags = SDL_WINDOW_OPENGL | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  SDL_Window* window = SDL_CreateWindow("Glimmerkit", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, flags);
+  if (!window) {
+    const std::string reason = SDL_GetError();
+    SDL_Quit();
+    return Fail("cannot open a window: " + reason);
+  }
+  int result = 0;
+  {
+    gfx::PresentParameters params;  // 0 x 0: the window's drawable size
+    params.presentationInterval = 1;
+    std::string error;
+    auto device = gfx::Device::CreateForWindow(window, params, &error);
+    if (!device) {
+      result = Fail("no rendering device: " + error);
+    } else {
+      SeedRandom(1);
+      ScenePlayer player([&show] { return show; });
+      SceneUnit& unit = player.AddDisplay(*device);
+      const uint64_t startTicks = SDL_GetTicks64();
+      for (bool running = true; running;) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+          if (event.type == SDL_QUIT) running = false;
+          if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) running = false;
+        }
+        if (!running) break;
+        player.RenderFrame(static_cast<float>(SDL_GetTicks64() - startTicks) / 1000.0f);
+        device->Present();
+        if (unit.Failed()) {
+          result = Fail((file.empty() ? std::string("demo") : file) + ": " + unit.Error());
+          break;
+        }
+        SDL_Delay(10);
+      }
+    }
+  }
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  return result;
 }
 
 }  // namespace gk::tool

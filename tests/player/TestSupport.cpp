@@ -1,0 +1,2 @@
+// The scene tests' helpers (pictures, shows, headless devices) serve the player tests as well.
+#include "scene/SceneTestSupport.cpp"
