@@ -1,0 +1,45 @@
+#pragma once
+// The glow effect of glowing sprite systems, four techniques of one pass each:
+// - "Blend_Max": the sprites' glow ("Texture1" × vertex colour) into the glow target; overlapping glows
+//   add up and saturate;
+// - "Blend_Screen" and "Blend_Normal": the glow target ("Texture2") over the scene ("Texture1") on the
+//   picture-sized quad, tinted and scaled by "BlendColor";
+// - "Common": the sprites themselves ("Texture1" × vertex colour), alpha blended.
+#include <string>
+
+#include "platform/gfx/EffectLibrary.h"
+
+namespace gk::effects::glow {
+
+inline gfx::EffectDescription GlowEffectDescription() {
+  const std::string sprites =
+#include "effects/shaders/glow/sprites.glsl"
+      ;
+  const std::string composite =
+#include "effects/shaders/glow/composite.glsl"
+      ;
+  const std::vector<gfx::EffectSamplerDescription> clamped = {{"Texture1", gfx::D3DTADDRESS_CLAMP},
+                                                              {"Texture2", gfx::D3DTADDRESS_CLAMP}};
+  const std::vector<std::pair<gfx::RenderStateType, uint32_t>> opaque = {{gfx::D3DRS_ALPHABLENDENABLE, 0},
+                                                                         {gfx::D3DRS_CULLMODE, gfx::D3DCULL_NONE}};
+  gfx::EffectDescription d;
+  d.techniques.push_back({"Blend_Max",
+                          {{sprites,
+                            {{gfx::D3DRS_ALPHABLENDENABLE, 1},
+                             {gfx::D3DRS_SRCBLEND, gfx::D3DBLEND_SRCALPHA},
+                             {gfx::D3DRS_DESTBLEND, gfx::D3DBLEND_ONE},
+                             {gfx::D3DRS_CULLMODE, gfx::D3DCULL_NONE}},
+                            clamped}}});
+  d.techniques.push_back({"Blend_Screen", {{"#define GK_GLOW_SCREEN\n" + composite, opaque, clamped}}});
+  d.techniques.push_back({"Blend_Normal", {{composite, opaque, clamped}}});
+  d.techniques.push_back({"Common",
+                          {{sprites,
+                            {{gfx::D3DRS_ALPHABLENDENABLE, 1},
+                             {gfx::D3DRS_SRCBLEND, gfx::D3DBLEND_SRCALPHA},
+                             {gfx::D3DRS_DESTBLEND, gfx::D3DBLEND_INVSRCALPHA},
+                             {gfx::D3DRS_CULLMODE, gfx::D3DCULL_NONE}},
+                            clamped}}});
+  return d;
+}
+
+}  // namespace gk::effects::glow
