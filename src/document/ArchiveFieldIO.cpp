@@ -26,40 +26,27 @@ void ArchiveReaderIO::Float(const char* name, float& v) { Guard(name, [&] { ar_.
 void ArchiveReaderIO::Int64(const char* name, int64_t& v) { Guard(name, [&] { ar_.ReadInt64(v); }); }
 void ArchiveReaderIO::Point(const char* name, QX_Point& v) { Guard(name, [&] { ar_.ReadPoint(v); }); }
 
+template <class T, class Read>
+void ArchiveReaderIO::ReadMaybeEmpty(const char* name, T& v, Read&& read) {
+  Guard(name, [&] {
+    if (empty_ == EmptyValues::KeepDefaults) {
+      read(v);
+    } else {
+      T stored{};
+      read(stored);
+      v = std::move(stored);
+    }
+  });
+}
+
 void ArchiveReaderIO::String(const char* name, qx_string& v) {
-  Guard(name, [&] {
-    if (empty_ == EmptyValues::KeepDefaults) {
-      ar_.ReadString(v);
-    } else {
-      qx_string read;
-      ar_.ReadString(read);
-      v = std::move(read);
-    }
-  });
+  ReadMaybeEmpty(name, v, [&](qx_string& to) { ar_.ReadString(to); });
 }
-
 void ArchiveReaderIO::Blob(const char* name, QX_Blob& v) {
-  Guard(name, [&] {
-    if (empty_ == EmptyValues::KeepDefaults) {
-      ar_.ReadBlob(v);
-    } else {
-      QX_Blob read;
-      ar_.ReadBlob(read);
-      v = std::move(read);
-    }
-  });
+  ReadMaybeEmpty(name, v, [&](QX_Blob& to) { ar_.ReadBlob(to); });
 }
-
 void ArchiveReaderIO::Resource(const char* name, ResourceRecord& v) {
-  Guard(name, [&] {
-    if (empty_ == EmptyValues::KeepDefaults) {
-      ar_.ReadResourceRecord(v);
-    } else {
-      ResourceRecord read;
-      ar_.ReadResourceRecord(read);
-      v = std::move(read);
-    }
-  });
+  ReadMaybeEmpty(name, v, [&](ResourceRecord& to) { ar_.ReadResourceRecord(to); });
 }
 
 void ArchiveReaderIO::BeginRecord(const char* name, qx_string& className, uint32_t& version) {

@@ -47,6 +47,9 @@ class ArchiveReaderIO : public FieldIO {
   // Runs one archive read; a DocumentError it raises gets the field's path added.
   template <class Read>
   void Guard(const char* name, Read&& read);
+  // Reads a string, blob or resource, following the EmptyValues rule.
+  template <class T, class Read>
+  void ReadMaybeEmpty(const char* name, T& v, Read&& read);
 
   QX_IOF_Virtual& ar_;
   EmptyValues empty_;

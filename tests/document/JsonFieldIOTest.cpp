@@ -29,19 +29,10 @@ float FromBits(uint32_t bits) {
 
 template <class T>
 std::unique_ptr<T> FromArchive(const std::vector<uint8_t>& bytes) {
-  ResourceBuffer buffer(bytes.data(), bytes.size());
-  ArchiveReader reader(buffer);
-  ArchiveReaderIO io(reader, ArchiveReaderIO::EmptyValues::Replace);
-  auto item = std::make_unique<T>();
-  TransferItem(io, "widget", *item);
-  return item;
+  return test::ReadRecord<T>(bytes, ArchiveReaderIO::EmptyValues::Replace);
 }
 
-std::vector<uint8_t> ToArchive(QX_IOF_Item& item) {
-  QX_IOF_W w;
-  item.WriteToArchive(w);
-  return w.TakeBytes();
-}
+std::vector<uint8_t> ToArchive(QX_IOF_Item& item) { return test::WriteRecord(item); }
 
 Json ToJson(QX_IOF_Item& item, JsonBytesStore* store = nullptr) {
   JsonWriterIO io(store);

@@ -17,22 +17,12 @@ namespace {
 
 using test::TestWidget;
 
-std::vector<uint8_t> Write(QX_IOF_Item& item) {
-  QX_IOF_W w;
-  item.WriteToArchive(w);
-  return w.TakeBytes();
-}
+std::vector<uint8_t> Write(QX_IOF_Item& item) { return test::WriteRecord(item); }
 
 template <class T>
 std::unique_ptr<T> Read(const std::vector<uint8_t>& bytes,
                         ArchiveReaderIO::EmptyValues empty = ArchiveReaderIO::EmptyValues::KeepDefaults) {
-  ResourceBuffer buffer(bytes.data(), bytes.size());
-  ArchiveReader reader(buffer);
-  ArchiveReaderIO io(reader, empty);
-  auto item = std::make_unique<T>();
-  TransferItem(io, "widget", *item);
-  EXPECT_EQ(reader.Remaining(), 0u) << "the record did not end at the last byte";
-  return item;
+  return test::ReadRecord<T>(bytes, empty);
 }
 
 void AddChildren(TestWidget& w) {

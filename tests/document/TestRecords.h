@@ -4,9 +4,14 @@
 #include <memory>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "document/ArchiveFieldIO.h"
 #include "document/ClassRegistry.h"
 #include "document/FieldIO.h"
 #include "document/QX_IOF_Item.h"
+#include "document/QX_IOF_R.h"
+#include "document/QX_IOF_W.h"
 
 namespace gk::test {
 
@@ -86,5 +91,25 @@ class TestWidget : public TestPart {
   uint32_t partVersion = 2;
   std::vector<std::unique_ptr<TestShape>> children;
 };
+
+// The complete record of `item` in archive bytes.
+inline std::vector<uint8_t> WriteRecord(QX_IOF_Item& item) {
+  QX_IOF_W w;
+  item.WriteToArchive(w);
+  return w.TakeBytes();
+}
+
+// Reads a complete record of class T, which must end at the last byte.
+template <class T>
+std::unique_ptr<T> ReadRecord(const std::vector<uint8_t>& bytes,
+                              ArchiveReaderIO::EmptyValues empty = ArchiveReaderIO::EmptyValues::KeepDefaults) {
+  ResourceBuffer buffer(bytes.data(), bytes.size());
+  ArchiveReader reader(buffer);
+  ArchiveReaderIO io(reader, empty);
+  auto item = std::make_unique<T>();
+  TransferItem(io, "widget", *item);
+  EXPECT_EQ(reader.Remaining(), 0u) << "the record did not end at the last byte";
+  return item;
+}
 
 }  // namespace gk::test
