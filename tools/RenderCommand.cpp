@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@
 #include "platform/resources/DocumentSource.h"
 #include "platform/resources/ResourceLookup.h"
 #include "player/SceneUnit.h"
+#include "scene/SceneDocument.h"
 
 extern char** environ;
 
@@ -243,6 +245,15 @@ int Render(int argc, char** argv) {
 
   auto bytes = ShowBytes("render", o);
   if (!bytes) return 1;
+  try {
+    // A show that cannot be read is reported before any frame, even when only the loading frame
+    // would be kept.
+    LoadSceneDocument(*bytes);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "glimmerkit-tool render: %s: %s %s\n", o.demo ? "demo" : o.file.c_str(), kErrMediaLoad,
+                 e.what());
+    return 1;
+  }
   if (!video && !single) {
     std::error_code ec;
     std::filesystem::create_directories(o.out, ec);
