@@ -1,0 +1,48 @@
+#pragma once
+// The sound of a running show in one place: the audio device that sound objects play on, the music
+// play list, and the player's steps that touch them (document load, media events, release of device
+// resources). The player makes one for the run; with no device the show runs silent.
+//
+//   ShowAudio audio(device, [&] { return ReadMusicSettings(store); });  // before any document load
+//   ... each display's document load, after SetPicturePosition: audio.StartShow(*slideshow);
+//   ... main loop, each frame and on the device's media event: audio.PumpMediaEvents();
+//   ... before a device reset and at the end of the run: audio.ReleaseDeviceResources();
+#include "sound/MusicPlayer.h"
+#include "sound/SoundLevels.h"
+
+namespace gk {
+
+class AudioDevice;
+class QX_SlideShow_Light;
+
+class ShowAudio {
+ public:
+  // Makes `device` the current audio device (null: silent). With `playMusic` false the play list is
+  // not played (sound objects still are).
+  ShowAudio(AudioDevice* device, MusicSettingsSource settings, bool playMusic = true);
+  // Stops music and sounds; the device stops being current.
+  ~ShowAudio();
+  ShowAudio(const ShowAudio&) = delete;
+  ShowAudio& operator=(const ShowAudio&) = delete;
+
+  // A display's show was loaded and its slides prepared: the play list starts from its first file and
+  // the sound objects are mixed at the level of the volume setting (muted: silent).
+  void StartShow(const QX_SlideShow_Light& show);
+  // Every media event waiting on the device moves the play list on. Returns how many were handled.
+  int PumpMediaEvents();
+  // Music and sounds stop and the sound level returns to full; the music stays off until
+  // ResumeMusic.
+  void ReleaseDeviceResources();
+  void ResumeMusic();
+
+  AudioDevice* Device() const { return device_; }
+  MusicPlayer& Music() { return music_; }
+
+ private:
+  AudioDevice* device_;
+  MusicSettingsSource settings_;
+  MusicPlayer music_;
+  bool playMusic_;
+};
+
+}  // namespace gk
