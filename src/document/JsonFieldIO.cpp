@@ -72,6 +72,7 @@ JsonFolderStore::JsonFolderStore(std::filesystem::path jsonFolder, std::string s
 
 std::optional<std::string> JsonFolderStore::Store(const std::string& where, const qx_string& nameHint,
                                                   std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return std::nullopt;  // nothing worth a file
   // Only the last component of the hint, in a safe alphabet, names the file.
   std::string hint = ToUtf8(nameHint);
   size_t slash = hint.find_last_of("/\\");

@@ -39,7 +39,7 @@ class JsonBytesStore {
 };
 
 // Resource bytes as files in a folder beside the JSON file: references are paths relative to the
-// JSON file's folder ("resources/0003_sky.png"). Reading accepts only relative references that stay
+// JSON file's folder ("resources/0003_sky.png"); empty data stays inline. Reading accepts only relative references that stay
 // inside that folder.
 class JsonFolderStore : public JsonBytesStore {
  public:

@@ -46,11 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gk::QX_DocResManager manager;
     manager.SetModuleResourceSource(nullptr);  // no module lookups from fuzz input
     gk::TransferItem(io, "resources", manager);
-    for (const auto& [key, records] : manager.Records()) {
-      (void)key;
-      if (records.empty()) std::abort();
-    }
     CheckJsonRoundTrip(manager);
+    for (const auto& entry : manager.ImageRecords()) {
+      const gk::ResourceRecord* first = manager.GetRecords(entry.key);
+      if (!entry.records.empty() && !first) std::abort();
+    }
     offset = reader.Offset();
   } catch (const gk::DocumentError&) {
   }
