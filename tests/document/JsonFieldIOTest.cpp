@@ -226,6 +226,33 @@ TEST(JsonFieldIO, MalformedGuidInJsonNamesThePath) {
   }
 }
 
+TEST(JsonFieldIO, ListItemsAreOneValueOrNamedFieldsNeverBoth) {
+  std::vector<float> values = {1.0f};
+  auto mixed = [](FieldIO& io, float& v) {
+    io.Float(kItemName, v);
+    io.Float("extra", v);
+  };
+  JsonWriterIO out;
+  EXPECT_THROW(TransferList(out, "values", values, 4, mixed), DocumentError);
+
+  JsonWriterIO twice;
+  float v = 0;
+  twice.Float("a", v);
+  EXPECT_THROW(twice.Float("a", v), DocumentError);
+
+  // Named fields make the item an object; reading it back needs the same names.
+  std::vector<ResourceKey> keys = {{u"common_res.dll", 6}};
+  auto asKey = [](FieldIO& io, ResourceKey& k) { TransferFileLink(io, "key", k); };
+  JsonWriterIO keyed;
+  TransferList(keyed, "keys", keys, 12, asKey);
+  EXPECT_EQ(keyed.Result()["keys"][0], (Json{{"key", {{"name", "common_res.dll"}, {"stamp", 6}}}}));
+  JsonReaderIO in(keyed.Result());
+  std::vector<ResourceKey> back;
+  TransferList(in, "keys", back, 12, asKey);
+  in.Finish();
+  EXPECT_EQ(back, keys);
+}
+
 class JsonFolderStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
