@@ -47,10 +47,10 @@ class FieldIO {
   virtual void BeginRecord(const char* name, qx_string& className, uint32_t& version) = 0;
   virtual void EndRecord() = 0;
 
-  // A counted list: uint32 count, then the items. Inside an item, a value named "item" (kItemName)
-  // is the item itself (a list of floats, of records); an item of several values names each one. Reading returns the stored count after checking
+  // A counted list: uint32 count, then the items. Reading returns the stored count after checking
   // that count × minItemBytes fits in what is left (nothing is sized by an unchecked count); writing
-  // stores `count` and returns it.
+  // stores `count` and returns it. Inside an item, a value named "item" (kItemName) is the item
+  // itself (a list of floats, of records); an item of several values names each one.
   virtual uint32_t BeginList(const char* name, uint32_t count, size_t minItemBytes) = 0;
   virtual void BeginItem(uint32_t index) = 0;
   virtual void EndItem() = 0;
