@@ -1,0 +1,1 @@
+	ÿþbackground copy

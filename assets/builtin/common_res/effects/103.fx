@@ -1,0 +1,1 @@
+	ÿþradial wave

@@ -1,0 +1,1 @@
+	ÿþstatic animation
