@@ -67,8 +67,8 @@ uint32_t QX_FlowConstructor::ParticleCount() const {
 
 void QX_FlowConstructor::TransferBody(FieldIO& io, uint32_t version) {
   TransferValue(io, "Direction", direction);
-  TransferValue(io, "SwayAmount", swayAmount);
-  TransferValue(io, "SwayRate", swayRate);
+  TransferSetValue(io, "SwayAmount", swayAmount);
+  TransferSetValue(io, "SwayRate", swayRate);
   io.Float("FlowSpeed", flowSpeed);
   if (version == 2) {
     if (!io.Reading() && (storedOrientationFlag_ != 0) != (orientation.value != 0))
@@ -132,6 +132,7 @@ void QX_FlowConstructor::UpdateParticle(SpriteParticle& p) {
 }
 
 QX_RainConstructor::QX_RainConstructor() {
+  recordVersion = 1;
   direction.SetValue(270);
   flowSpeed = 2000;
   orientation.SetValue(1);
