@@ -1,0 +1,52 @@
+#include "EffectTestSupport.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/image/Image.h"
+#include "scene/SceneDocument.h"
+
+// The scene tests' show builder and runner, compiled into this test program as well.
+#include "scene/SceneTestSupport.cpp"
+
+namespace gk::test {
+
+Guid WaveMaskGuid() { return *ParseGuid(u"{B9448484-3BF8-4F41-BE94-608D2B0EFB80}"); }
+
+std::vector<uint8_t> MaskPng(uint32_t argb) {
+  image::Image img;
+  img.width = img.height = 512;
+  img.rgba.resize(size_t{512} * 512 * 4);
+  for (size_t i = 0; i < img.rgba.size(); i += 4) {
+    img.rgba[i] = (argb >> 16) & 0xFF;
+    img.rgba[i + 1] = (argb >> 8) & 0xFF;
+    img.rgba[i + 2] = argb & 0xFF;
+    img.rgba[i + 3] = argb >> 24;
+  }
+  return image::EncodePng(img);
+}
+
+std::vector<uint8_t> EffectShowBytes(EffectShow show) {
+  std::vector<SlideSpec> slides(1);
+  slides[0].picture = std::move(show.picture);
+  slides[0].objects = std::move(show.objects);
+  SceneDocument doc = MakeShow(std::move(slides));
+  if (show.scene) {
+    auto& slide = doc.slideshow->slides[0];
+    std::shared_ptr<QX_2D_Light> scene = show.scene();
+    scene->Picture = slide->scene->Picture;
+    slide->scene = scene;
+  }
+  for (auto& [guid, png] : show.masks) doc.resources->GuidImages().push_back({guid, u"", true, QX_Blob{png, u""}});
+  doc.resources->AfterRead(3);
+  return WriteSceneDocument(doc);
+}
+
+double MeanDifference(const gfx::Pixels& a, const gfx::Pixels& b) {
+  if (a.rgba.size() != b.rgba.size() || a.rgba.empty()) return 255.0;
+  double sum = 0;
+  for (size_t i = 0; i < a.rgba.size(); ++i) sum += std::abs(int(a.rgba[i]) - int(b.rgba[i]));
+  return sum / static_cast<double>(a.rgba.size());
+}
+
+}  // namespace gk::test

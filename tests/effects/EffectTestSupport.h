@@ -1,0 +1,43 @@
+#pragma once
+// Shows with screen effects for the effect tests, drawn on the headless device; the scene tests' show
+// builder and runner are shared (scene/SceneTestSupport.h).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "document/Guid.h"
+#include "params/QX_ABObj_Constructor.h"
+#include "scene/QX_2D_Light.h"
+#include "scene/SceneTestSupport.h"
+
+namespace gk::test {
+
+// The demo show's wave mask: "{B9448484-3BF8-4F41-BE94-608D2B0EFB80}".
+Guid WaveMaskGuid();
+// A 512 × 512 PNG of one colour (0xAARRGGBB), as masks are stored.
+std::vector<uint8_t> MaskPng(uint32_t argb);
+
+struct EffectShow {
+  std::vector<uint8_t> picture;                                // PNG of the slide's picture
+  std::vector<std::unique_ptr<QX_ABObj_Constructor>> objects;  // first in the list is drawn last
+  std::vector<std::pair<Guid, std::vector<uint8_t>>> masks;    // GUID images of the resource table
+  // Replaces the slide's scene (a background scene with settings of its own).
+  std::function<std::shared_ptr<QX_2D_Light>()> scene;
+};
+
+std::vector<uint8_t> EffectShowBytes(EffectShow show);
+
+// Mean absolute difference of two frames of one size, over every channel (0..255).
+double MeanDifference(const gfx::Pixels& a, const gfx::Pixels& b);
+
+// A scene that has a picture size and nothing else, for the values effects compute.
+class SizedScene : public QX_2D_Light {
+ public:
+  SizedScene(uint32_t w, uint32_t h) {
+    PictureInfo.width = w;
+    PictureInfo.height = h;
+  }
+};
+
+}  // namespace gk::test
