@@ -12,17 +12,7 @@ namespace {
 
 constexpr uint32_t kColours[] = {0xFF0000, 0x00FF00, 0x0000FF};
 
-std::vector<uint8_t> ThreeSlides() {
-  std::vector<test::SlideSpec> slides(3);
-  for (int i = 0; i < 3; ++i) {
-    const uint32_t c = kColours[i];
-    slides[i].picture = test::MakePng(32, 18, [c](uint32_t, uint32_t) { return c; });
-    slides[i].fadeIn = 0;
-    slides[i].show = 2;
-    slides[i].fadeOut = 0;
-  }
-  return test::MakeShowBytes(std::move(slides));
-}
+std::vector<uint8_t> ThreeSlides() { return test::ColourShow({kColours[0], kColours[1], kColours[2]}, 0, 2, 0); }
 
 TEST(SceneUnitTest, LoadingPictureThenLoadThenShow) {
   const auto bytes = ThreeSlides();

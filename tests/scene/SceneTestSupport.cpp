@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <gtest/gtest.h>
+
 #include "params/QX_ABObj_Constructor.h"
 #include "platform/image/Image.h"
 #include "scene/DeviceResources.h"
@@ -59,6 +61,18 @@ SceneDocument MakeShow(std::vector<SlideSpec> slides) {
 
 std::vector<uint8_t> MakeShowBytes(std::vector<SlideSpec> slides) { return WriteSceneDocument(MakeShow(std::move(slides))); }
 
+std::vector<uint8_t> ColourShow(const std::vector<uint32_t>& colours, uint32_t fadeIn, uint32_t show, uint32_t fadeOut) {
+  std::vector<SlideSpec> slides(colours.size());
+  for (size_t i = 0; i < colours.size(); ++i) {
+    const uint32_t c = colours[i];
+    slides[i].picture = MakePng(32, 18, [c](uint32_t, uint32_t) { return c; });
+    slides[i].fadeIn = fadeIn;
+    slides[i].show = show;
+    slides[i].fadeOut = fadeOut;
+  }
+  return MakeShowBytes(std::move(slides));
+}
+
 std::unique_ptr<gfx::Device> MakeDevice(uint32_t w, uint32_t h) {
   gfx::PresentParameters params;
   params.backBufferWidth = w;
@@ -97,6 +111,12 @@ gfx::Pixels ShowRunner::Frame(float t) {
 bool Near(uint32_t c, uint32_t rgb, int tolerance) {
   return std::abs(Red(c) - Red(rgb)) <= tolerance && std::abs(Green(c) - Green(rgb)) <= tolerance &&
          std::abs(Blue(c) - Blue(rgb)) <= tolerance;
+}
+
+void ExpectColours(const gfx::Pixels& pixels, std::initializer_list<PixelCheck> checks, int tolerance) {
+  for (const auto& c : checks)
+    EXPECT_TRUE(Near(pixels.At(c.x, c.y), c.rgb, tolerance))
+        << "at " << c.x << "," << c.y << ": " << std::hex << pixels.At(c.x, c.y) << ", want " << c.rgb;
 }
 
 void SavePng(const gfx::Pixels& pixels, const std::string& name) {

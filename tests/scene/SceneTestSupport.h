@@ -3,6 +3,7 @@
 // device and frames read back from it.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ struct SlideSpec {
 SceneDocument MakeShow(std::vector<SlideSpec> slides);
 std::vector<uint8_t> MakeShowBytes(std::vector<SlideSpec> slides);
 
+// A show whose slide i is a plain picture of colours[i] (0x00RRGGBB), all with the same timing.
+std::vector<uint8_t> ColourShow(const std::vector<uint32_t>& colours, uint32_t fadeIn, uint32_t show, uint32_t fadeOut);
+
 std::unique_ptr<gfx::Device> MakeDevice(uint32_t w, uint32_t h);
 
 // A show loaded on its own headless device, drawn frame by frame as a display's scene unit draws it
@@ -54,6 +58,12 @@ inline int Green(uint32_t c) { return (c >> 8) & 0xFF; }
 inline int Blue(uint32_t c) { return c & 0xFF; }
 // Whether c is within `tolerance` of 0x00RRGGBB `rgb` in every channel.
 bool Near(uint32_t c, uint32_t rgb, int tolerance = 3);
+
+// Expected colours at chosen pixels.
+struct PixelCheck {
+  uint32_t x, y, rgb;
+};
+void ExpectColours(const gfx::Pixels& pixels, std::initializer_list<PixelCheck> checks, int tolerance = 8);
 
 // Writes the pixels to GK_TEST_OUTPUT/name.png.
 void SavePng(const gfx::Pixels& pixels, const std::string& name);

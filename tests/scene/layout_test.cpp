@@ -82,32 +82,29 @@ TEST(SceneLayoutRenderTest, WidePictureOnFiveByFourTarget) {
     auto px = RenderFirstShowFrame(picture, 1280, 1024, kPictureFit);
     ASSERT_EQ(px.width, 1280u);
     test::SavePng(px, "layout_fit_1280x1024");
-    EXPECT_TRUE(test::Near(px.At(640, 100), 0x000000));   // top bar
-    EXPECT_TRUE(test::Near(px.At(640, 150), 0x000000));
-    EXPECT_TRUE(test::Near(px.At(640, 154), kGreen, 8));  // picture starts at y = 152
-    EXPECT_TRUE(test::Near(px.At(640, 869), kGreen, 8));
-    EXPECT_TRUE(test::Near(px.At(640, 875), 0x000000));   // bottom bar from y = 872
-    EXPECT_TRUE(test::Near(px.At(5, 512), kRed, 8));      // the left band is on screen: 60 / 1.5 = 40 px
-    EXPECT_TRUE(test::Near(px.At(35, 512), kRed, 8));
-    EXPECT_TRUE(test::Near(px.At(45, 512), kGreen, 8));
-    EXPECT_TRUE(test::Near(px.At(1275, 512), kBlue, 8));
+    test::ExpectColours(px, {
+                                {640, 100, 0x000000},  // top bar
+                                {640, 150, 0x000000},
+                                {640, 154, kGreen},  // the picture starts at y = 152
+                                {640, 869, kGreen},
+                                {640, 875, 0x000000},  // bottom bar from y = 872
+                                {5, 512, kRed},        // the left band is on screen: 60 / 1.5 = 40 px
+                                {35, 512, kRed},
+                                {45, 512, kGreen},
+                                {1275, 512, kBlue},
+                            });
   }
   {
     SCOPED_TRACE("fill: covers the target, left and right cropped");
     auto px = RenderFirstShowFrame(picture, 1280, 1024, kPictureFill);
     test::SavePng(px, "layout_fill_1280x1024");
-    for (auto [x, y] : {std::pair{0u, 0u}, {1279u, 0u}, {0u, 1023u}, {1279u, 1023u}, {640u, 512u}})
-      EXPECT_TRUE(test::Near(px.At(x, y), kGreen, 8)) << x << "," << y << " " << std::hex << px.At(x, y);
+    test::ExpectColours(px, {{0, 0, kGreen}, {1279, 0, kGreen}, {0, 1023, kGreen}, {1279, 1023, kGreen}, {640, 512, kGreen}});
   }
   {
     SCOPED_TRACE("stretch: the whole picture on the whole target");
     auto px = RenderFirstShowFrame(picture, 1280, 1024, kPictureStretch);
     test::SavePng(px, "layout_stretch_1280x1024");
-    EXPECT_TRUE(test::Near(px.At(0, 0), kRed, 8));
-    EXPECT_TRUE(test::Near(px.At(2, 1023), kRed, 8));
-    EXPECT_TRUE(test::Near(px.At(1279, 0), kBlue, 8));
-    EXPECT_TRUE(test::Near(px.At(640, 0), kGreen, 8));
-    EXPECT_TRUE(test::Near(px.At(640, 1023), kGreen, 8));
+    test::ExpectColours(px, {{0, 0, kRed}, {2, 1023, kRed}, {1279, 0, kBlue}, {640, 0, kGreen}, {640, 1023, kGreen}});
   }
 }
 
@@ -117,19 +114,12 @@ TEST(SceneLayoutRenderTest, PortraitPictureGetsSideBarsInFitAndCoversInFill) {
   ASSERT_EQ(fit.width, 960u);
   test::SavePng(fit, "layout_portrait_fit");
   // Fit rectangle: width 270, from x = 345 to 615.
-  EXPECT_TRUE(test::Near(fit.At(340, 270), 0x000000));
-  EXPECT_TRUE(test::Near(fit.At(620, 270), 0x000000));
-  EXPECT_TRUE(test::Near(fit.At(348, 270), kRed, 8));
-  EXPECT_TRUE(test::Near(fit.At(480, 270), kGreen, 8));
-  EXPECT_TRUE(test::Near(fit.At(612, 270), kBlue, 8));
+  test::ExpectColours(fit, {{340, 270, 0x000000}, {620, 270, 0x000000}, {348, 270, kRed}, {480, 270, kGreen},
+                            {612, 270, kBlue}});
   auto fill = RenderFirstShowFrame(picture, 960, 540, kPictureFill);
   test::SavePng(fill, "layout_portrait_fill");
   // Zoomed by 960 / 270: the picture's full width spans the target, its height is cropped.
-  EXPECT_TRUE(test::Near(fill.At(0, 0), kRed, 8));
-  EXPECT_TRUE(test::Near(fill.At(100, 539), kRed, 8));
-  EXPECT_TRUE(test::Near(fill.At(130, 270), kGreen, 8));
-  EXPECT_TRUE(test::Near(fill.At(480, 0), kGreen, 8));
-  EXPECT_TRUE(test::Near(fill.At(959, 539), kBlue, 8));
+  test::ExpectColours(fill, {{0, 0, kRed}, {100, 539, kRed}, {130, 270, kGreen}, {480, 0, kGreen}, {959, 539, kBlue}});
 }
 
 TEST(SceneLayoutRenderTest, EqualAspectFillsTheTargetInEveryMode) {

@@ -10,17 +10,7 @@ namespace {
 
 constexpr uint32_t kColours[] = {0xFF0000, 0x00FF00, 0x0000FF};
 
-std::vector<uint8_t> ThreeSlideShow() {
-  std::vector<test::SlideSpec> slides(3);
-  for (int i = 0; i < 3; ++i) {
-    const uint32_t c = kColours[i];
-    slides[i].picture = test::MakePng(64, 36, [c](uint32_t, uint32_t) { return c; });
-    slides[i].fadeIn = 1;
-    slides[i].show = 2;
-    slides[i].fadeOut = 1;
-  }
-  return test::MakeShowBytes(std::move(slides));
-}
+std::vector<uint8_t> ThreeSlideShow() { return test::ColourShow({kColours[0], kColours[1], kColours[2]}, 1, 2, 1); }
 
 // The colour `rgb` darkened by the fade quad's alpha trunc(f × 255).
 uint32_t Faded(uint32_t rgb, float f) {
