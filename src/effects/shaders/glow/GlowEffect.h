@@ -1,7 +1,7 @@
 #pragma once
 // The glow effect of glowing sprite systems, four techniques of one pass each:
-// - "Blend_Max": the sprites' glow ("Texture1" × vertex colour) into the glow target; overlapping glows
-//   add up and saturate;
+// - "Blend_Max": the sprites' glow ("Texture1" × vertex colour) into the glow target, premultiplied;
+//   overlapping glows add up and saturate;
 // - "Blend_Screen" and "Blend_Normal": the glow target ("Texture2") over the scene ("Texture1") on the
 //   picture-sized quad, tinted and scaled by "BlendColor";
 // - "Common": the sprites themselves ("Texture1" × vertex colour), alpha blended.
@@ -24,9 +24,9 @@ inline gfx::EffectDescription GlowEffectDescription() {
                                                                          {gfx::D3DRS_CULLMODE, gfx::D3DCULL_NONE}};
   gfx::EffectDescription d;
   d.techniques.push_back({"Blend_Max",
-                          {{sprites,
+                          {{"#define GK_GLOW_PREMULTIPLY\n" + sprites,
                             {{gfx::D3DRS_ALPHABLENDENABLE, 1},
-                             {gfx::D3DRS_SRCBLEND, gfx::D3DBLEND_SRCALPHA},
+                             {gfx::D3DRS_SRCBLEND, gfx::D3DBLEND_ONE},
                              {gfx::D3DRS_DESTBLEND, gfx::D3DBLEND_ONE},
                              {gfx::D3DRS_CULLMODE, gfx::D3DCULL_NONE}},
                             clamped}}});

@@ -19,7 +19,13 @@ in vec2 uv;
 uniform sampler2D Texture1;
 out vec4 fragColor;
 void main() {
-  fragColor = texture(Texture1, uv) * colour;
+  vec4 c = texture(Texture1, uv) * colour;
+#ifdef GK_GLOW_PREMULTIPLY
+  // Into the glow target: premultiplied, so that overlapping glows add up their coverage.
+  fragColor = vec4(c.rgb * c.a, c.a);
+#else
+  fragColor = c;
+#endif
 }
 #endif
 )glsl"

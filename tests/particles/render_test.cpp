@@ -1,0 +1,324 @@
+// Particle systems drawn on the headless device over a plain picture, looked at pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ParticleTestSupport.h"
+#include "document/QX_DocResManager.h"
+#include "effects/shaders/glow/GlowEffect.h"
+#include "params/QX_ABObj.h"
+#include "particles/QX_FishConstructor.h"
+#include "particles/QX_FogConstructor.h"
+#include "particles/QX_GlowEffectCtrl.h"
+#include "particles/QX_SpriteArrayObj.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/EffectLibrary.h"
+#include "platform/image/Image.h"
+#include "scene/DeviceResources.h"
+#include "scene/QX_2D_Light.h"
+#include "scene/SceneContext.h"
+#include "scene/SceneLayout.h"
+#include "scene/ViewState.h"
+
+namespace gk {
+namespace {
+
+constexpr uint32_t kWidth = 128, kHeight = 96;
+const ResourceKey kPicture{u"C:\\pictures\\plain.png", 1};
+const ResourceKey kWhiteSprite{u"C:\\sprites\\white.png", 2};
+const ResourceKey kSoftSprite{u"C:\\sprites\\soft.png", 3};
+const ResourceKey kCoreSprite{u"C:\\sprites\\core.png", 4};
+const ResourceKey kGlowEffect{u"common_res.dll", 97};
+
+std::vector<uint8_t> Png(uint32_t w, uint32_t h, const std::function<uint32_t(uint32_t, uint32_t)>& argb) {
+  image::Image img;
+  img.width = w;
+  img.height = h;
+  img.rgba.resize(size_t{w} * h * 4);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      const uint32_t c = argb(x, y);
+      uint8_t* p = &img.rgba[(size_t{y} * w + x) * 4];
+      p[0] = (c >> 16) & 0xFF, p[1] = (c >> 8) & 0xFF, p[2] = c & 0xFF, p[3] = c >> 24;
+    }
+  return image::EncodePng(img);
+}
+
+int Red(uint32_t c) { return (c >> 16) & 0xFF; }
+int Green(uint32_t c) { return (c >> 8) & 0xFF; }
+int Blue(uint32_t c) { return c & 0xFF; }
+
+void Save(const gfx::Pixels& pixels, const std::string& name) {
+  std::filesystem::create_directories(GK_TEST_OUTPUT);
+  image::WritePng(std::string(GK_TEST_OUTPUT) + "/" + name + ".png", image::Image{pixels.width, pixels.height, pixels.rgba});
+}
+
+// A slide's scene on its own headless device: a plain picture of the frame's size, two sprite images
+// (opaque white, a soft round one and a small hard disc) and the glow effect, drawn as the slide draws its objects.
+class RenderRig {
+ public:
+  explicit RenderRig(uint32_t background) {
+    gfx::PresentParameters params;
+    params.backBufferWidth = kWidth;
+    params.backBufferHeight = kHeight;
+    device = gfx::Device::CreateHeadless(params, &error);
+    if (!device) return;
+    manager = std::make_unique<QX_DocResManager>();
+    auto file = [&](const ResourceKey& key, std::vector<uint8_t> bytes) {
+      ResourceRecord record;
+      record.path = key.name;
+      record.data = std::move(bytes);
+      manager->ImageRecords().push_back({key, {record}});
+    };
+    file(kPicture, Png(kWidth, kHeight, [&](uint32_t, uint32_t) { return 0xFF000000u | background; }));
+    file(kWhiteSprite, Png(8, 8, [](uint32_t, uint32_t) { return 0xFFFFFFFFu; }));
+    file(kSoftSprite, Png(16, 16, [](uint32_t x, uint32_t y) {
+           const float dx = x - 7.5f, dy = y - 7.5f;
+           const float a = std::max(0.0f, 1.0f - (dx * dx + dy * dy) / 64.0f);
+           return (static_cast<uint32_t>(a * 255) << 24) | 0xFFFFFFu;
+         }));
+    file(kCoreSprite, Png(16, 16, [](uint32_t x, uint32_t y) {
+           const float dx = x - 7.5f, dy = y - 7.5f;
+           return dx * dx + dy * dy < 9.0f ? 0xFFFFFFFFu : 0x00FFFFFFu;
+         }));
+    ResourceRecord effect;
+    effect.id = 97;
+    effect.module = u"common_res.dll";
+    effect.data = {0x01, 0x09, 0xFF, 0xFE};
+    manager->OtherData().push_back({kGlowEffect, {effect}});
+    manager->AfterRead(3);
+    gfx::EffectLibrary::Register({"common_res.dll", 97}, effects::glow::GlowEffectDescription());
+    Select();
+    DeviceResources::Attach(*manager, *device);
+    scene.Picture = kPicture;
+    scene.Prepare();
+    scene.SetTargetSize(kWidth, kHeight);
+    scene.SetPicturePosition(kPictureStretch);
+    scene.ResumeDeviceObjects();
+  }
+  ~RenderRig() {
+    objects.clear();
+    SetCurrentDevice(nullptr);
+    SetCurrentViewState(nullptr);
+    QX_DocResManager::SetCurrent(nullptr);
+  }
+  bool Ok() const { return device != nullptr; }
+  void Select() {
+    SetCurrentDevice(device.get());
+    SetCurrentViewState(&viewState);
+    QX_DocResManager::SetCurrent(manager.get());
+  }
+  QX_ABObj& Add(QX_ABObj_Constructor& constructor) {
+    Select();
+    objects.push_back(std::shared_ptr<QX_ABObj>(constructor.CreateRenderObject()));
+    objects.back()->Restart();
+    return *objects.back();
+  }
+  gfx::Pixels Frame(float t) {
+    Select();
+    for (auto& object : objects) object->AdvanceWithTimeline(t);
+    int n = 0;
+    for (auto& object : objects) n += object->NeedsSceneTexture() ? 1 : 0;
+    if (gfx::Succeeded(device->BeginScene())) {
+      if (n > 0) scene.BeginSceneCapture();
+      scene.DrawBackground(0);
+      scene.RenderObjects(objects, n);
+      device->EndScene();
+    }
+    device->Present();
+    return device->ReadBackBuffer();
+  }
+
+  std::string error;
+  std::unique_ptr<gfx::Device> device;
+  std::unique_ptr<QX_DocResManager> manager;
+  ViewState viewState;
+  QX_2D_Light scene;
+  std::vector<std::shared_ptr<QX_ABObj>> objects;
+};
+
+#define REQUIRE_DEVICE(rig) \
+  if (!(rig).Ok()) GTEST_SKIP() << "no headless device: " << (rig).error
+
+// Still fish (speeds 0) of one colour, placed in a rectangle given as fractions of the picture.
+void StillSprites(QX_FishConstructor& fish, uint32_t count, uint32_t size, float l, float r, float t, float b) {
+  fish.speedX = fish.speedY = 0;
+  fish.count.value = count;
+  fish.sizeScale.value = size;
+  fish.texture.key = kWhiteSprite;
+  fish.relLeft = l, fish.relRight = r, fish.relTop = t, fish.relBottom = b;
+}
+
+TEST(ParticleRender, SpritesLandInsideTheirRectangle) {
+  RenderRig rig(0x202060);
+  REQUIRE_DEVICE(rig);
+  QX_FishConstructor fish;
+  StillSprites(fish, 5, 10, 0.25f, 0.5f, 0.5f, 0.75f);  // x 32..64, y 48..72
+  fish.colour.value = 0x000000FF;                         // red, as a document stores it
+  test::Seeded(11);
+  auto& object = static_cast<QX_SpriteArrayObj&>(rig.Add(fish));
+  const gfx::Pixels frame = rig.Frame(0.1f);
+  Save(frame, "sprites_in_rectangle");
+
+  int red = 0;
+  for (uint32_t y = 0; y < kHeight; ++y)
+    for (uint32_t x = 0; x < kWidth; ++x) {
+      const uint32_t c = frame.At(x, y);
+      const bool inside = x >= 32 - 5 && x <= 64 + 5 && y >= 48 - 5 && y <= 72 + 5;
+      if (Red(c) > 200 && Blue(c) < 30) {
+        ++red;
+        EXPECT_TRUE(inside) << "sprite pixel at " << x << ", " << y;
+      } else if (!inside) {
+        ASSERT_NEAR(Blue(c), 0x60, 3) << x << ", " << y;
+      }
+    }
+  EXPECT_GT(red, 100);
+  for (const SpriteParticle& p : object.Geometry().Particles()) {
+    const uint32_t c = frame.At(static_cast<uint32_t>(p.position.x), static_cast<uint32_t>(p.position.y));
+    EXPECT_GT(Red(c), 200) << "a sprite is drawn at its centre " << p.position.x << ", " << p.position.y;
+  }
+}
+
+TEST(ParticleRender, AdditiveAndNormalBlendingDiffer) {
+  struct Case {
+    int32_t blendMode;
+    int expected;  // grey 128 over grey 64
+  };
+  const Case cases[] = {{0, 128}, {1, 192}};
+  for (const Case& c : cases) {
+    RenderRig rig(0x404040);
+    REQUIRE_DEVICE(rig);
+    QX_FishConstructor fish;
+    StillSprites(fish, 1, 20, 0.5f, 0.5f, 0.5f, 0.5f);  // one sprite at the centre
+    fish.colour.value = 0x00808080;
+    fish.blendMode.value = c.blendMode;
+    rig.Add(fish);
+    const gfx::Pixels frame = rig.Frame(0.1f);
+    Save(frame, "blend_mode_" + std::to_string(c.blendMode));
+    const uint32_t centre = frame.At(64, 48);
+    EXPECT_NEAR(Green(centre), c.expected, 3) << "blend mode " << c.blendMode;
+    EXPECT_NEAR(Green(frame.At(10, 10)), 0x40, 2) << "background untouched";
+  }
+}
+
+TEST(ParticleRender, GhostFadesInWithItsTimeline) {
+  RenderRig rig(0x000000);
+  REQUIRE_DEVICE(rig);
+  QX_GhostConstructor ghost;
+  StillSprites(ghost, 1, 20, 0.5f, 0.5f, 0.5f, 0.5f);
+  ghost.transparency.SetValue(0);
+  QX_TimeLineControl& timeline = ghost.Timeline();
+  timeline.mode.value = 1;
+  timeline.hiddenDuration.min.value = timeline.hiddenDuration.max.value = 0;
+  timeline.shownDuration.min.value = timeline.shownDuration.max.value = 1000;
+  timeline.fadeInTime.SetValue(100);  // one second
+  auto& object = static_cast<QX_SpriteArrayObj&>(rig.Add(ghost));
+  int last = -1;
+  for (float t : {0.2f, 0.4f, 0.6f, 0.8f, 1.2f}) {
+    const gfx::Pixels frame = rig.Frame(t);
+    if (t == 0.4f) Save(frame, "ghost_fading_in");
+    if (t == 1.2f) Save(frame, "ghost_shown");
+    // The ghost keeps moving to new places while hidden; once shown it stays (speed 0).
+    const SpriteParticle& p = object.Geometry().Particles()[0];
+    const int level = Green(frame.At(static_cast<uint32_t>(p.position.x), static_cast<uint32_t>(p.position.y)));
+    const float f = object.System().Timeline().OpacityFactor();
+    EXPECT_NEAR(level, 255.0f * f * f, 4) << "at " << t << " the ghost is drawn with Opacity × f × f";
+    EXPECT_GE(level, last);
+    last = level;
+  }
+  EXPECT_GT(last, 250);
+}
+
+TEST(ParticleRender, MissingImageDrawsNothing) {
+  RenderRig rig(0x306030);
+  REQUIRE_DEVICE(rig);
+  QX_FogConstructor fog;
+  fog.count.value = 50;
+  fog.sizeScale.value = 30;
+  fog.texture.key = {u"C:\\missing.png", 9};
+  fog.secondTexture.key = {u"C:\\missing too.png", 9};
+  rig.Add(fog);
+  const gfx::Pixels frame = rig.Frame(0.5f);
+  for (uint32_t y = 0; y < kHeight; y += 7)
+    for (uint32_t x = 0; x < kWidth; x += 7) ASSERT_NEAR(Green(frame.At(x, y)), 0x60, 2) << x << ", " << y;
+}
+
+TEST(ParticleRender, FogOfSoftSpritesDrifts) {
+  RenderRig rig(0x102030);
+  REQUIRE_DEVICE(rig);
+  QX_FogConstructor fog;
+  fog.count.value = 40;
+  fog.sizeScale.value = 40;
+  fog.texture.key = kSoftSprite;
+  test::Seeded(1);
+  rig.Add(fog);
+  const gfx::Pixels first = rig.Frame(0.5f);
+  gfx::Pixels later;
+  for (float t = 0.6f; t < 3.0f; t += 0.1f) later = rig.Frame(t);
+  Save(later, "fog");
+  int brighter = 0, changed = 0;
+  for (uint32_t y = 0; y < kHeight; ++y)
+    for (uint32_t x = 0; x < kWidth; ++x) {
+      brighter += Red(later.At(x, y)) > 0x10 + 20 ? 1 : 0;
+      changed += first.At(x, y) != later.At(x, y) ? 1 : 0;
+    }
+  EXPECT_GT(brighter, 500) << "the fog lightens the picture";
+  EXPECT_GT(changed, 500) << "and moves";
+}
+
+// A glowing kind with still sprites.
+class StillGlow : public QX_GlowEffectCtrl {
+ public:
+  std::unique_ptr<QX_ABObj_Constructor> Clone() const override {
+    return std::unique_ptr<QX_ABObj_Constructor>(new StillGlow(*this));
+  }
+  const char16_t* ClassName() const override { return u"StillGlow"; }
+  void TransferBody(FieldIO& io, uint32_t) override { TransferGlowRecord(io); }
+  void InitParticle(SpriteParticle& p) override {
+    p.position = RandomPointInBounds();
+    SetParticleColour(p);
+  }
+};
+
+TEST(ParticleRender, GlowLightsTheSceneAroundItsSprites) {
+  struct Case {
+    int32_t blendMode;
+    const char* name;
+  };
+  for (const Case& c : {Case{1, "glow_screen"}, Case{0, "glow_normal"}}) {
+    RenderRig rig(0x303030);
+    REQUIRE_DEVICE(rig);
+    StillGlow glow;
+    glow.effectLink.key = kGlowEffect;
+    glow.count.value = 1;
+    glow.sizeScale.value = 40;
+    glow.texture.key = kCoreSprite;     // a small disc
+    glow.secondTexture.key = kSoftSprite;  // glowing softly around it
+    glow.glowColour.value = 0x000000FF;  // red
+    glow.colour.value = 0x00FF0000;      // blue sprite
+    glow.blendMode.value = c.blendMode;
+    glow.relLeft = glow.relRight = 0.5f;
+    glow.relTop = glow.relBottom = 0.5f;
+    rig.Add(glow);
+    const gfx::Pixels frame = rig.Frame(0.1f);
+    Save(frame, c.name);
+    const uint32_t centre = frame.At(64, 48);
+    EXPECT_GT(Blue(centre), 200) << c.name << ": the sprite itself on top";
+    EXPECT_LT(Red(centre), 60);
+    const uint32_t halo = frame.At(64 + 10, 48);  // outside the disc, inside the glow
+    EXPECT_GT(Red(halo), 0x30 + 20) << c.name << ": a red glow around it";
+    if (c.blendMode == 1)
+      EXPECT_GE(Green(halo), 0x30 - 2) << "screen blending never darkens the scene";
+    else
+      EXPECT_LT(Green(halo), 0x30 - 8) << "normal blending paints the glow colour over the scene";
+    EXPECT_NEAR(Red(frame.At(5, 5)), 0x30, 2) << c.name << ": far away the scene is as it was";
+  }
+}
+
+}  // namespace
+}  // namespace gk
