@@ -1,13 +1,86 @@
-// glimmerkit-tool compile
+// glimmerkit-tool compile SCENE.json -o SHOW: a show document from its JSON description.
 #include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
 
+#include "AuthoringDocument.h"
 #include "Commands.h"
+#include "document/DocumentError.h"
+#include "platform/resources/FileIo.h"
 
 namespace gk::tool {
 
-int Compile(int argc, char** argv) {
-  std::fprintf(stderr, "glimmerkit-tool compile: not available yet\n");
+namespace {
+
+const char* kUsage =
+    "usage: glimmerkit-tool compile SCENE.json -o SHOW\n";
+const char* kHelp =
+    "\n"
+    "Writes the show document that SCENE.json describes: the header, the slideshow (slides with their\n"
+    "timing, scene and camera, every object with its class, version, stored fields and timeline, the\n"
+    "music files) and the resource table. Resource bytes are base64 under \"data\" or files under\n"
+    "\"file\", given relative to the folder of SCENE.json (and staying inside it).\n"
+    "'glimmerkit-tool dump' writes this JSON form of any show.\n"
+    "\n"
+    "  -o, --out SHOW   the document to write (replaced as a whole, never left half-written)\n"
+    "\n"
+    "Exit codes: 0 written, 1 the JSON or a file could not be read or written, 2 wrong arguments.\n";
+
+int Fail(const std::string& what) {
+  std::fprintf(stderr, "glimmerkit-tool compile: %s\n", what.c_str());
   return 1;
+}
+
+}  // namespace
+
+int Compile(int argc, char** argv) {
+  std::string input, output;
+  for (int i = 0; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::printf("%s%s", kUsage, kHelp);
+      return 0;
+    }
+    if (a == "-o" || a == "--out") {
+      if (i + 1 >= argc || !output.empty()) {
+        std::fprintf(stderr, "%s", kUsage);
+        return 2;
+      }
+      output = argv[++i];
+    } else if (input.empty() && (a.empty() || a[0] != '-')) {
+      input = a;
+    } else {
+      std::fprintf(stderr, "glimmerkit-tool compile: unexpected argument '%s'\n%s", a.c_str(), kUsage);
+      return 2;
+    }
+  }
+  if (input.empty() || output.empty()) {
+    std::fprintf(stderr, "%s", kUsage);
+    return 2;
+  }
+
+  auto text = resources::ReadWholeFile(input);
+  if (!text) return Fail(text.Error());
+  try {
+    const Json json = ParseJsonText(std::string(text->begin(), text->end()));
+    std::filesystem::path folder = std::filesystem::path(input).parent_path();
+    if (folder.empty()) folder = ".";
+    AuthoringFileStore store(folder, "");
+    SceneDocument document = DocumentFromJson(json, &store);
+    const std::vector<uint8_t> bytes = WriteSceneDocument(document);
+    // What we write must read back whole; a class whose writing and reading disagree shows up here
+    // rather than in the player.
+    try {
+      LoadSceneDocument(bytes);
+    } catch (const std::exception& e) {
+      return Fail(input + ": the written document does not read back: " + e.what());
+    }
+    WriteFileAtomically(output, bytes);
+  } catch (const std::exception& e) {
+    return Fail(input + ": " + e.what());
+  }
+  return 0;
 }
 
 }  // namespace gk::tool
