@@ -51,16 +51,20 @@ void QX_MP3_Constructor::PrepareSound() {
 
 void QX_MP3_Constructor::StopSound() {
   if (buffer) buffer->Stop();
+  ForgetStart();
 }
 
 void QX_MP3_Constructor::UpdateSound(float) {
   if (!buffer) return;
   const int state = Timeline().StateCode();
-  if (buffer->GetStatus() == 0 && state == 0) {
+  NoteState(state);
+  const bool playing = buffer->GetStatus() != 0;
+  if (!playing && MayStart(state)) {
     // Shown and not playing: from the beginning, at this sound's volume and balance.
     buffer->SetVolume(Mp3SoundVolume(volume.value));
     buffer->SetPan(Mp3SoundBalance(balance.value));
     buffer->Play(false);
+    MarkStarted();
   }
   if (state == 1) StopSound();
 }

@@ -77,6 +77,10 @@ void QX_Sound_Ctrl::ApplyLength(uint32_t hundredths) {
   timeline.fadeInTime.SetValue(0);
 }
 
+bool QX_Sound_Ctrl::MayStart(int state) const {
+  return state == 0 && (Timeline().mode.value != 1 || !startedThisPhase_);
+}
+
 QX_Sound::QX_Sound(std::unique_ptr<QX_Sound_Ctrl> owner) : QX_ABObj(std::move(owner)) {}
 
 void QX_Sound::SetEnabled(bool flag) {

@@ -44,12 +44,26 @@ class QX_Sound_Ctrl : public QX_ABObj_Constructor {
  protected:
   QX_Sound_Ctrl(const QX_Sound_Ctrl& other);
 
+  // Whether a sound that is not playing may start now, with `state` the timeline's state code. Shown,
+  // it may; but in a cycling timeline (Mode 1) the shown phase lasts exactly as long as the sound, so a
+  // sound that ended a frame before its phase does is not started a second time in that phase (it
+  // would play again into the hidden phase, or be cut off there after a click).
+  bool MayStart(int state) const;
+  // Every frame, with the timeline's state code: any state but shown ends a shown phase.
+  void NoteState(int state) {
+    if (state != 0) startedThisPhase_ = false;
+  }
+  // Call when the sound starts, and when it is stopped from outside (the next start is then free).
+  void MarkStarted() { startedThisPhase_ = true; }
+  void ForgetStart() { startedThisPhase_ = false; }
+
  private:
   // The timeline fields of a record before version 3, kept to write them back as they were.
   int32_t oldMode_ = 0;
   uint32_t oldHiddenMin_ = 1;
   uint32_t oldHiddenMax_ = 1;
   uint32_t constructorVersion_ = 2;
+  bool startedThisPhase_ = false;  // not copied: a clone starts fresh
 };
 
 // The render object of a sound: drives its own clone of the constructor.

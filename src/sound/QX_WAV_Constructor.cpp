@@ -49,17 +49,21 @@ void QX_WAV_Constructor::PrepareSound() {
 
 void QX_WAV_Constructor::StopSound() {
   if (buffer) buffer->Stop();
+  ForgetStart();
 }
 
 void QX_WAV_Constructor::UpdateSound(float) {
   if (!buffer) return;
   const int state = Timeline().StateCode();
+  NoteState(state);
   const uint32_t status = buffer->GetStatus();
   if (status & DSBSTATUS_PLAYING) {
     // Hidden: a loop stops at once, a single playback is let finish.
     if (state == 1 && (status & DSBSTATUS_LOOPING)) buffer->Stop();
-  } else if (state == 0) {
+  } else if (MayStart(state)) {
+    // Always shown: loops until the slide ends. Otherwise once, and again if it ends while shown.
     buffer->Play(Timeline().mode.value == 0);
+    MarkStarted();
   }
 }
 
