@@ -493,6 +493,23 @@ def fish_sprite(w=128, h=64):
     return rgba
 
 
+def bird_sprite(w=96, h=48):
+    """Showcase sprite: a dark bird in flight, wings raised, facing right."""
+    x, y = grid(w, h)
+    wing = np.abs(y + 0.35 * (1 - np.abs(x)) ** 2 - 0.25 + 0.6 * np.abs(x) ** 1.5) - 0.12 * (1 - np.abs(x))
+    body = ((x - 0.05) / 0.3) ** 2 + ((y - 0.15) / 0.18) ** 2 - 1
+    alpha = np.maximum(smoothstep(0.04, -0.04, wing), smoothstep(0.1, -0.1, body))
+    rgba = np.zeros((h, w, 4))
+    rgba[..., :3] = 0.05
+    rgba[..., 3] = alpha
+    return rgba
+
+
+def white_mask():
+    """Showcase effect mask, 512 x 512: the effect acts everywhere."""
+    return np.ones((512, 512, 4))
+
+
 def main():
     splash()
     lake()
@@ -521,6 +538,8 @@ def main():
     save_png(out("shows", "showcase", "showcase", "streak.png"), streak_sprite())
     save_png(out("shows", "showcase", "showcase", "blade.png"), blade_sprite())
     save_png(out("shows", "showcase", "showcase", "fish.png"), fish_sprite())
+    save_png(out("shows", "showcase", "showcase", "bird.png"), bird_sprite())
+    save_png(out("shows", "showcase", "showcase", "mask_all.png"), white_mask())
 
 
 if __name__ == "__main__":
