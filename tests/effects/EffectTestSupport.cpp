@@ -38,6 +38,12 @@ std::vector<uint8_t> EffectShowBytes(EffectShow show) {
     slide->scene = scene;
   }
   for (auto& [guid, png] : show.masks) doc.resources->GuidImages().push_back({guid, u"", true, QX_Blob{png, u""}});
+  for (auto& [key, png] : show.images) {
+    ResourceRecord record;
+    record.path = key.name;
+    record.data = png;
+    doc.resources->ImageRecords().push_back({key, {record}});
+  }
   doc.resources->AfterRead(3);
   return WriteSceneDocument(doc);
 }

@@ -102,7 +102,9 @@ TEST_P(EveryEffectClass, RoundTripsThroughTheArchiveAndJson) {
   EXPECT_EQ(test::WriteRecord(*back), bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Effects, EveryEffectClass, testing::Values(u"QX_WavesFX"));
+INSTANTIATE_TEST_SUITE_P(Effects, EveryEffectClass,
+                         testing::Values(u"QX_WavesFX", u"QX_UnderwaterFX", u"QX_WaterFX", u"QX_WaterfallFX",
+                                         u"QX_PatternBrush", u"QX_PatternBrushC", u"QX_BackgroundCopy"));
 
 }  // namespace
 }  // namespace gk

@@ -1,0 +1,215 @@
+// The other screen effects and the underwater scene on real pixels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "EffectTestSupport.h"
+#include "effects/FakeUndervater.h"
+#include "effects/QX_BackgroundCopy.h"
+#include "effects/QX_PatternBrush.h"
+#include "effects/QX_UnderwaterFX.h"
+#include "effects/QX_WaterFX.h"
+#include "effects/QX_WaterfallFX.h"
+#include "platform/image/Image.h"
+#include "scene/SceneLayout.h"
+
+namespace gk {
+namespace {
+
+constexpr uint32_t kW = 160, kH = 90;
+
+// A smooth picture with detail in both directions, and a bright right half for the waterfall.
+std::vector<uint8_t> Picture() {
+  return test::MakePng(kW, kH, [](uint32_t x, uint32_t y) {
+    const auto r = static_cast<uint32_t>(128 + 100 * std::sin(2 * 3.14159265 * x / 40.0));
+    const auto g = static_cast<uint32_t>(128 + 100 * std::sin(2 * 3.14159265 * y / 30.0));
+    return (r << 16) | (g << 8) | (x < kW / 2 ? 0x20u : 0xF0u);
+  });
+}
+
+const ResourceKey kPatternKey{u"C:\\patterns\\checker.png", 77};
+
+using Objects = std::vector<std::unique_ptr<QX_ABObj_Constructor>>;
+
+template <class... T>
+Objects List(std::unique_ptr<T>... objects) {
+  Objects list;
+  (list.push_back(std::move(objects)), ...);
+  return list;
+}
+
+test::EffectShow MakeShow(Objects objects) {
+  test::EffectShow show;
+  show.picture = Picture();
+  // Every effect's mask as the authoring tool files an unpainted one.
+  static const std::vector<uint8_t> mask = test::MaskPng(0x00FFFFFF);
+  for (const auto& object : objects)
+    if (auto* effect = dynamic_cast<QX_FX_Constructor*>(object.get())) show.masks.push_back({effect->MaskId, mask});
+  show.objects = std::move(objects);
+  // 16 × 8 pattern: opaque white on its left half, clear on its right half.
+  image::Image pattern{16, 8, std::vector<uint8_t>(16 * 8 * 4, 0)};
+  for (uint32_t y = 0; y < 8; ++y)
+    for (uint32_t x = 0; x < 8; ++x)
+      for (int c = 0; c < 4; ++c) pattern.rgba[(y * 16 + x) * 4 + c] = 0xFF;
+  show.images.push_back({kPatternKey, image::EncodePng(pattern)});
+  return show;
+}
+
+// Frames at 0.1 s steps up to t, the last one returned.
+gfx::Pixels RunShow(test::EffectShow show, float t) {
+  test::ShowRunner runner(test::EffectShowBytes(std::move(show)), kW, kH, kPictureStretch);
+  EXPECT_TRUE(runner.Ok());
+  if (!runner.Ok()) return {};
+  gfx::Pixels frame;
+  for (int i = 0; i * 0.1f <= t + 1e-4f; ++i) frame = runner.Frame(i * 0.1f);
+  return frame;
+}
+
+gfx::Pixels Plain() { return RunShow(MakeShow({}), 0.5f); }
+
+TEST(EffectsRenderTest, EachEffectChangesThePictureAndNothingWhenItsStrengthIsZero) {
+  const gfx::Pixels plain = Plain();
+  test::SavePng(plain, "effects_plain");
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<QX_FX_Constructor>(bool on)> make;
+  };
+  const Case cases[] = {
+      {"underwater",
+       [](bool on) {
+         auto e = std::make_unique<QX_UnderwaterFX>();
+         e->Amplitude.SetValue(on ? 400 : 0);
+         return e;
+       }},
+      {"water",
+       [](bool on) {
+         auto e = std::make_unique<QX_WaterFX>();
+         e->Ripple.SetValue(on ? 200 : 0);
+         e->BumpScale.SetValue(on ? 40 : 0);
+         return e;
+       }},
+      {"background_copy",
+       [](bool on) {
+         auto e = std::make_unique<QX_BackgroundCopy>();
+         e->Region.centreX.value = on ? 20 : 0;
+         return e;
+       }},
+      {"pattern",
+       [](bool on) {
+         auto e = std::make_unique<QX_PatternBrush>();
+         e->Pattern.key = kPatternKey;
+         e->PatternScale.SetValue(on ? 100 : 0);
+         if (!on) e->Pattern.key = {u"C:\\patterns\\missing.png", 1};
+         return e;
+       }},
+      {"waterfall",
+       [](bool on) {
+         auto e = std::make_unique<QX_WaterfallFX>();
+         e->BandCount.SetValue(on ? 4 : 0);
+         e->NoiseAmplitude.SetValue(on ? 100 : 0);
+         e->Distance.SetValue(20);
+         e->Threshold.SetValue(300);
+         e->Angle.SetValue(270);
+         e->Speed.SetValue(50);
+         for (auto& c : e->BrushQuad.corners) c.value = Vector3{};
+         e->BrushQuad.corners[0].value = {20, 80, 0};
+         e->BrushQuad.corners[1].value = {20, 10, 0};
+         e->BrushQuad.corners[2].value = {140, 80, 0};
+         e->BrushQuad.corners[3].value = {140, 10, 0};
+         return e;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const gfx::Pixels on = RunShow(MakeShow(List(c.make(true))), 0.5f);
+    test::SavePng(on, std::string("effect_") + c.name);
+    EXPECT_GT(test::MeanDifference(on, plain), 0.5);
+    EXPECT_LT(test::MeanDifference(RunShow(MakeShow(List(c.make(false))), 0.5f), plain), 0.2);
+  }
+}
+
+TEST(EffectsRenderTest, BackgroundCopyShiftsByTheRegionAndMirrorsAWholePicture) {
+  const gfx::Pixels plain = Plain();
+  auto copy = std::make_unique<QX_BackgroundCopy>();
+  copy->Region.centreX.value = 20;
+  const gfx::Pixels shifted = RunShow(MakeShow(List(std::move(copy))), 0.2f);
+  for (uint32_t x : {10u, 50u, 100u})
+    EXPECT_TRUE(test::Near(shifted.At(x, 40), plain.At(x + 20, 40) & 0xFFFFFF, 2)) << x;
+  copy = std::make_unique<QX_BackgroundCopy>();
+  copy->ShiftXOne.SetValue(1);
+  const gfx::Pixels mirrored = RunShow(MakeShow(List(std::move(copy))), 0.2f);
+  test::SavePng(mirrored, "background_copy_mirrored");
+  for (uint32_t x : {5u, 50u, 120u})
+    EXPECT_TRUE(test::Near(mirrored.At(x, 40), plain.At(kW - 1 - x, 40) & 0xFFFFFF, 3)) << x;
+}
+
+TEST(EffectsRenderTest, PatternTilesCoverThePictureWhereOpaque) {
+  auto brush = std::make_unique<QX_PatternBrush>();
+  brush->Pattern.key = kPatternKey;
+  const gfx::Pixels frame = RunShow(MakeShow(List(std::move(brush))), 0.2f);
+  const gfx::Pixels plain = Plain();
+  // 10 tiles across: each 16 pixels, white on its left half.
+  for (uint32_t x : {2u, 18u, 34u, 130u}) EXPECT_TRUE(test::Near(frame.At(x, 45), 0xFFFFFF, 3)) << x;
+  for (uint32_t x : {12u, 28u, 140u}) EXPECT_TRUE(test::Near(frame.At(x, 45), plain.At(x, 45) & 0xFFFFFF, 3)) << x;
+}
+
+TEST(EffectsRenderTest, WaterfallDrawsOnlyInsideItsQuadAndNothingWhenHidden) {
+  const gfx::Pixels plain = Plain();
+  for (int32_t hidden : {0, 1}) {
+    SCOPED_TRACE(hidden);
+    auto fall = std::make_unique<QX_WaterfallFX>();
+    fall->BandCount.SetValue(4);
+    fall->NoiseAmplitude.SetValue(150);
+    fall->Distance.SetValue(20);
+    fall->Threshold.SetValue(300);
+    fall->Angle.SetValue(270);
+    fall->Speed.SetValue(50);
+    fall->Hidden.SetValue(hidden);
+    fall->BrushQuad.corners[0].value = {80, 60, 0};
+    fall->BrushQuad.corners[1].value = {80, 20, 0};
+    fall->BrushQuad.corners[2].value = {150, 60, 0};
+    fall->BrushQuad.corners[3].value = {150, 20, 0};
+    const gfx::Pixels frame = RunShow(MakeShow(List(std::move(fall))), 0.6f);
+    test::SavePng(frame, "waterfall_hidden_" + std::to_string(hidden));
+    double inside = 0, outside = 0;
+    for (uint32_t y = 0; y < kH; ++y)
+      for (uint32_t x = 0; x < kW; ++x) {
+        const uint32_t a = frame.At(x, y), b = plain.At(x, y);
+        const int d = std::abs(test::Red(a) - test::Red(b)) + std::abs(test::Green(a) - test::Green(b)) +
+                      std::abs(test::Blue(a) - test::Blue(b));
+        if (x < 80 || x >= 150 || y < 20 || y >= 60) outside += d;
+        else inside += d;
+      }
+    EXPECT_EQ(outside, 0);
+    if (hidden) EXPECT_EQ(inside, 0);
+    else EXPECT_GT(inside, 1000);
+  }
+}
+
+// The underwater scene: the whole slide, picture and objects, wobbles; a still one is the plain slide.
+TEST(FakeUndervaterTest, TheWholeSlideIsDrawnThroughTheUnderwaterEffect) {
+  const gfx::Pixels plain = Plain();
+  auto frameWith = [](uint32_t amplitude, Objects objects) {
+    test::EffectShow show = MakeShow(std::move(objects));
+    show.scene = [amplitude] {
+      auto scene = std::make_shared<FakeUndervater>();
+      scene->Underwater.Amplitude.SetValue(amplitude);
+      return scene;
+    };
+    return RunShow(std::move(show), 0.5f);
+  };
+  const gfx::Pixels still = frameWith(0, {});
+  EXPECT_LT(test::MeanDifference(still, plain), 0.2);
+  const gfx::Pixels wobbling = frameWith(400, {});
+  test::SavePng(wobbling, "fake_undervater");
+  EXPECT_GT(test::MeanDifference(wobbling, plain), 1.0);
+
+  // An object of the slide is part of what wobbles: the mirrored copy is seen through the water.
+  auto copy = std::make_unique<QX_BackgroundCopy>();
+  copy->ShiftXOne.SetValue(1);
+  const gfx::Pixels mirroredStill = frameWith(0, List(std::move(copy)));
+  EXPECT_TRUE(test::Near(mirroredStill.At(5, 40), plain.At(kW - 1 - 5, 40) & 0xFFFFFF, 3));
+}
+
+}  // namespace
+}  // namespace gk
