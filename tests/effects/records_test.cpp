@@ -8,6 +8,7 @@
 #include "document/DocumentError.h"
 #include "document/JsonFieldIO.h"
 #include "document/TestRecords.h"
+#include "effects/FakeUndervater.h"
 #include "effects/QX_WavesFX.h"
 
 namespace gk {
@@ -105,6 +106,58 @@ TEST_P(EveryEffectClass, RoundTripsThroughTheArchiveAndJson) {
 INSTANTIATE_TEST_SUITE_P(Effects, EveryEffectClass,
                          testing::Values(u"QX_WavesFX", u"QX_UnderwaterFX", u"QX_WaterFX", u"QX_WaterfallFX",
                                          u"QX_PatternBrush", u"QX_PatternBrushC", u"QX_BackgroundCopy"));
+
+
+std::unique_ptr<QX_2D_Light> ReadScene(const std::vector<uint8_t>& bytes) {
+  ResourceBuffer buffer(bytes.data(), bytes.size());
+  ArchiveReader reader(buffer);
+  ArchiveReaderIO io(reader);
+  std::unique_ptr<QX_2D_Light> scene;
+  TransferPolymorphic(io, "scene", scene);
+  EXPECT_EQ(reader.Remaining(), 0u);
+  return scene;
+}
+
+TEST(FakeUndervaterRecordTest, AVersionOneRecordStoresTwiceTheSpeedAndWritesBackAsRead) {
+  for (uint32_t stored : {51u, 50u, 0u}) {
+    SCOPED_TRACE(stored);
+    ArchiveBytes b;
+    b.Str(u"FakeUndervater").U32(1).U32(stored).Str(u"QX_2D_Light").U32(1);
+    std::unique_ptr<QX_2D_Light> scene = ReadScene(b.data);
+    auto* underwater = dynamic_cast<FakeUndervater*>(scene.get());
+    ASSERT_NE(underwater, nullptr);
+    EXPECT_EQ(underwater->Underwater.Speed.value, stored / 2);
+    EXPECT_EQ(test::WriteRecord(*scene), b.data);
+  }
+}
+
+TEST(FakeUndervaterRecordTest, AVersionTwoRecordCarriesTheWholeUnderwaterEffect) {
+  FakeUndervater scene;
+  scene.Picture = {u"C:\\pictures\\sea.jpg", 1234};
+  scene.Underwater.Amplitude.SetValue(77);
+  scene.Underwater.Period.SetValue(12);
+  scene.Underwater.Speed.SetValue(40);
+  const std::vector<uint8_t> bytes = test::WriteRecord(scene);
+  std::unique_ptr<QX_2D_Light> read = ReadScene(bytes);
+  auto* underwater = dynamic_cast<FakeUndervater*>(read.get());
+  ASSERT_NE(underwater, nullptr);
+  EXPECT_EQ(underwater->Underwater.Amplitude.value, 77u);
+  EXPECT_FLOAT_EQ(underwater->Underwater.Period.Scaled(), 12 * 0.002f + 0.001f);
+  EXPECT_EQ(underwater->Underwater.Speed.value, 40u);
+  EXPECT_EQ(underwater->Underwater.EffectFile.key, (ResourceKey{u"common_res.dll", 88}));
+  EXPECT_EQ(underwater->Picture, scene.Picture);
+  EXPECT_EQ(test::WriteRecord(*read), bytes);
+
+  JsonWriterIO jsonOut;
+  TransferPolymorphic(jsonOut, "scene", read);
+  const Json text = Json::parse(jsonOut.Result().dump());
+  JsonReaderIO jsonIn(text);
+  std::unique_ptr<QX_2D_Light> back;
+  TransferPolymorphic(jsonIn, "scene", back);
+  jsonIn.Finish();
+  ASSERT_TRUE(back);
+  EXPECT_EQ(test::WriteRecord(*back), bytes);
+}
 
 }  // namespace
 }  // namespace gk
