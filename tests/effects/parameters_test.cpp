@@ -238,5 +238,23 @@ TEST(WaterfallParametersTest, BandsAreStaggeredAndRiseAndFallOverAPeriod) {
   ExpectValues(Values(fall, "noise_shift"), {0, shift}, 1e-5f);
 }
 
+
+TEST(WavesParametersTest, AmplitudeGrowsWithTheObjectsFadeIn) {
+  QX_WavesFX waves;
+  waves.Timeline().mode.SetValue(1);  // cycle through the visibility states
+  waves.Timeline().Reset();
+  std::vector<float> amplitudes;
+  for (int i = 1; i <= 12; ++i) {
+    waves.Timeline().MapTime(0.1f * i);
+    const float opacity = waves.Timeline().OpacityFactor();
+    const std::vector<float> a = Values(waves, "amplitude");
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_FLOAT_EQ(a[0], 0.0125f * opacity);
+    amplitudes.push_back(a[0]);
+  }
+  EXPECT_LT(amplitudes.front(), amplitudes[4]);
+  EXPECT_LE(amplitudes[4], amplitudes.back());
+}
+
 }  // namespace
 }  // namespace gk
