@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/resources/DocumentSource.h"
 #include "platform/resources/ResourceLookup.h"
 #include "player/SceneUnit.h"
+#include "scene/SceneDocument.h"
 
 namespace gk::tool {
 
@@ -63,6 +65,12 @@ int Play(int argc, char** argv) {
     auto source = resources::ReadDocument(file);
     if (!source) return Fail(source.Error());
     show = std::move(source->bytes);
+  }
+
+  try {
+    LoadSceneDocument(show);  // an unreadable show is reported before a window opens
+  } catch (const std::exception& e) {
+    return Fail((file.empty() ? std::string("demo") : file) + ": " + kErrMediaLoad + " " + e.what());
   }
 
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return Fail(std::string("no display: ") + SDL_GetError());

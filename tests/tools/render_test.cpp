@@ -105,4 +105,20 @@ TEST(RenderCommandTest, VideoWithoutFfmpegSaysSo) {
   EXPECT_NE(run.err.find("ffmpeg"), std::string::npos) << run.err;
 }
 
+TEST(PlayCommandTest, BadShowsAndUsageFailBeforeAnyWindow) {
+  const std::string bad = Out("bad_play.show");
+  std::ofstream(bad, std::ios::binary) << "not a show";
+  struct Case {
+    std::string args;
+    int status;
+  };
+  for (const Case& c : {Case{"play", 2}, Case{"play --demo " + bad, 2}, Case{"play /nonexistent.show", 1},
+                        Case{"play " + bad, 1}}) {
+    ToolRun run = RunTool(c.args, "SDL_VIDEODRIVER=dummy");
+    EXPECT_EQ(run.status, c.status) << c.args << ": " << run.err;
+    EXPECT_FALSE(run.err.empty()) << c.args;
+  }
+  EXPECT_EQ(RunTool("play --help").status, 0);
+}
+
 }  // namespace
