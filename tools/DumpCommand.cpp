@@ -71,6 +71,7 @@ int Dump(int argc, char** argv) {
     const std::filesystem::path out(output);
     std::filesystem::path folder = out.parent_path();
     if (folder.empty()) folder = ".";
+    if (!std::filesystem::is_directory(folder)) return Fail(output + ": no such folder");
     const std::string subfolder = out.stem().string();
     if (subfolder.empty() || subfolder == "." || subfolder == "..")
       return Fail(output + ": the JSON file needs a name");

@@ -1,0 +1,40 @@
+#pragma once
+// Helpers of the authoring tests (compile, dump, the built-in resources and the shows): running
+// glimmerkit-tool, files in and out, and shows built in memory.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "scene/SceneDocument.h"
+
+namespace gk::test {
+
+struct ToolResult {
+  int status = -1;  // exit code, or -1 when the program did not exit normally
+  std::string out, err;
+};
+
+// Runs glimmerkit-tool with `args` (already quoted for the shell).
+ToolResult RunTool(const std::string& args);
+
+// A fresh, empty folder GK_TEST_OUTPUT/authoring/<name>.
+std::filesystem::path FreshFolder(const std::string& name);
+
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+std::string ReadText(const std::filesystem::path& path);
+void WriteText(const std::filesystem::path& path, const std::string& text);
+
+// The repository's assets folder.
+std::filesystem::path AssetsFolder();
+
+// A 2 × 2 PNG of one colour, for resource tables.
+std::vector<uint8_t> TinyPng(uint32_t rgb);
+
+// A show with one slide holding one default-constructed object of every registered constructor class,
+// a further slide for every other registered scene class, a music file and a resource table with every
+// kind of entry.
+SceneDocument ShowOfEveryClass();
+
+}  // namespace gk::test
