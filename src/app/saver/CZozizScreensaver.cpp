@@ -1,0 +1,138 @@
+#include "app/saver/CZozizScreensaver.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "app/DisplaySettings.h"
+#include "app/ErrorTexts.h"
+#include "document/DocumentError.h"
+#include "platform/audio/LiveAudioDevice.h"
+#include "platform/resources/DocumentSource.h"
+#include "scene/SceneContext.h"
+#include "sound/ShowAudio.h"
+#include "sound/SoundLevels.h"
+
+namespace gk {
+
+std::vector<std::uint8_t> ReadSaverDocument() {
+  const char* path = std::getenv(kDocumentVariable);
+  auto source = (path && *path) ? resources::ReadDocument(path) : resources::ReadExecutableDocument();
+  if (!source) throw DocumentError(source.Error());
+  return std::move(source->bytes);
+}
+
+CZozizScreensaver::CZozizScreensaver(DocumentBytesSource source) : source(std::move(source)) {
+  registryPath = kRegistryPath;
+  title = std::string(StringTableText(kTitleTextId));
+  wantDepthBuffer = true;
+}
+
+CZozizScreensaver::~CZozizScreensaver() {
+  // The scene units' device objects go before their devices.
+  for (std::size_t i = 0; i < screenDevices.size(); ++i) {
+    if (screenDevices[i].device && units[i]) {
+      screenDevices[i].device->MakeCurrent();
+      units[i].reset();
+    }
+  }
+  audio.reset();
+  audioDevice.reset();
+}
+
+void CZozizScreensaver::LoadSettings() {
+  SettingsKey key = OpenSettingsKey();
+  LoadDisplaySettings(key, allScreensSame, monitors, adapters);
+  std::uint32_t position = 2;
+  if (key.QueryDword("PicPos", position)) picturePosition = static_cast<std::int32_t>(position);
+}
+
+void CZozizScreensaver::CreateMusicGraph() {
+  if (audio) return;
+  audioDevice = std::make_unique<LiveAudioDevice>();
+  audio = std::make_unique<ShowAudio>(audioDevice.get(), [this] {
+    OpenSettingsKey();
+    return ReadMusicSettings(*settings);
+  });
+}
+
+void CZozizScreensaver::OnScreenDeviceSelected(int index) {
+  currentIndex = index;
+  currentUnit = (index >= 0 && index < static_cast<int>(units.size())) ? units[index].get() : nullptr;
+  if (currentUnit) currentUnit->Select();
+  else SetCurrentDevice(currentDevice);
+}
+
+bool CZozizScreensaver::AcceptDevice(const DeviceCaps& caps, std::uint32_t, DisplayFormat) {
+  // The show's water and heat effects need bump-environment mapping and signed two-channel textures.
+  return (caps.textureOpCaps & gfx::D3DTEXOPCAPS_BUMPENVMAP) != 0 && renderer.supportsV8U8;
+}
+
+HResult CZozizScreensaver::CreateDeviceResources() {
+  if (!currentDevice || currentIndex < 0 || currentIndex >= static_cast<int>(units.size())) return hr::E_FAIL;
+  DocumentBytesSource unitSource = [this]() -> std::vector<std::uint8_t> {
+    if (source) return source();
+    // Every display loads its own copy of the show from the same bytes; the file is read once.
+    if (!documentBytes) documentBytes = ReadSaverDocument();
+    return *documentBytes;
+  };
+  units[currentIndex] = std::make_unique<SceneUnit>(*currentDevice, std::move(unitSource), picturePosition);
+  currentUnit = units[currentIndex].get();
+  currentUnit->Select();
+  return hr::S_OK;
+}
+
+HResult CZozizScreensaver::RestoreDeviceResources() {
+  try {
+    if (currentUnit && currentUnit->Loaded()) {
+      currentUnit->RestoreDeviceResources();
+      if (audio) audio->ResumeMusic();
+    }
+  } catch (const std::exception& e) {
+    loadError = e.what();
+    EnterErrorMode(ErrMediaLoad);
+  }
+  return hr::S_OK;
+}
+
+HResult CZozizScreensaver::RenderScene() {
+  if (!currentUnit || showingError) return hr::S_OK;
+  const SceneUnit::Step step = currentUnit->RenderScene(time);
+  if (currentUnit->Failed()) {
+    if (loadError.empty()) {
+      loadError = currentUnit->Error();
+      std::fprintf(stderr, "glimmerkit: %s\n", loadError.c_str());
+    }
+    EnterErrorMode(ErrMediaLoad);
+  } else if (step == SceneUnit::Step::Load && currentUnit->Slideshow() && audio) {
+    audio->StartShow(*currentUnit->Slideshow());
+  }
+  return hr::S_OK;
+}
+
+HResult CZozizScreensaver::UpdateScene() {
+  if (audio) audio->PumpMediaEvents();
+  return hr::S_OK;
+}
+
+HResult CZozizScreensaver::ReleaseDeviceResources() {
+  if (audio) audio->ReleaseDeviceResources();
+  if (currentUnit) currentUnit->ReleaseDeviceResources();
+  return hr::S_OK;
+}
+
+HResult CZozizScreensaver::DestroyDeviceResources() {
+  // The unit's textures and buffers belong to the device that is about to go.
+  if (currentIndex >= 0 && currentIndex < static_cast<int>(units.size()) && units[currentIndex]) {
+    if (currentDevice) currentDevice->MakeCurrent();
+    units[currentIndex].reset();
+  }
+  currentUnit = nullptr;
+  return hr::S_OK;
+}
+
+void CZozizScreensaver::OnMediaEvent(int) {
+  if (audio) audio->PumpMediaEvents();
+}
+
+}  // namespace gk

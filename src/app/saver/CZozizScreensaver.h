@@ -1,0 +1,64 @@
+// The program's saver: one scene unit per screen device, each playing its own copy of the show. On each
+// display the show starts with the loading picture, loads the document in the next frame and then draws
+// the slideshow every frame, all displays advanced with the same application time. Music plays in Saver
+// and Test runs; runs inside another program's window are silent.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/saver/CD3DScreensaver.h"
+#include "player/SceneUnit.h"
+
+namespace gk {
+
+class AudioDevice;
+class ShowAudio;
+
+// The variable that names a show file to play instead of the one the executable carries.
+inline constexpr char kDocumentVariable[] = "GLIMMERKIT_DOCUMENT";
+
+// The document bytes: the file named by $GLIMMERKIT_DOCUMENT when set, else the executable's own show.
+// Throws DocumentError with the reason when there is none.
+std::vector<std::uint8_t> ReadSaverDocument();
+
+class CZozizScreensaver : public CD3DScreensaver {
+ public:
+  // source: where each display's document comes from (default ReadSaverDocument, read once).
+  explicit CZozizScreensaver(DocumentBytesSource source = nullptr);
+  ~CZozizScreensaver() override;
+
+  void LoadSettings() override;
+  void OnScreenDeviceSelected(int index) override;
+  bool AcceptDevice(const DeviceCaps& caps, std::uint32_t behaviour, DisplayFormat format) override;
+  HResult CreateDeviceResources() override;
+  HResult RestoreDeviceResources() override;
+  HResult RenderScene() override;
+  HResult ReleaseDeviceResources() override;
+  HResult DestroyDeviceResources() override;
+  HResult UpdateScene() override;
+  void OnMediaEvent(int code) override;
+  void CreateMusicGraph() override;
+
+  SceneUnit* Unit(int index) { return units[index].get(); }
+  std::int32_t PicturePosition() const { return picturePosition; }
+  // Why the show could not be loaded, when it could not.
+  const std::string& LoadError() const { return loadError; }
+
+ private:
+  std::array<std::unique_ptr<SceneUnit>, 10> units;
+  SceneUnit* currentUnit = nullptr;
+  int currentIndex = -1;
+  DocumentBytesSource source;
+  std::optional<std::vector<std::uint8_t>> documentBytes;
+  std::int32_t picturePosition = 2;
+  std::unique_ptr<AudioDevice> audioDevice;
+  std::unique_ptr<ShowAudio> audio;
+  std::string loadError;
+};
+
+}  // namespace gk

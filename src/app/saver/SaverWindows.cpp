@@ -1,0 +1,173 @@
+#include "app/saver/SaverWindows.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/audio/LiveAudioDevice.h"
+
+namespace gk {
+
+bool InitSaverVideo(std::string* error) {
+  // Messages are painted into the windows without GL: keep SDL's window surfaces plain X11 images.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (error) *error = SDL_GetError();
+    return false;
+  }
+  // A window a host destroys while we draw must not take the process down with an X error.
+  x11::InstallQuietErrorHandler();
+  return true;
+}
+
+void QuitSaverVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }
+
+
+SaverWindows::~SaverWindows() { DestroyAll(); }
+
+std::uintptr_t SaverWindows::CreateMonitorWindow(const ScreenRect& rect, const std::string& title, bool hideCursor) {
+  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR |
+                       SDL_WINDOW_SHOWN;
+  SDL_Window* window = SDL_CreateWindow(title.c_str(), rect.left, rect.top, std::max(rect.Width(), 1),
+                                        std::max(rect.Height(), 1), flags);
+  if (!window) return 0;
+  SDL_SetWindowPosition(window, rect.left, rect.top);
+  SDL_RaiseWindow(window);
+  if (hideCursor) SDL_ShowCursor(SDL_DISABLE);
+  windows.push_back(reinterpret_cast<std::uintptr_t>(window));
+  return windows.back();
+}
+
+std::uintptr_t SaverWindows::CreateTestWindow(int width, int height, const std::string& title) {
+  SDL_Window* window = SDL_CreateWindow(title.c_str(), 50, 50, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+  if (!window) return 0;
+  windows.push_back(reinterpret_cast<std::uintptr_t>(window));
+  return windows.back();
+}
+
+std::uintptr_t SaverWindows::WrapForeignWindow(WindowId xid, std::string* error) {
+  if (!x11::WindowExists(xid)) {
+    if (error) *error = "window " + std::to_string(xid) + " does not exist";
+    return 0;
+  }
+  SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+  SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(xid)));
+  if (!window) {
+    if (error) *error = std::string("cannot use window ") + std::to_string(xid) + ": " + SDL_GetError();
+    return 0;
+  }
+  foreignWindow = xid;
+  if (!hostDisplay) hostDisplay = x11::OpenConnection();
+  windows.push_back(reinterpret_cast<std::uintptr_t>(window));
+  return windows.back();
+}
+
+ScreenRect SaverWindows::ClientRect(std::uintptr_t window) {
+  int w = 0, h = 0;
+  if (window) SDL_GetWindowSize(Sdl(window), &w, &h);
+  return ScreenRect{0, 0, w, h};
+}
+
+bool SaverWindows::OwnsWindowId(std::uint32_t sdlWindowId) const {
+  return std::any_of(windows.begin(), windows.end(),
+                     [&](std::uintptr_t w) { return SDL_GetWindowID(Sdl(w)) == sdlWindowId; });
+}
+
+WindowEvent SaverWindows::Poll() {
+  WindowEvent result;
+  SDL_Event event;
+  if (!SDL_PollEvent(&event)) {
+    // A focus loss counts once the queue is empty and none of our windows took the focus back.
+    if (focusLossChecks > 0 && --focusLossChecks == 0 && hadFocus && SDL_GetKeyboardFocus() == nullptr) {
+      hadFocus = false;
+      result.kind = WindowEvent::Kind::Input;
+      result.input.type = SaverEventType::FocusLost;
+    }
+    return result;
+  }
+  result.kind = WindowEvent::Kind::Other;
+  switch (event.type) {
+    case SDL_QUIT:
+      result.kind = WindowEvent::Kind::Quit;
+      break;
+    case SDL_KEYDOWN:
+      result.kind = WindowEvent::Kind::Input;
+      result.input.type = SaverEventType::KeyDown;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      result.kind = WindowEvent::Kind::Input;
+      result.input.type = SaverEventType::ButtonDown;
+      break;
+    case SDL_MOUSEMOTION: {
+      // Positions in global pixels, so that moving between two monitor windows is one path.
+      int x = event.motion.x, y = event.motion.y;
+      if (SDL_Window* w = SDL_GetWindowFromID(event.motion.windowID)) {
+        int wx = 0, wy = 0;
+        SDL_GetWindowPosition(w, &wx, &wy);
+        x += wx;
+        y += wy;
+      }
+      result.kind = WindowEvent::Kind::Input;
+      result.input.type = SaverEventType::MouseMove;
+      result.input.x = static_cast<std::int16_t>(x);
+      result.input.y = static_cast<std::int16_t>(y);
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          if (OwnsWindowId(event.window.windowID)) {
+            result.kind = WindowEvent::Kind::Input;
+            result.input.type = SaverEventType::WindowClosed;
+          }
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          hadFocus = true;
+          focusLossChecks = 0;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          focusLossChecks = 2;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          result.kind = WindowEvent::Kind::Expose;
+          if (SDL_Window* w = SDL_GetWindowFromID(event.window.windowID)) result.window = reinterpret_cast<std::uintptr_t>(w);
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_TERMINATING:
+      result.kind = WindowEvent::Kind::Input;
+      result.input.type = SaverEventType::SuspendRequest;
+      break;
+    default:
+      if (event.type != 0 && event.type == LiveAudioDevice::MediaEventType()) {
+        result.kind = WindowEvent::Kind::Media;
+        result.mediaCode = event.user.code;
+      }
+      break;
+  }
+  return result;
+}
+
+bool SaverWindows::ForeignWindowAlive() {
+  if (foreignWindow == 0 || !hostDisplay) return true;
+  return x11::WindowExistsOn(hostDisplay, foreignWindow);
+}
+
+void SaverWindows::DestroyAll() {
+  for (std::uintptr_t w : windows) SDL_DestroyWindow(Sdl(w));
+  windows.clear();
+  foreignWindow = 0;
+  if (hostDisplay) x11::CloseConnection(hostDisplay);
+  hostDisplay = nullptr;
+  SDL_ShowCursor(SDL_ENABLE);
+}
+
+}  // namespace gk
