@@ -4,7 +4,8 @@
 // resources). The player makes one for the run; with no device the show runs silent.
 //
 //   ShowAudio audio(device, [&] { return ReadMusicSettings(store); });  // before any document load
-//   ... each display's document load, after SetPicturePosition: audio.StartShow(*slideshow);
+//   ... each display's document load, after SetPicturePosition:
+//       if (auto* audio = ShowAudio::Current()) audio->StartShow(*slideshow);
 //   ... main loop, each frame and on the device's media event: audio.PumpMediaEvents();
 //   ... before a device reset and at the end of the run: audio.ReleaseDeviceResources();
 #include "sound/MusicPlayer.h"
@@ -17,10 +18,10 @@ class QX_SlideShow_Light;
 
 class ShowAudio {
  public:
-  // Makes `device` the current audio device (null: silent). With `playMusic` false the play list is
-  // not played (sound objects still are).
+  // Makes `device` the current audio device (null: silent) and this the current ShowAudio. With
+  // `playMusic` false the play list is not played (sound objects still are).
   ShowAudio(AudioDevice* device, MusicSettingsSource settings, bool playMusic = true);
-  // Stops music and sounds; the device stops being current.
+  // Stops music and sounds; the device and ShowAudio that were current before are current again.
   ~ShowAudio();
   ShowAudio(const ShowAudio&) = delete;
   ShowAudio& operator=(const ShowAudio&) = delete;
@@ -38,11 +39,15 @@ class ShowAudio {
   AudioDevice* Device() const { return device_; }
   MusicPlayer& Music() { return music_; }
 
+  // The one the run made, for the player's steps that have no other way to reach it; null when none.
+  static ShowAudio* Current();
+
  private:
   AudioDevice* device_;
   MusicSettingsSource settings_;
   MusicPlayer music_;
-  bool playMusic_;
+  AudioDevice* previousDevice_;
+  ShowAudio* previous_;
 };
 
 }  // namespace gk

@@ -264,7 +264,8 @@ TEST_F(SoundShow, MuteSilencesTheSoundsAndVolumeScalesThem) {
     }
     EXPECT_NEAR(Rms(device.Pcm(), 0, 4410, 22050), 0.5 * kSineRms * gain, 0.005);
   }
-  SetCurrentAudioDevice(&device_);
+  EXPECT_EQ(CurrentAudioDevice(), &device_) << "the fixture's device is current again";
+  EXPECT_EQ(ShowAudio::Current(), &audio_);
 }
 
 TEST_F(SoundShow, SoundDataThatCannotBePlayedStaysSilent) {
