@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "AuthoringArguments.h"
 #include "AuthoringDocument.h"
 #include "Commands.h"
 #include "document/DocumentError.h"
@@ -35,27 +36,11 @@ int Fail(const std::string& what) {
 }  // namespace
 
 int Compile(int argc, char** argv) {
-  std::string input, output;
-  for (int i = 0; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
-      std::printf("%s%s", kUsage, kHelp);
-      return 0;
-    }
-    if (a == "-o" || a == "--out") {
-      if (i + 1 >= argc || !output.empty()) {
-        std::fprintf(stderr, "%s", kUsage);
-        return 2;
-      }
-      output = argv[++i];
-    } else if (input.empty() && (a.empty() || a[0] != '-')) {
-      input = a;
-    } else {
-      std::fprintf(stderr, "glimmerkit-tool compile: unexpected argument '%s'\n%s", a.c_str(), kUsage);
-      return 2;
-    }
-  }
-  if (input.empty() || output.empty()) {
+  InputAndOutput args;
+  if (auto code = ReadInputAndOutput(argc, argv, "compile", kUsage, kHelp, args)) return *code;
+  const std::string& input = args.input;
+  const std::string& output = args.output;
+  if (output.empty()) {
     std::fprintf(stderr, "%s", kUsage);
     return 2;
   }
