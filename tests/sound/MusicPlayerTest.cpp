@@ -18,7 +18,7 @@
 
 #include "platform/audio/LiveAudioDevice.h"
 #include "platform/audio/OfflineAudioDevice.h"
-#include "platform/audio/TestAudio.h"
+#include "SoundTestSupport.h"
 #include "scene/QX_AudioFile.h"
 #include "scene/QX_SlideShow_Light.h"
 #include "sound/ShowAudio.h"
@@ -33,8 +33,8 @@ using test::Riff;
 using test::Rms;
 using test::ToneWav;
 
-constexpr double kFrame = 1.0 / 30;
-constexpr double kSineRms = 0.7071067811865476;
+using test::kFrame;
+using test::kSineRms;
 
 std::shared_ptr<QX_AudioFile> Entry(std::vector<uint8_t> bytes, std::u16string path = u"C:\\Music\\song.mp3") {
   auto file = std::make_shared<QX_AudioFile>();
@@ -62,7 +62,7 @@ class PlayList : public ::testing::Test {
     }
   }
   void Note() {
-    if (music_.Current() >= 0 && (starts_.empty() || starts_.back().second != music_.Current() || replayed_))
+    if (music_.Current() >= 0 && (starts_.empty() || starts_.back().second != music_.Current()))
       starts_.push_back({device_.Clock(), music_.Current()});
   }
   std::vector<int> Order() const {
@@ -70,18 +70,13 @@ class PlayList : public ::testing::Test {
     for (const auto& s : starts_) order.push_back(s.second);
     return order;
   }
-  double Level(double from, double to) const {
-    const auto first = static_cast<size_t>(from * device_.SampleRate());
-    const auto last = static_cast<size_t>(to * device_.SampleRate());
-    return Rms(device_.Pcm(), 0, first, last - first);
-  }
+  double Level(double from, double to) const { return test::Level(device_, from, to); }
 
   OfflineAudioDevice device_;
   MusicSettings settings_;
   int settingsReads_ = 0;
   MusicPlayer music_;
   double clock_ = 0;
-  bool replayed_ = false;
   std::vector<std::pair<double, int>> starts_;
 };
 

@@ -8,7 +8,7 @@
 
 #include "document/QX_DocResManager.h"
 #include "platform/audio/OfflineAudioDevice.h"
-#include "platform/audio/TestAudio.h"
+#include "SoundTestSupport.h"
 #include "platform/audio/WavParser.h"
 #include "scene/QX_SlideShow_Light.h"
 #include "sound/QX_MP3_Constructor.h"
@@ -26,8 +26,8 @@ using test::Riff;
 using test::Rms;
 using test::ToneWav;
 
-constexpr double kFrame = 1.0 / 30;
-constexpr double kSineRms = 0.7071067811865476;
+using test::kFrame;
+using test::kSineRms;
 const ResourceKey kBells{u"C:\\Sounds\\bells.wav", 42};
 
 // A show with sound objects on its slides, played by the offline mixer.
@@ -79,11 +79,7 @@ class SoundShow : public ::testing::Test {
     }
   }
 
-  double Level(double from, double to, int channel = 0) const {
-    const auto first = static_cast<size_t>(from * device_.SampleRate());
-    const auto last = static_cast<size_t>(to * device_.SampleRate());
-    return Rms(device_.Pcm(), channel, first, last - first);
-  }
+  double Level(double from, double to, int channel = 0) const { return test::Level(device_, from, to, channel); }
 
   MusicSettings settings;
   OfflineAudioDevice device_;

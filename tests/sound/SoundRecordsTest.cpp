@@ -85,12 +85,9 @@ std::unique_ptr<QX_ABObj_Constructor> Read(const std::vector<uint8_t>& bytes) {
   return object;
 }
 
-std::vector<uint8_t> Write(QX_ABObj_Constructor& object) {
+std::vector<uint8_t> Write(QX_IOF_Item& item) {
   QX_IOF_W writer;
-  ArchiveWriterIO io(writer);
-  std::unique_ptr<QX_ABObj_Constructor> holder(&object);
-  TransferPolymorphic(io, "object", holder);
-  holder.release();
+  item.WriteToArchive(writer);
   return writer.Bytes();
 }
 
