@@ -42,7 +42,8 @@ int ShowAudio::PumpMediaEvents() { return music_.PumpEvents(); }
 
 void ShowAudio::ReleaseDeviceResources() {
   if (!device_) return;
-  device_->SetPrimaryVolume(0);
+  // The sound level stays as the settings made it: sounds that play again after a device reset keep
+  // the volume and mute of the run.
   device_->StopAllSounds();
   music_.Stop();
 }

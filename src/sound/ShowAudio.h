@@ -31,8 +31,8 @@ class ShowAudio {
   void StartShow(const QX_SlideShow_Light& show);
   // Every media event waiting on the device moves the play list on. Returns how many were handled.
   int PumpMediaEvents();
-  // Music and sounds stop and the sound level returns to full; the music stays off until
-  // ResumeMusic.
+  // Music and sounds stop; the music stays off until ResumeMusic. Sound objects of the current slide
+  // start again with the next frames, at the level StartShow set.
   void ReleaseDeviceResources();
   void ResumeMusic();
 

@@ -264,6 +264,28 @@ TEST_F(SoundShow, MuteSilencesTheSoundsAndVolumeScalesThem) {
   EXPECT_EQ(ShowAudio::Current(), &audio_);
 }
 
+TEST_F(SoundShow, ReleasingDeviceResourcesStopsTheMusicAndKeepsTheSoundLevel) {
+  settings.volume = 50;  // sounds 25 dB down
+  AddWave(kBells, ToneWav(440, 0.3, 0.5, 22050));
+  std::vector<std::unique_ptr<QX_ABObj_Constructor>> sounds;
+  sounds.push_back(Wav(0));
+  show_.slides = {Slide(10, std::move(sounds))};
+  auto music = std::make_shared<QX_AudioFile>();
+  music->EmbeddedFile.data = ToneWav(440, 0.4, 0.5);
+  show_.audioFiles = {music};
+  Prepare();
+  RunTo(1.0);
+  audio_.ReleaseDeviceResources();  // a device reset
+  EXPECT_FALSE(device_.IsMusicPlaying());
+  RunTo(2.0);
+  EXPECT_FALSE(device_.IsMusicPlaying()) << "no end of file starts the music again";
+  // The looping sound starts over with the next frame, at the level it had.
+  EXPECT_NEAR(Level(1.2, 2.0), 0.5 * kSineRms * std::pow(10.0, -1.25), 0.003);
+  audio_.ResumeMusic();
+  RunTo(2.5);
+  EXPECT_TRUE(device_.IsMusicPlaying());
+}
+
 TEST_F(SoundShow, SoundDataThatCannotBePlayedStaysSilent) {
   const auto good = ToneWav(440, 0.3, 0.5, 22050);
   std::vector<uint8_t> cut(good.begin(), good.begin() + 60);
