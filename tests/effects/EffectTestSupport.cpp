@@ -11,6 +11,14 @@
 
 namespace gk::test {
 
+std::vector<uint8_t> WavyPicture(uint32_t w, uint32_t h, const std::function<uint32_t(uint32_t)>& blue) {
+  return MakePng(w, h, [&](uint32_t x, uint32_t y) {
+    const auto r = static_cast<uint32_t>(128 + 100 * std::sin(2 * 3.14159265 * x / 40.0));
+    const auto g = static_cast<uint32_t>(128 + 100 * std::sin(2 * 3.14159265 * y / 30.0));
+    return (r << 16) | (g << 8) | (blue(x) & 0xFF);
+  });
+}
+
 Guid WaveMaskGuid() { return *ParseGuid(u"{B9448484-3BF8-4F41-BE94-608D2B0EFB80}"); }
 
 std::vector<uint8_t> MaskPng(uint32_t argb) {

@@ -13,6 +13,10 @@
 
 namespace gk::test {
 
+// A w × h picture in which red follows x and green follows y, both smoothly (periods of 40 and 30
+// pixels), so that a push across x changes only red and a push across y only green; blue is `blue(x)`.
+std::vector<uint8_t> WavyPicture(uint32_t w, uint32_t h, const std::function<uint32_t(uint32_t)>& blue);
+
 // The demo show's wave mask: "{B9448484-3BF8-4F41-BE94-608D2B0EFB80}".
 Guid WaveMaskGuid();
 // A 512 × 512 PNG of one colour (0xAARRGGBB), as masks are stored.

@@ -18,13 +18,9 @@ namespace {
 
 constexpr uint32_t kW = 160, kH = 90;
 
-// A smooth picture with detail in both directions, and a bright right half for the waterfall.
+// Bright blue on the right half, for the waterfall.
 std::vector<uint8_t> Picture() {
-  return test::MakePng(kW, kH, [](uint32_t x, uint32_t y) {
-    const auto r = static_cast<uint32_t>(128 + 100 * std::sin(2 * 3.14159265 * x / 40.0));
-    const auto g = static_cast<uint32_t>(128 + 100 * std::sin(2 * 3.14159265 * y / 30.0));
-    return (r << 16) | (g << 8) | (x < kW / 2 ? 0x20u : 0xF0u);
-  });
+  return test::WavyPicture(kW, kH, [](uint32_t x) { return x < kW / 2 ? 0x20u : 0xF0u; });
 }
 
 const ResourceKey kPatternKey{u"C:\\patterns\\checker.png", 77};

@@ -72,6 +72,19 @@ TEST(EffectRecordsTest, AMalformedMaskGuidFailsTheRead) {
   EXPECT_THROW(test::ReadRecord<QX_WavesFX>(b.data), DocumentError);
 }
 
+// An object of a registered class -> JSON text -> object -> archive bytes.
+template <class Base>
+std::vector<uint8_t> ThroughJsonText(std::unique_ptr<Base>& object) {
+  JsonWriterIO jsonOut;
+  TransferPolymorphic(jsonOut, "object", object);
+  const Json text = Json::parse(jsonOut.Result().dump(1));
+  JsonReaderIO jsonIn(text);
+  std::unique_ptr<Base> back;
+  TransferPolymorphic(jsonIn, "object", back);
+  jsonIn.Finish();
+  return back ? test::WriteRecord(*back) : std::vector<uint8_t>{};
+}
+
 // Every effect class: made by its registered name, written, read back and written again; and through
 // the JSON text and back to the same bytes.
 class EveryEffectClass : public testing::TestWithParam<const char16_t*> {};
@@ -92,15 +105,7 @@ TEST_P(EveryEffectClass, RoundTripsThroughTheArchiveAndJson) {
   EXPECT_EQ(reader.Remaining(), 0u);
   EXPECT_EQ(test::WriteRecord(*read), bytes);
 
-  JsonWriterIO jsonOut;
-  TransferPolymorphic(jsonOut, "object", read);
-  const Json text = Json::parse(jsonOut.Result().dump(1));
-  JsonReaderIO jsonIn(text);
-  std::unique_ptr<QX_ABObj_Constructor> back;
-  TransferPolymorphic(jsonIn, "object", back);
-  jsonIn.Finish();
-  ASSERT_TRUE(back);
-  EXPECT_EQ(test::WriteRecord(*back), bytes);
+  EXPECT_EQ(ThroughJsonText(read), bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Effects, EveryEffectClass,
@@ -148,15 +153,7 @@ TEST(FakeUndervaterRecordTest, AVersionTwoRecordCarriesTheWholeUnderwaterEffect)
   EXPECT_EQ(underwater->Picture, scene.Picture);
   EXPECT_EQ(test::WriteRecord(*read), bytes);
 
-  JsonWriterIO jsonOut;
-  TransferPolymorphic(jsonOut, "scene", read);
-  const Json text = Json::parse(jsonOut.Result().dump());
-  JsonReaderIO jsonIn(text);
-  std::unique_ptr<QX_2D_Light> back;
-  TransferPolymorphic(jsonIn, "scene", back);
-  jsonIn.Finish();
-  ASSERT_TRUE(back);
-  EXPECT_EQ(test::WriteRecord(*back), bytes);
+  EXPECT_EQ(ThroughJsonText(read), bytes);
 }
 
 }  // namespace

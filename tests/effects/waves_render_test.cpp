@@ -13,14 +13,8 @@ namespace {
 
 constexpr uint32_t kW = 160, kH = 90;
 
-// Red follows x and green follows y, both smoothly, so a push across x changes only red and a push
-// across y only green.
 std::vector<uint8_t> Picture() {
-  return test::MakePng(kW, kH, [](uint32_t x, uint32_t y) {
-    const auto r = static_cast<uint32_t>(128 + 100 * std::sin(2 * 3.14159265 * x / 40.0));
-    const auto g = static_cast<uint32_t>(128 + 100 * std::sin(2 * 3.14159265 * y / 30.0));
-    return (r << 16) | (g << 8) | 0x40;
-  });
+  return test::WavyPicture(kW, kH, [](uint32_t) { return 0x40u; });
 }
 
 struct Waves {
