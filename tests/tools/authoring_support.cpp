@@ -77,8 +77,12 @@ SceneDocument ShowOfEveryClass() {
   doc.slideshow = std::make_shared<QX_SlideShow_Light>();
   doc.resources = std::make_shared<QX_DocResManager>();
 
+  // One slide per scene class; the slide classes are taken in turn.
+  const auto& slideClasses = ClassRegistry<QX_SlideContainer>::Instance().All();
+  auto slideClass = slideClasses.begin();
   for (const auto& [name, factory] : ClassRegistry<QX_2D_Light>::Instance().All()) {
-    auto slide = std::make_shared<QX_SlideContainer>();
+    auto slide = std::shared_ptr<QX_SlideContainer>(slideClass->second());
+    if (++slideClass == slideClasses.end()) slideClass = slideClasses.begin();
     slide->SlideName = u"Scene " + name;
     slide->scene = std::shared_ptr<QX_2D_Light>(factory());
     slide->scene->Picture = {u"C:\\pictures\\one.png", 1700000000};

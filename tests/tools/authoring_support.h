@@ -32,8 +32,8 @@ std::filesystem::path AssetsFolder();
 // A 2 × 2 PNG of one colour, for resource tables.
 std::vector<uint8_t> TinyPng(uint32_t rgb);
 
-// A show with one slide holding one default-constructed object of every registered constructor class,
-// a further slide for every other registered scene class, a music file and a resource table with every
+// A show of every registered class: one slide per scene class (the slide classes taken in turn), the
+// first holding one default-constructed object of every constructor class, a music file and a resource table with every
 // kind of entry.
 SceneDocument ShowOfEveryClass();
 

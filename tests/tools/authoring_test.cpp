@@ -110,6 +110,16 @@ TEST(AuthoringRoundTrip, DumpNamesFilesAfterTheirPathsAndSharesIdenticalBytes) {
   EXPECT_EQ(ReadBytes(dir / "names2.show"), ReadBytes(dir / "names.show"));
 }
 
+TEST(AuthoringRoundTrip, DumpReadsTheShowOfSaverExecutables) {
+  // A Windows saver carries its show as a resource; its JSON compiles to the document inside it.
+  const fs::path dir = FreshFolder("saver");
+  const fs::path saver = fs::path(GK_TEST_FIXTURES) / "scr" / "tiny.scr";
+  ASSERT_EQ(RunTool("extract " + Q(saver) + " -o " + Q(dir / "inside.show")).status, 0);
+  ASSERT_EQ(RunTool("dump " + Q(saver) + " -o " + Q(dir / "tiny.json")).status, 0);
+  ASSERT_EQ(RunTool("compile " + Q(dir / "tiny.json") + " -o " + Q(dir / "tiny.show")).status, 0);
+  EXPECT_EQ(ReadBytes(dir / "tiny.show"), ReadBytes(dir / "inside.show"));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Errors
 
