@@ -259,6 +259,21 @@ TEST(ParticleGeometry, FrameGatedRefillsOnlyOnFrameSwitches) {
   EXPECT_NEAR(s.Geometry().Vertices()[1].x, p.position.x - p.halfWidth, 1e-3);
 }
 
+TEST(ParticleGeometry, SyncBoundsSetsThePixelRectangle) {
+  PictureSizeScope picture(800, 600);
+  FishSystem s(1);
+  QX_ParticleSystemCtrl& o = s.System();
+  o.relLeft = 0.1f;
+  o.relRight = 0.55f;
+  o.relTop = 0.25f;
+  o.relBottom = 0.999f;
+  s.object->SyncBounds();
+  EXPECT_EQ(o.rect.left.value, 80);
+  EXPECT_EQ(o.rect.right.value, 440);
+  EXPECT_EQ(o.rect.top.value, 150);
+  EXPECT_EQ(o.rect.bottom.value, 599);
+}
+
 TEST(ParticleGeometry, RestartClearsPerKindTimes) {
   PictureSizeScope picture(800, 600);
   FishSystem s(2);

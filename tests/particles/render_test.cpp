@@ -234,6 +234,22 @@ TEST(ParticleRender, GhostFadesInWithItsTimeline) {
   EXPECT_GT(last, 250);
 }
 
+TEST(ParticleRender, OverlayDrawsItsTextureOverTheSprites) {
+  RenderRig rig(0x000000);
+  REQUIRE_DEVICE(rig);
+  QX_FishConstructor fish;
+  StillSprites(fish, 1, 40, 0.5f, 0.5f, 0.5f, 0.5f);
+  fish.colour.value = 0x000000FF;  // red sprites
+  fish.secondTexture.key = kCoreSprite;  // a white disc drawn over them in its own colour
+  rig.Add(fish);
+  const gfx::Pixels frame = rig.Frame(0.1f);
+  Save(frame, "overlay");
+  const uint32_t centre = frame.At(64, 48), edge = frame.At(64 + 15, 48);
+  EXPECT_GT(Green(centre), 200) << "the overlay's own colour (white), not the sprite colour";
+  EXPECT_GT(Red(edge), 200);
+  EXPECT_LT(Green(edge), 30) << "outside the disc the red sprite shows";
+}
+
 TEST(ParticleRender, MissingImageDrawsNothing) {
   RenderRig rig(0x306030);
   REQUIRE_DEVICE(rig);
