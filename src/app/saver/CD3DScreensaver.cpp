@@ -477,9 +477,12 @@ void CD3DScreensaver::UpdateMessageBox() {
     }
     const bool first = monitor.messageBox.width == 0;
     const MessageBoxUpdate update = UpdateMessageBoxGeometry(monitor.messageBox, bounds, preview, dt);
-    if (first || update.repaintAll || update.moved || repaintWindow[i]) {
+    if (first || update.repaintAll || repaintWindow[i]) {
       painter->PaintWindow(monitor.window, bounds, MessageBoxRect(monitor.messageBox), text);
       repaintWindow[i] = false;
+    } else if (update.moved) {
+      painter->PaintWindow(monitor.window, bounds, MessageBoxRect(monitor.messageBox), text,
+                           {update.oldRect, update.newRect});
     }
   }
 }

@@ -102,7 +102,7 @@ void MessagePainter::Paint(MessageCanvas& canvas, const ScreenRect& area, const 
 }
 
 bool MessagePainter::PaintWindow(std::uintptr_t window, const ScreenRect& area, const ScreenRect& box,
-                                 std::u16string_view text) const {
+                                 std::u16string_view text, const std::vector<ScreenRect>& dirty) const {
   if (!window) return false;
   SDL_Window* sdlWindow = reinterpret_cast<SDL_Window*>(window);
   SDL_Surface* surface = SDL_GetWindowSurface(sdlWindow);
@@ -112,9 +112,18 @@ bool MessagePainter::PaintWindow(std::uintptr_t window, const ScreenRect& area, 
   SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(canvas.pixels.data(), canvas.width, canvas.height, 32,
                                                            canvas.width * 4, SDL_PIXELFORMAT_ARGB8888);
   if (!source) return false;
+  SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
   SDL_BlitSurface(source, nullptr, surface, nullptr);
   SDL_FreeSurface(source);
-  return SDL_UpdateWindowSurface(sdlWindow) == 0;
+  if (dirty.empty()) return SDL_UpdateWindowSurface(sdlWindow) == 0;
+  // Only what changed goes to the X server.
+  std::vector<SDL_Rect> rects;
+  for (const ScreenRect& r : dirty) {
+    const ScreenRect c = Clip(r, canvas.width, canvas.height);
+    if (c.Width() > 0 && c.Height() > 0) rects.push_back(SDL_Rect{c.left, c.top, c.Width(), c.Height()});
+  }
+  if (rects.empty()) return true;
+  return SDL_UpdateWindowSurfaceRects(sdlWindow, rects.data(), static_cast<int>(rects.size())) == 0;
 }
 
 std::u16string MessageUtf16(std::string_view text) {
