@@ -115,7 +115,6 @@ class QX_BrushObj : public QX_ABObj {
 
   void Render(QX_2D_Light& scene) override { Effect().Render(scene); }
   void SyncBounds() override {}
-  void SetEnabled(bool flag) override { QX_ABObj::SetEnabled(flag); }
   // Only a visible effect that has something to draw with takes a capture.
   bool NeedsSceneTexture() const override;
   int32_t Kind() const override { return 4; }

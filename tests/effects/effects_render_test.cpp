@@ -200,6 +200,22 @@ TEST(FakeUndervaterTest, TheWholeSlideIsDrawnThroughTheUnderwaterEffect) {
   test::SavePng(wobbling, "fake_undervater");
   EXPECT_GT(test::MeanDifference(wobbling, plain), 1.0);
 
+  // Drawn with a nonzero flag (no clear, no bars) the water is still there.
+  test::EffectShow show = MakeShow({});
+  show.scene = [] {
+    auto scene = std::make_shared<FakeUndervater>();
+    scene->Underwater.Amplitude.SetValue(400);
+    return scene;
+  };
+  test::ShowRunner runner(test::EffectShowBytes(std::move(show)), kW, kH, kPictureStretch);
+  ASSERT_TRUE(runner.Ok());
+  for (int i = 0; i < 5; ++i) runner.Frame(i * 0.1f);  // the same steps as RunShow
+  runner.Show().Advance(0.5f);
+  ASSERT_TRUE(gfx::Succeeded(runner.device->BeginScene()));
+  runner.Show().Render(1);
+  runner.device->EndScene();
+  EXPECT_LT(test::MeanDifference(runner.device->ReadBackBuffer(), wobbling), 0.5);
+
   // An object of the slide is part of what wobbles: the mirrored copy is seen through the water.
   auto copy = std::make_unique<QX_BackgroundCopy>();
   copy->ShiftXOne.SetValue(1);
