@@ -1,0 +1,7 @@
+# The saver's end-to-end tests (their names start with E2e) need an X server: label them e2e so that runs
+# without one can leave them out (ctest -LE e2e). Included by ctest after the tests are discovered.
+foreach(test ${gk_tests_app_TESTS})
+  if(test MATCHES "^E2e")
+    set_tests_properties("${test}" PROPERTIES LABELS "app;e2e")
+  endif()
+endforeach()

@@ -1,0 +1,307 @@
+// The saver end to end: the real program under a private Xvfb, looked at through screenshots and driven
+// with xdotool. Each test starts its own X server on a free display and stops it. Without Xvfb, xdotool
+// or ImageMagick the tests are skipped.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/image/Image.h"
+
+// Last: Xlib defines macros (None, Status) that clash with names in the headers above.
+#include <X11/Xlib.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool OnPath(const std::string& program) {
+  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+fs::path OutputDir() {
+  fs::path dir = fs::path(GK_TEST_OUTPUT) / "e2e";
+  fs::create_directories(dir);
+  return dir;
+}
+
+// A child process with extra environment variables; its standard output and error go to a file.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const fs::path& log) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+    int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) {
+      dup2(fd, 1);
+      dup2(fd, 2);
+    }
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// The exit code, or nullopt when the process is still running after the timeout.
+std::optional<int> WaitExit(pid_t pid, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::this_thread::sleep_for(50ms);
+  }
+  return std::nullopt;
+}
+
+void Kill(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class XServer {
+ public:
+  XServer(int width, int height) {
+    for (int n = 90 + getpid() % 50; n < 300; ++n) {
+      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+        continue;
+      number = n;
+      break;
+    }
+    display = ":" + std::to_string(number);
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    pid = Spawn({"Xvfb", display, "-screen", "0", screen, "-br", "-nolisten", "tcp"}, {},
+                OutputDir() / ("xvfb" + std::to_string(number) + ".log"));
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < end) {
+      if (Display* d = XOpenDisplay(display.c_str())) {
+        XCloseDisplay(d);
+        ready = true;
+        break;
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+  }
+  ~XServer() { Kill(pid); }
+
+  bool Ready() const { return ready; }
+  std::string DisplayEnv() const { return "DISPLAY=" + display; }
+  const std::string& Name() const { return display; }
+
+  // The whole screen as RGBA, also kept as name.png for a look.
+  gk::image::Image Screenshot(const std::string& name) const {
+    const fs::path png = OutputDir() / (name + ".png");
+    fs::remove(png);
+    std::system(("import -display " + display + " -window root " + png.string() + " 2>/dev/null").c_str());
+    auto image = gk::image::Load(png.string());
+    return image ? *image : gk::image::Image{};
+  }
+
+  int Run(const std::string& command) const { return std::system((DisplayEnv() + " " + command).c_str()); }
+
+ private:
+  int number = 99;
+  std::string display;
+  pid_t pid = -1;
+  bool ready = false;
+};
+
+struct Region {
+  int left, top, right, bottom;
+};
+
+std::uint32_t Pixel(const gk::image::Image& image, int x, int y) {
+  const std::size_t i = (static_cast<std::size_t>(y) * image.width + x) * 4;
+  return (std::uint32_t(image.rgba[i]) << 16) | (std::uint32_t(image.rgba[i + 1]) << 8) | image.rgba[i + 2];
+}
+
+// Share of the region's pixels that are not (nearly) black.
+double LitShare(const gk::image::Image& image, Region r) {
+  if (image.width == 0) return 0;
+  long lit = 0, all = 0;
+  for (int y = r.top; y < r.bottom && y < int(image.height); y += 2)
+    for (int x = r.left; x < r.right && x < int(image.width); x += 2) {
+      const std::uint32_t p = Pixel(image, x, y);
+      if (((p >> 16) & 0xFF) > 24 || ((p >> 8) & 0xFF) > 24 || (p & 0xFF) > 24) ++lit;
+      ++all;
+    }
+  return all ? double(lit) / all : 0;
+}
+
+// The bounding box of the white pixels (the error box's face) inside the region.
+std::optional<Region> WhiteBox(const gk::image::Image& image, Region r) {
+  Region box{1 << 30, 1 << 30, -1, -1};
+  for (int y = r.top; y < r.bottom && y < int(image.height); ++y)
+    for (int x = r.left; x < r.right && x < int(image.width); ++x)
+      if (Pixel(image, x, y) == 0xFFFFFF) {
+        box.left = std::min(box.left, x);
+        box.top = std::min(box.top, y);
+        box.right = std::max(box.right, x + 1);
+        box.bottom = std::max(box.bottom, y + 1);
+      }
+  if (box.right < 0) return std::nullopt;
+  return box;
+}
+
+class E2eSaver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool", "import"})
+      if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+    config = OutputDir() / ("config-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(config);
+    fs::create_directories(config);
+  }
+
+  std::vector<std::string> Env(const XServer& x, std::vector<std::string> more = {}) const {
+    std::vector<std::string> env = {x.DisplayEnv(), "XDG_CONFIG_HOME=" + config.string(), "SDL_AUDIODRIVER=dummy"};
+    env.insert(env.end(), more.begin(), more.end());
+    return env;
+  }
+
+  fs::path Log(const std::string& name) const { return OutputDir() / (name + ".log"); }
+
+  fs::path config;
+};
+
+TEST_F(E2eSaver, TestModePlaysTheShowInA600x400Window) {
+  XServer x(1024, 768);
+  ASSERT_TRUE(x.Ready());
+  pid_t saver = Spawn({GK_SAVER_PATH, "/t"}, Env(x), Log("test-mode"));
+  std::this_thread::sleep_for(6s);
+  ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("test-mode"));
+
+  const auto shot = x.Screenshot("test-mode");
+  ASSERT_EQ(shot.width, 1024u);
+  // The window's client area sits at (50, 50) and is 600 x 400; without a window manager nothing frames it.
+  EXPECT_GT(LitShare(shot, {50, 50, 650, 450}), 0.3);
+  EXPECT_LT(LitShare(shot, {660, 460, 1024, 768}), 0.01);
+  EXPECT_EQ(x.Run("xdotool search --name '^Glimmerkit$' getwindowgeometry 2>/dev/null | grep -q 'Geometry: 600x400'"), 0);
+
+  // Keys do not end a test run; the host stopping it does, cleanly.
+  x.Run("xdotool key space");
+  std::this_thread::sleep_for(500ms);
+  ASSERT_FALSE(WaitExit(saver, 10ms).has_value());
+  kill(saver, SIGTERM);
+  auto code = WaitExit(saver, 10s);
+  if (!code) Kill(saver);
+  EXPECT_EQ(code, std::optional<int>(0)) << ReadText(Log("test-mode"));
+}
+
+TEST_F(E2eSaver, SaverModeCoversTheScreenAndAKeyEndsIt) {
+  XServer x(800, 600);
+  ASSERT_TRUE(x.Ready());
+  pid_t saver = Spawn({GK_SAVER_PATH, "/s"}, Env(x), Log("saver-mode"));
+  std::this_thread::sleep_for(6s);
+  ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("saver-mode"));
+
+  const auto shot = x.Screenshot("saver-mode");
+  ASSERT_EQ(shot.width, 800u);
+  EXPECT_GT(LitShare(shot, {0, 0, 800, 600}), 0.3);
+  EXPECT_EQ(x.Run("xdotool search --name '^Glimmerkit$' getwindowgeometry 2>/dev/null | grep -q 'Geometry: 800x600'"), 0);
+
+  x.Run("xdotool key space");
+  auto code = WaitExit(saver, 10s);
+  if (!code) Kill(saver);
+  EXPECT_EQ(code, std::optional<int>(0)) << ReadText(Log("saver-mode"));
+}
+
+TEST_F(E2eSaver, PlaysInsideAWindowThatTheHostMade) {
+  XServer x(800, 600);
+  ASSERT_TRUE(x.Ready());
+  Display* display = XOpenDisplay(x.Name().c_str());
+  ASSERT_NE(display, nullptr);
+  Window host = XCreateSimpleWindow(display, DefaultRootWindow(display), 100, 120, 320, 240, 0, 0, 0);
+  XMapWindow(display, host);
+  XSync(display, False);
+
+  pid_t saver = Spawn({GK_SAVER_PATH, "-window-id", std::to_string(host)}, Env(x), Log("window-id"));
+  std::this_thread::sleep_for(6s);
+  ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("window-id"));
+  const auto shot = x.Screenshot("window-id");
+  EXPECT_GT(LitShare(shot, {100, 120, 420, 360}), 0.3);
+  EXPECT_LT(LitShare(shot, {450, 380, 800, 600}), 0.01);
+
+  // The host ends the run by destroying its window.
+  XDestroyWindow(display, host);
+  XSync(display, False);
+  auto code = WaitExit(saver, 10s);
+  if (!code) Kill(saver);
+  EXPECT_EQ(code, std::optional<int>(0)) << ReadText(Log("window-id"));
+  XCloseDisplay(display);
+}
+
+TEST_F(E2eSaver, AWindowThatDoesNotExistIsAClearError) {
+  XServer x(640, 480);
+  ASSERT_TRUE(x.Ready());
+  for (const std::vector<std::string>& args : {std::vector<std::string>{GK_SAVER_PATH, "-window-id", "0x1a2b3c4"},
+                                                std::vector<std::string>{GK_SAVER_PATH, "/p", "31415926"}}) {
+    pid_t saver = Spawn(args, Env(x), Log("bad-window"));
+    auto code = WaitExit(saver, 10s);
+    if (!code) Kill(saver);
+    EXPECT_EQ(code, std::optional<int>(1)) << args[1];
+    EXPECT_NE(ReadText(Log("bad-window")).find("does not exist"), std::string::npos) << ReadText(Log("bad-window"));
+  }
+}
+
+TEST_F(E2eSaver, AShowThatCannotBeLoadedDriftsItsMessage) {
+  XServer x(1024, 768);
+  ASSERT_TRUE(x.Ready());
+  const fs::path garbage = OutputDir() / "garbage.show";
+  {
+    std::ofstream out(garbage, std::ios::binary);
+    for (int i = 0; i < 4096; ++i) out.put(static_cast<char>((i * 7919) & 0xFF));
+  }
+  pid_t saver = Spawn({GK_SAVER_PATH, "/s"}, Env(x, {"GLIMMERKIT_DOCUMENT=" + garbage.string()}), Log("bad-show"));
+  std::this_thread::sleep_for(1500ms);
+  ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("bad-show"));
+  const auto first = x.Screenshot("bad-show-1");
+  std::this_thread::sleep_for(700ms);
+  const auto second = x.Screenshot("bad-show-2");
+
+  auto a = WhiteBox(first, {0, 0, 1024, 768});
+  auto b = WhiteBox(second, {0, 0, 1024, 768});
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->right - a->left, 298);  // 300 x 150 with its black frame
+  EXPECT_EQ(a->bottom - a->top, 148);
+  // It drifts: about 102 px/s across and 38 px/s down on this screen, bouncing at the edges.
+  EXPECT_GT(std::abs(b->left - a->left), 20);
+  EXPECT_GT(std::abs(b->top - a->top), 5);
+  // The text is drawn in the box.
+  long dark = 0;
+  for (int y = a->top; y < a->bottom; ++y)
+    for (int x2 = a->left; x2 < a->right; ++x2) dark += Pixel(first, x2, y) < 0x404040;
+  EXPECT_GT(dark, 100);
+  EXPECT_NE(ReadText(Log("bad-show")).find("Could not load required media."), std::string::npos);
+
+  x.Run("xdotool key Escape");
+  auto code = WaitExit(saver, 10s);
+  if (!code) Kill(saver);
+  EXPECT_EQ(code, std::optional<int>(0)) << ReadText(Log("bad-show"));
+}
+
+}  // namespace
