@@ -255,6 +255,41 @@ TEST_F(E2eSaver, PlaysInsideAWindowThatTheHostMade) {
   XCloseDisplay(display);
 }
 
+TEST_F(E2eSaver, APreviewWithoutARenderingDeviceSaysSoInTheWholeWindow) {
+  XServer x(800, 600);
+  ASSERT_TRUE(x.Ready());
+  Display* display = XOpenDisplay(x.Name().c_str());
+  ASSERT_NE(display, nullptr);
+  Window host = XCreateSimpleWindow(display, DefaultRootWindow(display), 100, 120, 320, 240, 0, 0, 0);
+  XMapWindow(display, host);
+  XSync(display, False);
+
+  // No GL driver can be loaded: no device can be made in the preview.
+  pid_t saver = Spawn({GK_SAVER_PATH, "/p", std::to_string(host)},
+                      Env(x, {"LIBGL_DRIVERS_PATH=/nonexistent", "GALLIUM_DRIVER=none"}), Log("no-preview"));
+  std::this_thread::sleep_for(4s);
+  ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("no-preview"));
+  const auto shot = x.Screenshot("no-preview");
+  // The message fills the window: its face is the whole window but the one-pixel frame.
+  auto face = WhiteBox(shot, {0, 0, 800, 600});
+  ASSERT_TRUE(face.has_value());
+  EXPECT_EQ(face->left, 101);
+  EXPECT_EQ(face->top, 121);
+  EXPECT_EQ(face->right, 419);
+  EXPECT_EQ(face->bottom, 359);
+  long dark = 0;
+  for (int y = face->top; y < face->bottom; ++y)
+    for (int x2 = face->left; x2 < face->right; ++x2) dark += Pixel(shot, x2, y) < 0x404040;
+  EXPECT_GT(dark, 50);
+
+  XDestroyWindow(display, host);
+  XSync(display, False);
+  auto code = WaitExit(saver, 10s);
+  if (!code) Kill(saver);
+  EXPECT_EQ(code, std::optional<int>(0)) << ReadText(Log("no-preview"));
+  XCloseDisplay(display);
+}
+
 TEST_F(E2eSaver, AWindowThatDoesNotExistIsAClearError) {
   XServer x(640, 480);
   ASSERT_TRUE(x.Ready());
