@@ -19,6 +19,14 @@ bool InitSaverVideo(std::string* error) {
     if (error) *error = SDL_GetError();
     return false;
   }
+  // Without a display SDL falls back to drivers that draw nowhere ("offscreen"): a saver there would run
+  // unseen and never end. Only a real desktop will do.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (driver != "x11" && driver != "wayland") {
+    if (error) *error = "no X display (SDL video driver \"" + driver + "\")";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return false;
+  }
   // A window a host destroys while we draw must not take the process down with an X error.
   x11::InstallQuietErrorHandler();
   return true;

@@ -1,0 +1,62 @@
+// The glimmerkit program without any display: runs that need windows fail at once and say why, the
+// others end quietly; --help documents the program's switches and variables.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Outcome {
+  int exitCode = -1;
+  std::string output;
+};
+
+Outcome RunWithoutDisplay(const std::string& arguments) {
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME=" GK_TEST_OUTPUT
+                              "/no-display timeout 20 " GK_SAVER_PATH " " +
+                              arguments + " 2>&1";
+  Outcome outcome;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return outcome;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe)) outcome.output += buffer;
+  const int status = pclose(pipe);
+  outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return outcome;
+}
+
+TEST(SaverProgram, RunsThatNeedWindowsFailAtOnceWithoutADisplay) {
+  for (const char* arguments : {"/s", "/t", "/p 1234", "-window-id 0x200001", "-root"}) {
+    const Outcome outcome = RunWithoutDisplay(arguments);
+    EXPECT_EQ(outcome.exitCode, 1) << arguments << ": " << outcome.output;  // 124 would be a hang
+    EXPECT_NE(outcome.output.find("glimmerkit: no display"), std::string::npos) << outcome.output;
+  }
+}
+
+TEST(SaverProgram, ModesWithoutWindowsEndQuietly) {
+  for (const char* arguments : {"/r", "/a", "/n"}) {
+    const Outcome outcome = RunWithoutDisplay(arguments);
+    EXPECT_EQ(outcome.exitCode, 0) << arguments << ": " << outcome.output;
+  }
+  // Settings without a usable renderer: the reason instead of the dialog.
+  const Outcome config = RunWithoutDisplay("/c");
+  EXPECT_EQ(config.exitCode, 0);
+  EXPECT_NE(config.output.find("Glimmerkit: "), std::string::npos) << config.output;
+}
+
+TEST(SaverProgram, HelpNamesTheModesAndTheShowVariable) {
+  const Outcome outcome = RunWithoutDisplay("--help");
+  EXPECT_EQ(outcome.exitCode, 0);
+  for (const char* text : {"/s", "/t", "/p WINDOW", "-window-id", "-root", "GLIMMERKIT_DOCUMENT", "XSCREENSAVER_WINDOW"})
+    EXPECT_NE(outcome.output.find(text), std::string::npos) << text;
+}
+
+TEST(SaverProgram, ABadWindowIdIsRejectedWithUsage) {
+  const Outcome outcome = RunWithoutDisplay("-window-id nonsense");
+  EXPECT_EQ(outcome.exitCode, 2);
+  EXPECT_NE(outcome.output.find("usage: glimmerkit"), std::string::npos) << outcome.output;
+}
+
+}  // namespace
