@@ -9,6 +9,7 @@ packages=(
   libstb-dev nlohmann-json3-dev zlib1g-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils x11-xserver-utils imagemagick ffmpeg sox python3
+  xserver-xorg-core xserver-xorg-video-dummy
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -85,7 +85,10 @@ std::string ReadText(const fs::path& path) {
 
 class XServer {
  public:
-  XServer(int width, int height) {
+  // Xorg with the dummy driver instead of Xvfb: its RandR outputs can be switched on as further monitors.
+  enum class Kind { Xvfb, XorgDummy };
+
+  XServer(int width, int height, Kind kind = Kind::Xvfb) {
     for (int n = 90 + getpid() % 50; n < 300; ++n) {
       if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
         continue;
@@ -94,8 +97,23 @@ class XServer {
     }
     display = ":" + std::to_string(number);
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    pid = Spawn({"Xvfb", display, "-screen", "0", screen, "-br", "-nolisten", "tcp"}, {},
-                OutputDir() / ("xvfb" + std::to_string(number) + ".log"));
+    if (kind == Kind::Xvfb) {
+      pid = Spawn({"Xvfb", display, "-screen", "0", screen, "-br", "-nolisten", "tcp"}, {},
+                  OutputDir() / ("xvfb" + std::to_string(number) + ".log"));
+    } else {
+      const fs::path config = OutputDir() / ("xorg-dummy" + std::to_string(number) + ".conf");
+      std::ofstream(config) << "Section \"Device\"\n  Identifier \"dummy\"\n  Driver \"dummy\"\n"
+                               "  VideoRam 256000\nEndSection\n"
+                               "Section \"Monitor\"\n  Identifier \"monitor\"\n  HorizSync 5.0-1000.0\n"
+                               "  VertRefresh 5.0-200.0\nEndSection\n"
+                               "Section \"Screen\"\n  Identifier \"screen\"\n  Device \"dummy\"\n"
+                               "  Monitor \"monitor\"\n  DefaultDepth 24\n  SubSection \"Display\"\n"
+                               "    Depth 24\n    Virtual 4096 2048\n  EndSubSection\nEndSection\n";
+      const fs::path log = OutputDir() / ("xorg" + std::to_string(number) + ".log");
+      pid = Spawn({"Xorg", display, "-config", config.string(), "-noreset", "-nolisten", "tcp", "-logfile",
+                   log.string()},
+                  {}, OutputDir() / ("xorg" + std::to_string(number) + ".out"));
+    }
     const auto end = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < end) {
       if (Display* d = XOpenDisplay(display.c_str())) {
@@ -228,6 +246,33 @@ TEST_F(E2eSaver, SaverModeCoversTheScreenAndAKeyEndsIt) {
   auto code = WaitExit(saver, 10s);
   if (!code) Kill(saver);
   EXPECT_EQ(code, std::optional<int>(0)) << ReadText(Log("saver-mode"));
+}
+
+TEST_F(E2eSaver, SaverModeCoversTwoMonitorsAndAKeyEndsIt) {
+  if (!OnPath("Xorg") || !OnPath("xrandr") || !fs::exists("/usr/lib/xorg/modules/drivers/dummy_drv.so"))
+    GTEST_SKIP() << "Xorg with the dummy driver is not installed";
+  XServer x(0, 0, XServer::Kind::XorgDummy);
+  ASSERT_TRUE(x.Ready());
+  ASSERT_EQ(x.Run("xrandr --output DUMMY0 --mode 1024x768 --pos 0x0 >/dev/null 2>&1"), 0);
+  x.Run("xrandr --addmode DUMMY1 1024x768 >/dev/null 2>&1");
+  ASSERT_EQ(x.Run("xrandr --output DUMMY1 --mode 1024x768 --right-of DUMMY0 >/dev/null 2>&1"), 0);
+  x.Run("xrandr -q >/dev/null 2>&1");
+
+  pid_t saver = Spawn({GK_SAVER_PATH, "/s"}, Env(x), Log("two-monitors"));
+  std::this_thread::sleep_for(8s);
+  ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("two-monitors"));
+  const auto shot = x.Screenshot("two-monitors");
+  ASSERT_GE(shot.width, 2048u);
+  // One window and one show per monitor.
+  EXPECT_GT(LitShare(shot, {0, 0, 1024, 768}), 0.3);
+  EXPECT_GT(LitShare(shot, {1024, 0, 2048, 768}), 0.3);
+  EXPECT_EQ(x.Run("xwininfo -root -tree | grep -q '\"Glimmerkit\".* 1024x768+0+0'"), 0);
+  EXPECT_EQ(x.Run("xwininfo -root -tree | grep -q '\"Glimmerkit\".* 1024x768+1024+0'"), 0);
+
+  x.Run("xdotool key space");
+  auto code = WaitExit(saver, 10s);
+  if (!code) Kill(saver);
+  EXPECT_EQ(code, std::optional<int>(0)) << ReadText(Log("two-monitors"));
 }
 
 TEST_F(E2eSaver, PlaysInsideAWindowThatTheHostMade) {
