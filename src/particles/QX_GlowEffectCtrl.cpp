@@ -1,7 +1,6 @@
 #include "particles/QX_GlowEffectCtrl.h"
 
 #include "document/FieldIO.h"
-#include "document/QX_DocResManager.h"
 #include "params/ParamIO.h"
 #include "particles/EffectDrawing.h"
 #include "platform/gfx/Device.h"
@@ -18,12 +17,7 @@ QX_GlowEffectCtrl::QX_GlowEffectCtrl(const QX_GlowEffectCtrl& other) = default;
 QX_GlowEffectCtrl::~QX_GlowEffectCtrl() = default;
 
 std::unique_ptr<QX_ABObj> QX_GlowEffectCtrl::CreateRenderObject() {
-  if (HasVersion1Textures()) {
-    if (QX_DocResManager* manager = QX_DocResManager::Current())
-      AdoptVersion1Textures([manager](const std::vector<ResourceRecord>& records, const std::vector<float>& times) {
-        return manager->AdoptRecords(records, times);
-      });
-  }
+  FileVersion1Textures();
   std::unique_ptr<QX_ABObj_Constructor> copy = Clone();
   auto* glow = dynamic_cast<QX_GlowEffectCtrl*>(copy.get());
   if (!glow) return nullptr;

@@ -25,13 +25,16 @@ std::unique_ptr<QX_ParticleSystemCtrl> QX_ParticleSystemCtrl::CloneSystem() cons
   return std::unique_ptr<QX_ParticleSystemCtrl>(system);
 }
 
+void QX_ParticleSystemCtrl::FileVersion1Textures() {
+  QX_DocResManager* manager = QX_DocResManager::Current();
+  if (!HasVersion1Textures() || !manager) return;
+  AdoptVersion1Textures([manager](const std::vector<ResourceRecord>& records, const std::vector<float>& times) {
+    return manager->AdoptRecords(records, times);
+  });
+}
+
 std::unique_ptr<QX_ABObj> QX_ParticleSystemCtrl::CreateRenderObject() {
-  if (HasVersion1Textures()) {
-    if (QX_DocResManager* manager = QX_DocResManager::Current())
-      AdoptVersion1Textures([manager](const std::vector<ResourceRecord>& records, const std::vector<float>& times) {
-        return manager->AdoptRecords(records, times);
-      });
-  }
+  FileVersion1Textures();
   return std::make_unique<QX_SpriteArrayObj>(CloneSystem());
 }
 

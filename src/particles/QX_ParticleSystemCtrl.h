@@ -71,6 +71,9 @@ class QX_ParticleSystemCtrl : public QX_BaseSpriteProp {
 
  protected:
   QX_ParticleSystemCtrl(const QX_ParticleSystemCtrl& other);
+  // Version-1 records carry their textures inside themselves: they are filed in the current resource
+  // table and the image links point at them.
+  void FileVersion1Textures();
   // The complete "QX_BaseSpriteProp" record that follows a kind's own fields.
   void TransferSpriteBase(FieldIO& io);
 

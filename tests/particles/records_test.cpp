@@ -11,6 +11,7 @@
 #include "document/ArchiveFieldIO.h"
 #include "document/ClassRegistry.h"
 #include "document/JsonFieldIO.h"
+#include "document/QX_DocResManager.h"
 #include "document/QX_IOF_R.h"
 #include "document/QX_IOF_W.h"
 #include "document/ResourceBuffer.h"
@@ -237,6 +238,24 @@ TEST(ParticleRecords, FlowCopyRecomputesItsStream) {
   copied.direction.SetValue(0);
   EXPECT_NEAR(copied.stream.x, 10, 1e-4);
   EXPECT_NEAR(flow.stream.x, 0, 1e-4) << "the original keeps its own";
+}
+
+TEST(ParticleRecords, Version1TexturesAreFiledWhenTheObjectIsBuilt) {
+  QX_DocResManager manager;
+  QX_DocResManager::SetCurrent(&manager);
+  QX_FishConstructor fish;
+  ResourceRecord record;
+  record.path = u"C:\\old\\fish.png";
+  record.data = {1, 2, 3};
+  fish.version1Records = {record};
+  fish.version1FrameTimes = {0.5f};
+  auto object = fish.CreateRenderObject();
+  QX_DocResManager::SetCurrent(nullptr);
+  ASSERT_NE(object, nullptr);
+  auto& owner = dynamic_cast<QX_FishConstructor&>(object->Owner());
+  EXPECT_FALSE(owner.texture.Empty()) << "the sprite's image link points at the filed records";
+  EXPECT_EQ(manager.Records().count(owner.texture.key), 1u);
+  EXPECT_FALSE(fish.HasVersion1Textures());
 }
 
 // A glowing kind: the glow record and the effect record inside it.
