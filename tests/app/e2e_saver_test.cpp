@@ -248,6 +248,25 @@ TEST_F(E2eSaver, SaverModeCoversTheScreenAndAKeyEndsIt) {
   EXPECT_EQ(code, std::optional<int>(0)) << ReadText(Log("saver-mode"));
 }
 
+TEST_F(E2eSaver, SaverModeEndsAtTheSixthDistinctMousePosition) {
+  XServer x(640, 480);
+  ASSERT_TRUE(x.Ready());
+  x.Run("xdotool mousemove 10 10");
+  pid_t saver = Spawn({GK_SAVER_PATH, "/s"}, Env(x), Log("mouse"));
+  std::this_thread::sleep_for(4s);
+  ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("mouse"));
+  for (int i = 1; i <= 5; ++i) {
+    x.Run("xdotool mousemove " + std::to_string(100 + 20 * i) + " 200");
+    std::this_thread::sleep_for(150ms);
+  }
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(WaitExit(saver, 10ms).has_value()) << "five positions ended the run";
+  x.Run("xdotool mousemove 300 300");
+  auto code = WaitExit(saver, 10s);
+  if (!code) Kill(saver);
+  EXPECT_EQ(code, std::optional<int>(0)) << ReadText(Log("mouse"));
+}
+
 TEST_F(E2eSaver, SaverModeCoversTwoMonitorsAndAKeyEndsIt) {
   if (!OnPath("Xorg") || !OnPath("xrandr") || !fs::exists("/usr/lib/xorg/modules/drivers/dummy_drv.so"))
     GTEST_SKIP() << "Xorg with the dummy driver is not installed";

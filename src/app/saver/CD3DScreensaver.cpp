@@ -364,7 +364,7 @@ void CD3DScreensaver::InitializeDevices() {
     }
   }
   if (showingError) {
-    input.ResetMouseMoveCount();
+    ResetMouseMoveCount();
     return;
   }
   for (std::size_t i = 0; i < screenDevices.size(); ++i) {
@@ -379,6 +379,17 @@ void CD3DScreensaver::InitializeDevices() {
       continue;
     }
     screenDevices[i].resourcesRestored = true;
+  }
+  ResetMouseMoveCount();
+}
+
+void CD3DScreensaver::ResetMouseMoveCount() {
+  // The pointer where it already is when the windows appear is no movement: X reports that position
+  // once as the windows come up under it.
+  int x = 0, y = 0;
+  if (videoReady) {
+    SDL_GetGlobalMouseState(&x, &y);
+    input.OnEvent(SaverEvent{SaverEventType::MouseMove, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)});
   }
   input.ResetMouseMoveCount();
 }

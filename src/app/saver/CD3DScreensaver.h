@@ -117,6 +117,8 @@ class CD3DScreensaver {
   bool SetUpMonitorDevice(int monitorIndex);
   CreateDeviceFn DeviceMaker(std::uintptr_t window, std::unique_ptr<gfx::Device>& made, gfx::PresentParameters& used);
   void PaintBlack(std::uintptr_t window);
+  // Movement from now on counts, starting from where the pointer is.
+  void ResetMouseMoveCount();
 
   RunMode runMode = RunMode::Config;
   bool allScreensSame = false;
