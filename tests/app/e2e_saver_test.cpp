@@ -319,6 +319,37 @@ TEST_F(E2eSaver, PlaysInsideAWindowThatTheHostMade) {
   XCloseDisplay(display);
 }
 
+TEST_F(E2eSaver, PlaysInTheRootWindowOrTheWindowThatXscreensaverNames) {
+  XServer x(640, 480);
+  ASSERT_TRUE(x.Ready());
+  pid_t root = Spawn({GK_SAVER_PATH, "-root"}, Env(x), Log("root"));
+  std::this_thread::sleep_for(5s);
+  ASSERT_FALSE(WaitExit(root, 10ms).has_value()) << ReadText(Log("root"));
+  EXPECT_GT(LitShare(x.Screenshot("root"), {0, 0, 640, 480}), 0.3);
+  kill(root, SIGTERM);
+  auto rootCode = WaitExit(root, 10s);
+  if (!rootCode) Kill(root);
+  EXPECT_EQ(rootCode, std::optional<int>(0)) << ReadText(Log("root"));
+  x.Run("xsetroot -solid black 2>/dev/null");
+
+  Display* display = XOpenDisplay(x.Name().c_str());
+  ASSERT_NE(display, nullptr);
+  Window host = XCreateSimpleWindow(display, DefaultRootWindow(display), 300, 200, 200, 150, 0, 0, 0);
+  XMapWindow(display, host);
+  XSync(display, False);
+  pid_t saver = Spawn({GK_SAVER_PATH}, Env(x, {"XSCREENSAVER_WINDOW=" + std::to_string(host)}), Log("xscreensaver"));
+  std::this_thread::sleep_for(5s);
+  ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("xscreensaver"));
+  const auto shot = x.Screenshot("xscreensaver");
+  EXPECT_GT(LitShare(shot, {300, 200, 500, 350}), 0.3);
+  XDestroyWindow(display, host);
+  XSync(display, False);
+  auto code = WaitExit(saver, 10s);
+  if (!code) Kill(saver);
+  EXPECT_EQ(code, std::optional<int>(0)) << ReadText(Log("xscreensaver"));
+  XCloseDisplay(display);
+}
+
 TEST_F(E2eSaver, APreviewWithoutARenderingDeviceSaysSoInTheWholeWindow) {
   XServer x(800, 600);
   ASSERT_TRUE(x.Ready());
