@@ -4,7 +4,7 @@
 # who uses it.
 set(GK_BUILTIN_TABLE
   # The executable's own resources.
-  "-|DDS|107|demo/demo.show"
+  "-|DDS|107|shows/demo/demo.show"
   "-|DDS|2|builtin/exe/lake.png"
   "-|DDS|5|builtin/exe/splash.png"
   # The module resource library "common_res.dll": pictures and meshes ("DDS") ...

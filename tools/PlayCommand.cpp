@@ -10,11 +10,14 @@
 
 #include "Commands.h"
 #include "params/Random.h"
+#include "platform/audio/LiveAudioDevice.h"
 #include "platform/gfx/Device.h"
 #include "platform/resources/DocumentSource.h"
 #include "platform/resources/ResourceLookup.h"
+#include "platform/settings/SettingsStore.h"
 #include "player/SceneUnit.h"
 #include "scene/SceneDocument.h"
+#include "sound/ShowAudio.h"
 
 namespace gk::tool {
 
@@ -94,6 +97,10 @@ int Play(int argc, char** argv) {
       result = Fail("no rendering device: " + error);
     } else {
       SeedRandom(1);
+      // Music and sounds play at the saver's volume settings; without an audio device the show is silent.
+      SettingsStore store(SettingsStore::DefaultPath());
+      LiveAudioDevice audioDevice;
+      ShowAudio audio(&audioDevice, [&store] { return ReadMusicSettings(store); });
       ScenePlayer player([&show] { return show; });
       SceneUnit& unit = player.AddDisplay(*device);
       const uint64_t startTicks = SDL_GetTicks64();
@@ -103,6 +110,7 @@ int Play(int argc, char** argv) {
           if (event.type == SDL_QUIT) running = false;
           if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) running = false;
         }
+        audio.PumpMediaEvents();
         if (!running) break;
         player.RenderFrame(static_cast<float>(SDL_GetTicks64() - startTicks) / 1000.0f);
         device->Present();

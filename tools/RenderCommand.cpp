@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "RenderAudio.h"
 #include "params/Random.h"
 #include "platform/gfx/Device.h"
 #include "platform/image/Image.h"
@@ -49,7 +50,9 @@ const char kRenderUsage[] =
     "  --seconds S               length in seconds instead of a frame count\n"
     "  --start T                 first frame at time T seconds; the frames before it are stepped\n"
     "                            through (loading included) but not drawn\n"
-    "  --picture-position MODE   stretch, fit or fill (default fill)\n";
+    "  --picture-position MODE   stretch, fit or fill (default fill)\n"
+    "  --audio FILE.wav          also write the show's sound track (music and sounds) for the rendered\n"
+    "                            frames, mixed offline; a video render takes this track\n";
 
 struct Options {
   std::string file;
@@ -61,6 +64,7 @@ struct Options {
   std::optional<double> seconds;
   double start = 0;
   int32_t mode = 2;
+  std::string audio;
 };
 
 bool ParseNumber(const char* text, double& value) {
@@ -68,6 +72,10 @@ bool ParseNumber(const char* text, double& value) {
   errno = 0;
   value = std::strtod(text, &end);
   return errno == 0 && end != text && *end == 0 && std::isfinite(value);
+}
+
+bool EndsWithWav(const std::string& path) {
+  return path.size() > 4 && path.compare(path.size() - 4, 4, ".wav") == 0;
 }
 
 // 0 on success, else the exit code (the reason is printed).
@@ -113,6 +121,10 @@ int Parse(const char* command, int argc, char** argv, Options& o, bool needOut) 
         if (n < 0 || n > 1e7) return bad("--start must be 0 or more");
         o.start = n;
       }
+    } else if (a == "--audio") {
+      const char* v = value("--audio");
+      if (!v || !EndsWithWav(v)) return bad("--audio needs a .wav file");
+      o.audio = v;
     } else if (a == "--picture-position") {
       const char* v = value("--picture-position");
       std::string m = v ? v : "";
@@ -157,7 +169,9 @@ class VideoPipe {
     std::snprintf(rate, sizeof rate, "%g", o.fps);
     std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
                                      "-pix_fmt", "rgba", "-s", size, "-r", rate, "-i", "-"};
-    if (EndsWith(o.out, ".webm")) args.insert(args.end(), {"-c:v", "libvpx-vp9", "-b:v", "0", "-crf", "32"});
+    const bool webm = EndsWith(o.out, ".webm");
+    if (!o.audio.empty()) args.insert(args.end(), {"-i", o.audio, "-c:a", webm ? "libopus" : "aac", "-shortest"});
+    if (webm) args.insert(args.end(), {"-c:v", "libvpx-vp9", "-b:v", "0", "-crf", "32"});
     else args.insert(args.end(), {"-c:v", "libx264", "-preset", "medium", "-crf", "20"});
     args.insert(args.end(), {"-pix_fmt", "yuv420p", o.out});
     std::vector<char*> argv;
@@ -271,6 +285,19 @@ int Render(int argc, char** argv) {
   if (!device) {
     std::fprintf(stderr, "glimmerkit-tool render: no headless rendering device: %s\n", error.c_str());
     return 1;
+  }
+
+  if (!o.audio.empty()) {
+    // The sound track is a pass of its own over the same frames, with no audio device.
+    AudioRenderOptions audio = RenderFrameTimes(o.start, o.fps, frames);
+    audio.width = o.width;
+    audio.height = o.height;
+    audio.picturePosition = o.mode;
+    if (!RenderAudio(*bytes, audio, o.audio, &error)) {
+      std::fprintf(stderr, "glimmerkit-tool render: cannot write the sound track %s: %s\n", o.audio.c_str(),
+                   error.c_str());
+      return 1;
+    }
   }
 
   SeedRandom(1);  // the same show, size and frames always give the same pixels

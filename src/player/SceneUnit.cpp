@@ -10,6 +10,7 @@
 #include "scene/DeviceResources.h"
 #include "scene/SceneContext.h"
 #include "scene/SceneDocument.h"
+#include "sound/ShowAudio.h"
 
 namespace gk {
 
@@ -118,6 +119,8 @@ void SceneUnit::LoadDocument() {
     DeviceResources::Attach(*resources, device);
     slideshow->PrepareSlides();
     slideshow->SetPicturePosition(picturePosition);
+    // The play list starts with the first show loaded; sound objects play at the configured level.
+    if (auto* audio = ShowAudio::Current()) audio->StartShow(*slideshow);
   } catch (const std::exception& e) {
     error = std::string(kErrMediaLoad) + " " + e.what();
     slideshow.reset();
@@ -145,6 +148,8 @@ void ScenePlayer::RenderFrame(float seconds) {
 }
 
 void ScenePlayer::ReleaseDeviceResources() {
+  // Music and sounds stop before the devices let go of their objects.
+  if (auto* audio = ShowAudio::Current()) audio->ReleaseDeviceResources();
   for (auto& unit : units) {
     unit->Select();
     unit->ReleaseDeviceResources();

@@ -37,7 +37,9 @@ std::string Out(const std::string& name) {
   return p.string();
 }
 
-std::string Demo() { return std::string(GK_TEST_FIXTURES) + "/../../assets/demo/demo.show"; }
+// The built-in demo show, and the three-slide show whose slide timing the start-time test knows.
+std::string Demo() { return std::string(GK_TEST_FIXTURES) + "/../../assets/shows/demo/demo.show"; }
+std::string ThreeSlides() { return std::string(GK_TEST_FIXTURES) + "/../../assets/demo/demo.show"; }
 
 uint32_t Pixel(const gk::image::Image& img, uint32_t x, uint32_t y) {
   const uint8_t* p = &img.rgba[(size_t{y} * img.width + x) * 4];
@@ -65,9 +67,9 @@ TEST(RenderCommandTest, FramesStartWithTheLoadingPictureAndAreRepeatable) {
 }
 
 TEST(RenderCommandTest, OnePngAtAStartTimeShowsTheRightSlide) {
-  // The demo: three slides of 1 + 4 + 1 s. At 8 s the second slide (the sea) is fully shown.
-  const std::string png = Out("demo_8s.png");
-  ToolRun run = RunTool("render --demo --size 320x180 --start 8 --out " + png);
+  // Three slides of 1 + 4 + 1 s. At 8 s the second slide (the sea) is fully shown.
+  const std::string png = Out("three_8s.png");
+  ToolRun run = RunTool("render " + ThreeSlides() + " --size 320x180 --start 8 --out " + png);
   ASSERT_EQ(run.status, 0) << run.err;
   auto img = gk::image::Load(png);
   ASSERT_TRUE(img);
