@@ -61,6 +61,24 @@ gfx::Pixels RunShow(test::EffectShow show, float t) {
   return frame;
 }
 
+// A waterfall falling down the screen over the brush quad (left, top) to (right, bottom), in picture
+// pixels, with bright parts streaming.
+std::unique_ptr<QX_WaterfallFX> Waterfall(uint32_t bands, uint32_t noise, float left, float top, float right,
+                                          float bottom) {
+  auto fall = std::make_unique<QX_WaterfallFX>();
+  fall->BandCount.SetValue(bands);
+  fall->NoiseAmplitude.SetValue(noise);
+  fall->Distance.SetValue(20);
+  fall->Threshold.SetValue(300);
+  fall->Angle.SetValue(270);
+  fall->Speed.SetValue(50);
+  fall->BrushQuad.corners[0].value = {left, bottom, 0};
+  fall->BrushQuad.corners[1].value = {left, top, 0};
+  fall->BrushQuad.corners[2].value = {right, bottom, 0};
+  fall->BrushQuad.corners[3].value = {right, top, 0};
+  return fall;
+}
+
 gfx::Pixels Plain() { return RunShow(MakeShow({}), 0.5f); }
 
 TEST(EffectsRenderTest, EachEffectChangesThePictureAndNothingWhenItsStrengthIsZero) {
@@ -98,22 +116,7 @@ TEST(EffectsRenderTest, EachEffectChangesThePictureAndNothingWhenItsStrengthIsZe
          if (!on) e->Pattern.key = {u"C:\\patterns\\missing.png", 1};
          return e;
        }},
-      {"waterfall",
-       [](bool on) {
-         auto e = std::make_unique<QX_WaterfallFX>();
-         e->BandCount.SetValue(on ? 4 : 0);
-         e->NoiseAmplitude.SetValue(on ? 100 : 0);
-         e->Distance.SetValue(20);
-         e->Threshold.SetValue(300);
-         e->Angle.SetValue(270);
-         e->Speed.SetValue(50);
-         for (auto& c : e->BrushQuad.corners) c.value = Vector3{};
-         e->BrushQuad.corners[0].value = {20, 80, 0};
-         e->BrushQuad.corners[1].value = {20, 10, 0};
-         e->BrushQuad.corners[2].value = {140, 80, 0};
-         e->BrushQuad.corners[3].value = {140, 10, 0};
-         return e;
-       }},
+      {"waterfall", [](bool on) { return Waterfall(on ? 4 : 0, on ? 100 : 0, 20, 10, 140, 80); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -153,18 +156,8 @@ TEST(EffectsRenderTest, WaterfallDrawsOnlyInsideItsQuadAndNothingWhenHidden) {
   const gfx::Pixels plain = Plain();
   for (int32_t hidden : {0, 1}) {
     SCOPED_TRACE(hidden);
-    auto fall = std::make_unique<QX_WaterfallFX>();
-    fall->BandCount.SetValue(4);
-    fall->NoiseAmplitude.SetValue(150);
-    fall->Distance.SetValue(20);
-    fall->Threshold.SetValue(300);
-    fall->Angle.SetValue(270);
-    fall->Speed.SetValue(50);
+    auto fall = Waterfall(4, 150, 80, 20, 150, 60);
     fall->Hidden.SetValue(hidden);
-    fall->BrushQuad.corners[0].value = {80, 60, 0};
-    fall->BrushQuad.corners[1].value = {80, 20, 0};
-    fall->BrushQuad.corners[2].value = {150, 60, 0};
-    fall->BrushQuad.corners[3].value = {150, 20, 0};
     const gfx::Pixels frame = RunShow(MakeShow(List(std::move(fall))), 0.6f);
     test::SavePng(frame, "waterfall_hidden_" + std::to_string(hidden));
     double inside = 0, outside = 0;
