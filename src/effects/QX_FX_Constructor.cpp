@@ -111,6 +111,17 @@ void QX_FX_Constructor::SetParameters(EffectValues& values, const QX_2D_Light& s
   values.Set("Scale", {a * k, k});
 }
 
+void QX_FX_Constructor::SetCentredParameters(EffectValues& values, const QX_2D_Light& scene, float centerX,
+                                             float centerY) const {
+  const float w = static_cast<float>(scene.ImageWidth()), h = static_cast<float>(scene.ImageHeight());
+  const float a = h > 0 && w > 0 ? w / h : 1.0f;
+  const float s = BrushScale.Scaled() != 0 ? BrushScale.Scaled() : 1.0f;
+  values.Set("Scale", {a / s, 1 / s, s / a, s});
+  const SceneMetrics& metrics = CurrentSceneMetrics();
+  const float pw = static_cast<float>(metrics.PictureWidth), ph = static_cast<float>(metrics.PictureHeight);
+  values.Set("Center", {pw > 0 ? centerX / pw : 0.0f, ph > 0 ? centerY / ph : 0.0f});
+}
+
 gfx::TexturePtr QX_FX_Constructor::MaskOrStandIn() const {
   if (MaskTexture) return MaskTexture;
   if (maskStandIn) return maskStandIn;

@@ -11,6 +11,7 @@
 #include "effects/QX_WaterFX.h"
 #include "effects/QX_WaterfallFX.h"
 #include "effects/QX_WavesFX.h"
+#include "scene/ViewState.h"
 
 namespace gk {
 namespace {
@@ -55,6 +56,24 @@ TEST(EffectSharedValuesTest, ScaleFollowsThePictureAspectAndTheBrushScale) {
   ExpectValues(Values(waves, "Scale"), {2 * 1920.0f / 1080.0f, 2.0f});
   waves.BrushScale.SetValue(0);  // no division by zero: drawn at scale 1
   ExpectValues(Values(waves, "Scale"), {1920.0f / 1080.0f, 1.0f});
+}
+
+// An effect about a centre point, as the distortions are.
+class CentredProbe : public QX_WavesFX {
+ public:
+  void SetParameters(EffectValues& values, const QX_2D_Light& scene) const override {
+    SetCentredParameters(values, scene, 480, 270);
+  }
+};
+
+TEST(EffectSharedValuesTest, CentredEffectsGetAFourPartScaleAndTheirCentre) {
+  CentredProbe probe;
+  probe.BrushScale.SetValue(25);  // s = 0.5
+  CurrentSceneMetrics().PictureWidth = 1920;
+  CurrentSceneMetrics().PictureHeight = 1080;
+  const float a = 1920.0f / 1080.0f;
+  ExpectValues(Values(probe, "Scale"), {a / 0.5f, 2, 0.5f / a, 0.5f});
+  ExpectValues(Values(probe, "Center"), {0.25f, 0.25f});
 }
 
 TEST(WavesParametersTest, DirectionAndNormalFollowAngleAndFlip) {
