@@ -27,10 +27,30 @@ inline gfx::EffectPassDescription PicturePass(const char* fragment,
   return pass;
 }
 
-// "Main" and "MainFX", the same pass: both read "Background", whichever texture that is.
+// The "Main" form of an opaque picture pass. "Main" reads the plain picture and draws straight onto the
+// slide, over the objects drawn before it, so it lays its result down only as strongly as the mask says:
+// the fragment's alpha becomes the mask's strength and the pass blends. Where the mask is black the
+// slide, objects included, stays as it was. ("MainFX" reads the captured scene, objects included, and
+// stays opaque.)
+inline gfx::EffectPassDescription MaskBlendedPass(gfx::EffectPassDescription pass) {
+  const bool opaque = pass.renderStates.size() == 1 && pass.renderStates[0].first == gfx::D3DRS_ALPHABLENDENABLE &&
+                      pass.renderStates[0].second == 0;
+  if (!opaque) return pass;
+  const std::string picture = PictureStageSource();
+  const std::string fragment = pass.source.substr(picture.size());
+  pass.source = picture + "#ifdef GK_FRAGMENT_SHADER\n#define main EffectMain\n#endif\n" + fragment +
+                "#ifdef GK_FRAGMENT_SHADER\n#undef main\n"
+                "void main() { EffectMain(); fragColor.a = clamp(MaskAt(uv), 0.0, 1.0); }\n#endif\n";
+  pass.renderStates = {{gfx::D3DRS_ALPHABLENDENABLE, 1},
+                       {gfx::D3DRS_SRCBLEND, gfx::D3DBLEND_SRCALPHA},
+                       {gfx::D3DRS_DESTBLEND, gfx::D3DBLEND_INVSRCALPHA}};
+  return pass;
+}
+
+// "Main" and "MainFX": both read "Background", whichever texture that is; "Main" blends by the mask.
 inline gfx::EffectDescription MainAndMainFX(const gfx::EffectPassDescription& pass) {
   gfx::EffectDescription description;
-  description.techniques.push_back({"Main", {pass}});
+  description.techniques.push_back({"Main", {MaskBlendedPass(pass)}});
   description.techniques.push_back({"MainFX", {pass}});
   return description;
 }
