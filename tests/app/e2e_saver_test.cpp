@@ -185,6 +185,16 @@ std::optional<Region> WhiteBox(const gk::image::Image& image, Region r) {
   return box;
 }
 
+// The show fades through black between slides: the best of a few screenshots a moment apart.
+double MostLit(const XServer& x, Region region, const std::string& name) {
+  double best = 0;
+  for (int attempt = 0; attempt < 4 && best <= 0.3; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(800ms);
+    best = std::max(best, LitShare(x.Screenshot(name), region));
+  }
+  return best;
+}
+
 class E2eSaver : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -213,10 +223,10 @@ TEST_F(E2eSaver, TestModePlaysTheShowInA600x400Window) {
   std::this_thread::sleep_for(6s);
   ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("test-mode"));
 
-  const auto shot = x.Screenshot("test-mode");
-  ASSERT_EQ(shot.width, 1024u);
   // The window's client area sits at (50, 50) and is 600 x 400; without a window manager nothing frames it.
-  EXPECT_GT(LitShare(shot, {50, 50, 650, 450}), 0.3);
+  EXPECT_GT(MostLit(x, {50, 50, 650, 450}, "test-mode"), 0.3);
+  const auto shot = x.Screenshot("test-mode-outside");
+  ASSERT_EQ(shot.width, 1024u);
   EXPECT_LT(LitShare(shot, {660, 460, 1024, 768}), 0.01);
   EXPECT_EQ(x.Run("xdotool search --name '^Glimmerkit$' getwindowgeometry 2>/dev/null | grep -q 'Geometry: 600x400'"), 0);
 
@@ -237,9 +247,7 @@ TEST_F(E2eSaver, SaverModeCoversTheScreenAndAKeyEndsIt) {
   std::this_thread::sleep_for(6s);
   ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("saver-mode"));
 
-  const auto shot = x.Screenshot("saver-mode");
-  ASSERT_EQ(shot.width, 800u);
-  EXPECT_GT(LitShare(shot, {0, 0, 800, 600}), 0.3);
+  EXPECT_GT(MostLit(x, {0, 0, 800, 600}, "saver-mode"), 0.3);
   EXPECT_EQ(x.Run("xdotool search --name '^Glimmerkit$' getwindowgeometry 2>/dev/null | grep -q 'Geometry: 800x600'"), 0);
 
   x.Run("xdotool key space");
@@ -280,11 +288,10 @@ TEST_F(E2eSaver, SaverModeCoversTwoMonitorsAndAKeyEndsIt) {
   pid_t saver = Spawn({GK_SAVER_PATH, "/s"}, Env(x), Log("two-monitors"));
   std::this_thread::sleep_for(8s);
   ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("two-monitors"));
-  const auto shot = x.Screenshot("two-monitors");
-  ASSERT_GE(shot.width, 2048u);
   // One window and one show per monitor.
-  EXPECT_GT(LitShare(shot, {0, 0, 1024, 768}), 0.3);
-  EXPECT_GT(LitShare(shot, {1024, 0, 2048, 768}), 0.3);
+  EXPECT_GE(x.Screenshot("two-monitors").width, 2048u);
+  EXPECT_GT(MostLit(x, {0, 0, 1024, 768}, "two-monitors-left"), 0.3);
+  EXPECT_GT(MostLit(x, {1024, 0, 2048, 768}, "two-monitors-right"), 0.3);
   EXPECT_EQ(x.Run("xwininfo -root -tree | grep -q '\"Glimmerkit\".* 1024x768+0+0'"), 0);
   EXPECT_EQ(x.Run("xwininfo -root -tree | grep -q '\"Glimmerkit\".* 1024x768+1024+0'"), 0);
 
@@ -306,9 +313,8 @@ TEST_F(E2eSaver, PlaysInsideAWindowThatTheHostMade) {
   pid_t saver = Spawn({GK_SAVER_PATH, "-window-id", std::to_string(host)}, Env(x), Log("window-id"));
   std::this_thread::sleep_for(6s);
   ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("window-id"));
-  const auto shot = x.Screenshot("window-id");
-  EXPECT_GT(LitShare(shot, {100, 120, 420, 360}), 0.3);
-  EXPECT_LT(LitShare(shot, {450, 380, 800, 600}), 0.01);
+  EXPECT_GT(MostLit(x, {100, 120, 420, 360}, "window-id"), 0.3);
+  EXPECT_LT(LitShare(x.Screenshot("window-id-outside"), {450, 380, 800, 600}), 0.01);
 
   // The host ends the run by destroying its window.
   XDestroyWindow(display, host);
@@ -319,19 +325,22 @@ TEST_F(E2eSaver, PlaysInsideAWindowThatTheHostMade) {
   XCloseDisplay(display);
 }
 
-TEST_F(E2eSaver, PlaysInTheRootWindowOrTheWindowThatXscreensaverNames) {
+TEST_F(E2eSaver, PlaysInTheRootWindow) {
   XServer x(640, 480);
   ASSERT_TRUE(x.Ready());
   pid_t root = Spawn({GK_SAVER_PATH, "-root"}, Env(x), Log("root"));
   std::this_thread::sleep_for(5s);
   ASSERT_FALSE(WaitExit(root, 10ms).has_value()) << ReadText(Log("root"));
-  EXPECT_GT(LitShare(x.Screenshot("root"), {0, 0, 640, 480}), 0.3);
+  EXPECT_GT(MostLit(x, {0, 0, 640, 480}, "root"), 0.3);
   kill(root, SIGTERM);
   auto rootCode = WaitExit(root, 10s);
   if (!rootCode) Kill(root);
   EXPECT_EQ(rootCode, std::optional<int>(0)) << ReadText(Log("root"));
-  x.Run("xsetroot -solid black 2>/dev/null");
+}
 
+TEST_F(E2eSaver, PlaysInTheWindowThatXscreensaverNames) {
+  XServer x(640, 480);
+  ASSERT_TRUE(x.Ready());
   Display* display = XOpenDisplay(x.Name().c_str());
   ASSERT_NE(display, nullptr);
   Window host = XCreateSimpleWindow(display, DefaultRootWindow(display), 300, 200, 200, 150, 0, 0, 0);
@@ -340,8 +349,7 @@ TEST_F(E2eSaver, PlaysInTheRootWindowOrTheWindowThatXscreensaverNames) {
   pid_t saver = Spawn({GK_SAVER_PATH}, Env(x, {"XSCREENSAVER_WINDOW=" + std::to_string(host)}), Log("xscreensaver"));
   std::this_thread::sleep_for(5s);
   ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("xscreensaver"));
-  const auto shot = x.Screenshot("xscreensaver");
-  EXPECT_GT(LitShare(shot, {300, 200, 500, 350}), 0.3);
+  EXPECT_GT(MostLit(x, {300, 200, 500, 350}, "xscreensaver"), 0.3);
   XDestroyWindow(display, host);
   XSync(display, False);
   auto code = WaitExit(saver, 10s);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/DisplaySettings.h"
 #include "app/ErrorTexts.h"
@@ -231,9 +232,11 @@ HResult CD3DScreensaver::RunSaver() {
       continue;
     }
     if (!windows.ForeignWindowAlive()) {
-      // The host destroyed its window: the run is over.
-      EndSaver();
-      break;
+      // The host destroyed its window: the run is over. The GL drivers cannot be trusted to release a
+      // context whose window is gone (Mesa's software renderer may crash reading a dead drawable), and
+      // nothing of the run needs saving, so the process leaves without touching them.
+      std::fflush(nullptr);
+      std::_Exit(0);
     }
     SDL_Delay(kFrameSleepMilliseconds);
     if (showingError) UpdateMessageBox();
