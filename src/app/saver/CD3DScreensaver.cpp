@@ -231,18 +231,21 @@ HResult CD3DScreensaver::RunSaver() {
       HandleWindowEvent(event);
       continue;
     }
-    if (!windows.ForeignWindowAlive()) {
-      // The host destroyed its window: the run is over. The GL drivers cannot be trusted to release a
-      // context whose window is gone (Mesa's software renderer may crash reading a dead drawable), and
-      // nothing of the run needs saving, so the process leaves without touching them.
-      std::fflush(nullptr);
-      std::_Exit(0);
-    }
     SDL_Delay(kFrameSleepMilliseconds);
+    LeaveIfHostWindowGone();
     if (showingError) UpdateMessageBox();
     else RenderFrame();
   }
   return hr::S_OK;
+}
+
+void CD3DScreensaver::LeaveIfHostWindowGone() {
+  if (windows.ForeignWindowAlive()) return;
+  // The host destroyed its window: the run is over. The GL drivers cannot be trusted with a context whose
+  // window is gone (Mesa's software renderer may crash reading a dead drawable), and nothing of the run
+  // needs saving, so the process leaves without touching them.
+  std::fflush(nullptr);
+  std::_Exit(0);
 }
 
 void CD3DScreensaver::HandleWindowEvent(const WindowEvent& event) {
@@ -436,6 +439,7 @@ void CD3DScreensaver::RenderFrame() {
     }
     RenderScene();
   }
+  LeaveIfHostWindowGone();
   for (std::size_t i = 0; i < screenDevices.size(); ++i) {
     SelectScreenDevice(static_cast<int>(i));
     if (screenDevices[i].device) screenDevices[i].device->Present();

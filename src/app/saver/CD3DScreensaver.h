@@ -109,6 +109,8 @@ class CD3DScreensaver {
   // Preview and Test runs.
   void EndSaver();
   void HandleWindowEvent(const WindowEvent& event);
+  // A run in a host's window ends the process as soon as the host has destroyed the window.
+  void LeaveIfHostWindowGone();
   HResult ShowErrorMessage(HResult code);
   HResult MakeSaverWindows();
   void WaitForPreviewWindow();
