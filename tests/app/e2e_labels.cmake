@@ -2,6 +2,6 @@
 # without one can leave them out (ctest -LE e2e). Included by ctest after the tests are discovered.
 foreach(test ${gk_tests_app_TESTS})
   if(test MATCHES "^E2e")
-    set_tests_properties("${test}" PROPERTIES LABELS "app;e2e")
+    set_tests_properties("${test}" PROPERTIES LABELS "app;e2e" RUN_SERIAL TRUE)
   endif()
 endforeach()
