@@ -208,6 +208,11 @@ class E2eSaver : public ::testing::Test {
   std::vector<std::string> Env(const XServer& x, std::vector<std::string> more = {}) const {
     std::vector<std::string> env = {x.DisplayEnv(), "XDG_CONFIG_HOME=" + config.string(), "SDL_AUDIODRIVER=dummy"};
     env.insert(env.end(), more.begin(), more.end());
+    // The screenshots look for a lit screen: play the bright three-slide show rather than the night-time
+    // built-in demo, unless the test names its own show.
+    bool named = false;
+    for (const auto& v : more) named = named || v.rfind("GLIMMERKIT_DOCUMENT=", 0) == 0;
+    if (!named) env.push_back("GLIMMERKIT_DOCUMENT=" GK_TEST_FIXTURES "/../../assets/demo/demo.show");
     return env;
   }
 
