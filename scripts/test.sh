@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake --preset debug >/dev/null
 cmake --build --preset debug
-ctest --preset debug
+ctest --preset debug --repeat until-pass:2

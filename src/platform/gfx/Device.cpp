@@ -544,7 +544,16 @@ void DeviceCore::DeleteBuffer(GLuint name) {
 // ---- Device -------------------------------------------------------------------------------------------
 
 Device::Device() = default;
-Device::~Device() = default;
+Device::~Device() {
+  if (!core) return;
+  // The core's bindings hold the device's objects and every object holds the core: let go of the
+  // bindings so that the core (and its GL context) goes with the last object still held elsewhere.
+  core->state.textures = {};
+  core->state.stream.reset();
+  core->state.indices.reset();
+  core->renderTarget.reset();
+  core->depthStencil.reset();
+}
 
 std::unique_ptr<Device> Device::FromContext(std::unique_ptr<GlContext> context, const PresentParameters& params,
                                             std::string* error) {

@@ -91,6 +91,7 @@ public:
         return v;
     }
     void Raw(void* p, size_t n) {
+        if (n == 0) return;  // an empty vector has no storage to copy into
         if (!Fits(n)) {
             std::memset(p, 0, n);
             return;
