@@ -35,7 +35,7 @@ std::vector<uint8_t> MaskPng(uint32_t argb) {
 }
 
 std::vector<uint8_t> EffectShowBytes(EffectShow show) {
-  std::vector<SlideSpec> slides(1);
+  std::vector<SlideSetup> slides(1);
   slides[0].picture = std::move(show.picture);
   slides[0].objects = std::move(show.objects);
   SceneDocument doc = MakeShow(std::move(slides));

@@ -29,28 +29,28 @@ std::vector<uint8_t> MakePng(uint32_t w, uint32_t h, const std::function<uint32_
   return image::EncodePng(img);
 }
 
-SceneDocument MakeShow(std::vector<SlideSpec> slides) {
+SceneDocument MakeShow(std::vector<SlideSetup> slides) {
   SceneDocument doc;
   doc.header = u"VNT v 4.0.0";
   doc.slideshow = std::make_shared<QX_SlideShow_Light>();
   doc.resources = std::make_shared<QX_DocResManager>();
   for (size_t i = 0; i < slides.size(); ++i) {
-    SlideSpec& spec = slides[i];
+    SlideSetup& setup = slides[i];
     auto slide = std::make_shared<QX_SlideContainer>();
-    slide->FadeIn = spec.fadeIn;
-    slide->Show = spec.show;
-    slide->FadeOut = spec.fadeOut;
+    slide->FadeIn = setup.fadeIn;
+    slide->Show = setup.show;
+    slide->FadeOut = setup.fadeOut;
     slide->SlideName = FromUtf8("Slide " + std::to_string(i));
     slide->scene = std::make_shared<QX_2D_Light>();
     slide->scene->Picture = {FromUtf8("C:\\pictures\\" + std::to_string(i) + ".png"), static_cast<int64_t>(1000 + i)};
-    slide->scene->Camera.Enabled = spec.camera ? 1 : 0;
-    slide->scene->Camera.Zoom = spec.zoom;
-    slide->scene->Camera.Speed = spec.speed;
-    slide->visualConstructors = std::move(spec.objects);
-    if (!spec.picture.empty()) {
+    slide->scene->Camera.Enabled = setup.camera ? 1 : 0;
+    slide->scene->Camera.Zoom = setup.zoom;
+    slide->scene->Camera.Speed = setup.speed;
+    slide->visualConstructors = std::move(setup.objects);
+    if (!setup.picture.empty()) {
       ResourceRecord record;
       record.path = slide->scene->Picture.name;
-      record.data = spec.picture;
+      record.data = setup.picture;
       doc.resources->ImageRecords().push_back({slide->scene->Picture, {record}});
     }
     doc.slideshow->slides.push_back(slide);
@@ -59,10 +59,10 @@ SceneDocument MakeShow(std::vector<SlideSpec> slides) {
   return doc;
 }
 
-std::vector<uint8_t> MakeShowBytes(std::vector<SlideSpec> slides) { return WriteSceneDocument(MakeShow(std::move(slides))); }
+std::vector<uint8_t> MakeShowBytes(std::vector<SlideSetup> slides) { return WriteSceneDocument(MakeShow(std::move(slides))); }
 
 std::vector<uint8_t> ColourShow(const std::vector<uint32_t>& colours, uint32_t fadeIn, uint32_t show, uint32_t fadeOut) {
-  std::vector<SlideSpec> slides(colours.size());
+  std::vector<SlideSetup> slides(colours.size());
   for (size_t i = 0; i < colours.size(); ++i) {
     const uint32_t c = colours[i];
     slides[i].picture = MakePng(32, 18, [c](uint32_t, uint32_t) { return c; });

@@ -19,7 +19,7 @@ namespace gk::test {
 // A PNG of w × h whose pixel (x, y) is rgb(x, y) (0x00RRGGBB).
 std::vector<uint8_t> MakePng(uint32_t w, uint32_t h, const std::function<uint32_t(uint32_t, uint32_t)>& rgb);
 
-struct SlideSpec {
+struct SlideSetup {
   uint32_t fadeIn = 1, show = 10, fadeOut = 1;
   std::vector<uint8_t> picture;  // empty: the slide has no picture in the resource table
   bool camera = false;
@@ -28,8 +28,8 @@ struct SlideSpec {
 };
 
 // A show with the given slides; slide i's picture is filed under ("C:\\pictures\\i.png", 1000 + i).
-SceneDocument MakeShow(std::vector<SlideSpec> slides);
-std::vector<uint8_t> MakeShowBytes(std::vector<SlideSpec> slides);
+SceneDocument MakeShow(std::vector<SlideSetup> slides);
+std::vector<uint8_t> MakeShowBytes(std::vector<SlideSetup> slides);
 
 // A show whose slide i is a plain picture of colours[i] (0x00RRGGBB), all with the same timing.
 std::vector<uint8_t> ColourShow(const std::vector<uint32_t>& colours, uint32_t fadeIn, uint32_t show, uint32_t fadeOut);

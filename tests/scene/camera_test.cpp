@@ -109,7 +109,7 @@ std::vector<uint8_t> Checker() {
 
 TEST(CameraRenderTest, EnabledCameraMovesAndFillAlwaysCovers) {
   SeedRandom(1);
-  std::vector<test::SlideSpec> slides(1);
+  std::vector<test::SlideSetup> slides(1);
   slides[0].picture = Checker();
   slides[0].camera = true;
   slides[0].speed = 100;  // twice real time, so a move takes 2.5 to 3.5 s
@@ -141,7 +141,7 @@ TEST(CameraRenderTest, EnabledCameraMovesAndFillAlwaysCovers) {
 }
 
 TEST(CameraRenderTest, DisabledCameraGivesTheSameFrameEveryTime) {
-  std::vector<test::SlideSpec> slides(1);
+  std::vector<test::SlideSetup> slides(1);
   slides[0].picture = Checker();
   test::ShowRunner runner(test::MakeShowBytes(std::move(slides)), 160, 90, kPictureFill);
   ASSERT_TRUE(runner.Ok());

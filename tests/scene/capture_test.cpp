@@ -107,7 +107,7 @@ constexpr uint32_t kPicture = 0x808080, kRedMark = 0xFFFF0000, kBlueMark = 0xFF0
                    kCyanMark = 0xFF00FFFF;
 
 std::vector<uint8_t> Show(std::vector<std::unique_ptr<QX_ABObj_Constructor>> objects) {
-  std::vector<test::SlideSpec> slides(1);
+  std::vector<test::SlideSetup> slides(1);
   slides[0].picture = test::MakePng(80, 40, [](uint32_t, uint32_t) { return kPicture; });
   slides[0].objects = std::move(objects);
   return test::MakeShowBytes(std::move(slides));

@@ -66,7 +66,7 @@ std::vector<uint8_t> BandedPicture(uint32_t w, uint32_t h) {
 }
 
 gfx::Pixels RenderFirstShowFrame(const std::vector<uint8_t>& picture, uint32_t W, uint32_t H, int32_t mode) {
-  std::vector<test::SlideSpec> slides(1);
+  std::vector<test::SlideSetup> slides(1);
   slides[0].picture = picture;
   const auto bytes = test::MakeShowBytes(std::move(slides));
   test::ShowRunner runner(bytes, W, H, mode);

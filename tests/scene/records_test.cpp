@@ -21,7 +21,7 @@ std::vector<uint8_t> Picture() {
 }
 
 std::vector<uint8_t> ThreeSlides() {
-  std::vector<test::SlideSpec> slides(3);
+  std::vector<test::SlideSetup> slides(3);
   for (auto& s : slides) s.picture = Picture();
   slides[1].camera = true;
   return test::MakeShowBytes(std::move(slides));

@@ -89,7 +89,7 @@ TEST(SlideshowTest, SlidesFollowInOrderWithFadesAndWrap) {
 }
 
 TEST(SlideshowTest, OneSlideNeverFades) {
-  std::vector<test::SlideSpec> slides(1);
+  std::vector<test::SlideSetup> slides(1);
   slides[0].picture = test::MakePng(16, 9, [](uint32_t, uint32_t) { return 0xFF8000; });
   slides[0].show = 1;
   test::ShowRunner runner(test::MakeShowBytes(std::move(slides)), 64, 36, 2);
