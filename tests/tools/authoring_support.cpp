@@ -19,25 +19,6 @@ namespace gk::test {
 
 namespace fs = std::filesystem;
 
-ToolResult RunTool(const std::string& args) {
-  static int counter = 0;
-  const fs::path errFile = fs::path(GK_TEST_OUTPUT) / "authoring" /
-                           ("stderr_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".txt");
-  fs::create_directories(errFile.parent_path());
-  const std::string command = std::string(GK_TOOL_PATH) + " " + args + " 2>" + errFile.string();
-  ToolResult run;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return run;
-  std::array<char, 65536> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) run.out.append(buf.data(), n);
-  const int status = pclose(p);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.err = ReadText(errFile);
-  fs::remove(errFile);
-  return run;
-}
-
 fs::path FreshFolder(const std::string& name) {
   const fs::path p = fs::path(GK_TEST_OUTPUT) / "authoring" / name;
   fs::remove_all(p);

@@ -7,16 +7,9 @@
 #include <vector>
 
 #include "scene/SceneDocument.h"
+#include "tools/tool_run.h"
 
 namespace gk::test {
-
-struct ToolResult {
-  int status = -1;  // exit code, or -1 when the program did not exit normally
-  std::string out, err;
-};
-
-// Runs glimmerkit-tool with `args` (already quoted for the shell).
-ToolResult RunTool(const std::string& args);
 
 // A fresh, empty folder GK_TEST_OUTPUT/authoring/<name>.
 std::filesystem::path FreshFolder(const std::string& name);

@@ -1,36 +1,16 @@
 // glimmerkit-tool info on real files: a show document, and files that are not shows.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "tools/tool_run.h"
+
 namespace {
 
-struct ToolRun {
-  int status = -1;  // exit code, or -1 when the program did not exit normally (a signal)
-  std::string out, err;
-};
-
-ToolRun RunTool(const std::string& args) {
-  const std::string errFile = std::string(GK_TEST_OUTPUT) + "/info_stderr.txt";
-  std::filesystem::create_directories(GK_TEST_OUTPUT);
-  const std::string command = std::string(GK_TOOL_PATH) + " " + args + " 2>" + errFile;
-  ToolRun run;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return run;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) run.out.append(buf.data(), n);
-  const int status = pclose(p);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream err(errFile);
-  run.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
-  return run;
-}
+using ToolRun = gk::test::ToolResult;
+using gk::test::RunTool;
 
 std::string Demo() { return std::string(GK_TEST_FIXTURES) + "/../../assets/demo/demo.show"; }
 

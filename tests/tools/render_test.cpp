@@ -1,6 +1,5 @@
 // glimmerkit-tool render: frames of a show as files, deterministic, with the loading frames first.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,27 +7,14 @@
 #include <string>
 
 #include "platform/image/Image.h"
+#include "tools/tool_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-  int status = -1;
-  std::string err;
-};
-
-ToolRun RunTool(const std::string& args, const std::string& env = "") {
-  fs::create_directories(GK_TEST_OUTPUT);
-  const std::string errFile = std::string(GK_TEST_OUTPUT) + "/render_stderr.txt";
-  const std::string command = env + " " + std::string(GK_TOOL_PATH) + " " + args + " >/dev/null 2>" + errFile;
-  const int status = std::system(command.c_str());
-  ToolRun run;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream err(errFile);
-  run.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
-  return run;
-}
+using ToolRun = gk::test::ToolResult;
+using gk::test::RunTool;
 
 std::string Out(const std::string& name) {
   const fs::path p = fs::path(GK_TEST_OUTPUT) / "render" / name;
