@@ -85,17 +85,41 @@ void QX_DocResManager::TransferBody(FieldIO& io, uint32_t version) {
 }
 
 void QX_DocResManager::AfterRead(uint32_t) {
-  records_.clear();
+  stored_.clear();
+  added_.clear();
   frameTimes_.clear();
   guidIndex_.clear();
-  for (const KeyedRecords& entry : imageRecords_) records_[entry.key] = entry.records;
+  for (size_t i = 0; i < imageRecords_.size(); ++i) stored_[imageRecords_[i].key] = {&imageRecords_, i};
+  std::map<ResourceKey, size_t> other;
+  for (size_t i = 0; i < otherData_.size(); ++i) other[otherData_[i].key] = i;
+  for (const auto& [key, i] : other) stored_.try_emplace(key, StoredSlot{&otherData_, i});
   for (const KeyedFrameTimes& entry : frameTimeLists_) frameTimes_[entry.key] = entry.times;
-  std::map<ResourceKey, const RecordList*> other;
-  for (const KeyedRecords& entry : otherData_) other[entry.key] = &entry.records;
-  for (const auto& [key, list] : other) records_.try_emplace(key, *list);
   for (size_t i = 0; i < guidImages_.size(); ++i) guidIndex_[guidImages_[i].guid] = i;
   // The device side builds texture sets (list 1 with the frame times of list 2) and GUID textures
   // (list 4) from the stored lists when it attaches.
+}
+
+const QX_DocResManager::RecordList* QX_DocResManager::Stored(const ResourceKey& key) const {
+  auto it = stored_.find(key);
+  if (it == stored_.end()) return nullptr;
+  const StoredSlot& slot = it->second;
+  // The stored lists may have been changed since the table was built: never follow a stale place.
+  if (slot.index >= slot.list->size() || (*slot.list)[slot.index].key != key) return nullptr;
+  return &(*slot.list)[slot.index].records;
+}
+
+const QX_DocResManager::RecordList* QX_DocResManager::FindRecords(const ResourceKey& key) const {
+  const RecordList* stored = Stored(key);
+  if (stored && !stored->empty()) return stored;
+  if (auto it = added_.find(key); it != added_.end()) return &it->second;
+  return stored;
+}
+
+size_t QX_DocResManager::RecordKeyCount() const {
+  size_t count = stored_.size();
+  for (const auto& [key, list] : added_)
+    if (!stored_.count(key)) ++count;
+  return count;
 }
 
 const std::vector<float>* QX_DocResManager::FrameTimes(const ResourceKey& key) const {
@@ -121,8 +145,7 @@ bool QX_DocResManager::IsModuleName(const qx_string& name) {
 }
 
 const ResourceRecord* QX_DocResManager::GetRecords(const ResourceKey& key) {
-  auto it = records_.find(key);
-  if (it != records_.end() && !it->second.empty()) return &it->second.front();
+  if (const RecordList* list = FindRecords(key); list && !list->empty()) return &list->front();
   if (!IsModuleName(key.name)) return nullptr;
   ResourceRecord record;
   record.id = static_cast<int32_t>(key.stamp);
@@ -131,7 +154,7 @@ const ResourceRecord* QX_DocResManager::GetRecords(const ResourceKey& key) {
     if (auto bytes = moduleSource_(ToUtf8(key.name), "DDS", static_cast<uint32_t>(key.stamp)))
       record.data = std::move(*bytes);
   }
-  RecordList& list = records_[key];
+  RecordList& list = added_[key];
   list.push_back(std::move(record));
   return &list.front();
 }
@@ -145,9 +168,8 @@ ResourceKey QX_DocResManager::AdoptRecords(const RecordList& records, const std:
     if (!records.empty()) key.name = records.front().path;
     key.stamp = NextAdoptedStamp();
   }
-  RecordList& list = records_[key];
-  if (list.empty()) {
-    list.insert(list.end(), records.begin(), records.end());
+  if (const RecordList* existing = FindRecords(key); !existing || existing->empty()) {
+    added_[key] = records;
     frameTimes_[key] = frameTimes;
   }
   return key;

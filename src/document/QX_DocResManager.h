@@ -89,10 +89,13 @@ class QX_DocResManager : public QX_IOF_Item {
   const std::vector<float>* FrameTimes(const ResourceKey& key) const;
   // The GUID image of a GUID (list 4), or null.
   const GuidImage* FindGuidImage(const Guid& guid) const;
-  // Records by key: the image records (list 1), then the other data (list 3) for keys not already
-  // present, then what the lookups add.
-  std::map<ResourceKey, RecordList>& Records() { return records_; }
-  const std::map<ResourceKey, RecordList>& Records() const { return records_; }
+  // The records of a key, or null: the image records (list 1), then the other data (list 3) for keys
+  // not already present, then what the lookups add for keys whose stored list is empty. The stored
+  // lists are not copied: the pointer is into them (or into the added records) and stays valid until
+  // the lists change or AfterRead runs again.
+  const RecordList* FindRecords(const ResourceKey& key) const;
+  // How many keys have records (stored or added).
+  size_t RecordKeyCount() const;
 
   // The first record of a key. A module key ("....dll", any case) without records gets one record
   // (id = stamp, module = name) filled with the module's "DDS" resource of that id, or without data
@@ -127,7 +130,15 @@ class QX_DocResManager : public QX_IOF_Item {
   std::vector<KeyedRecords> otherData_;
   std::vector<GuidImage> guidImages_;
 
-  std::map<ResourceKey, RecordList> records_;
+  // Where a key's stored records are: which stored list, and the entry's place in it.
+  struct StoredSlot {
+    const std::vector<KeyedRecords>* list = nullptr;
+    size_t index = 0;
+  };
+  const RecordList* Stored(const ResourceKey& key) const;
+
+  std::map<ResourceKey, StoredSlot> stored_;
+  std::map<ResourceKey, RecordList> added_;  // module records made by GetRecords, adopted records
   std::map<ResourceKey, std::vector<float>> frameTimes_;
   std::map<Guid, size_t> guidIndex_;  // into guidImages_
 

@@ -158,8 +158,8 @@ gfx::EffectPtr GetEffect(const ResourceKey& key) {
   static const std::vector<uint8_t> kNoBytes;
   const std::vector<uint8_t>* bytes = &kNoBytes;
   if (manager) {
-    auto it = manager->Records().find(key);
-    if (it != manager->Records().end() && !it->second.empty()) bytes = &it->second.back().data;
+    const QX_DocResManager::RecordList* records = manager->FindRecords(key);
+    if (records && !records->empty()) bytes = &records->back().data;
   }
   const auto cacheKey = std::make_tuple(Owner{device, manager}, key, Fingerprint(*bytes));
   if (auto found = Effects().Find(cacheKey)) return found;

@@ -38,9 +38,9 @@ EffectPtr LoadEffectResource(const ResourceKey& key) {
   Device* device = CurrentDevice();
   QX_DocResManager* manager = QX_DocResManager::Current();
   if (!device || !manager || key.name.empty()) return nullptr;
-  auto found = manager->Records().find(key);
-  if (found == manager->Records().end() || found->second.empty()) return nullptr;
-  const std::vector<uint8_t>& bytes = found->second.front().data;
+  const QX_DocResManager::RecordList* records = manager->FindRecords(key);
+  if (!records || records->empty()) return nullptr;
+  const std::vector<uint8_t>& bytes = records->front().data;
   return EffectLibrary::Create(*device, {ToUtf8(key.name), key.stamp}, bytes);
 }
 

@@ -87,15 +87,13 @@ TextureInfo DeviceResources::ExecutableTexture(uint32_t id) {
 const TextureSet& DeviceResources::GetTextureSet(const ResourceKey& key) {
   TextureSet& set = textureSets_[key];
   if (!set.textures.empty()) return set;
-  auto& records = manager_.Records()[key];
   if (key.name.empty() || QX_DocResManager::IsModuleName(key.name)) {
-    if (records.empty()) {
-      ResourceRecord record;
-      record.id = static_cast<int32_t>(static_cast<uint32_t>(key.stamp));
-      record.module = key.name;
-      records.push_back(record);
-    }
-    TextureInfo info = CreateTexture(records.front());
+    // A key without records names a module resource: (module, id) = (name, stamp).
+    ResourceRecord moduleRecord;
+    moduleRecord.id = static_cast<int32_t>(static_cast<uint32_t>(key.stamp));
+    moduleRecord.module = key.name;
+    const QX_DocResManager::RecordList* records = manager_.FindRecords(key);
+    TextureInfo info = CreateTexture(records && !records->empty() ? records->front() : moduleRecord);
     if (info.texture) {
       set.textures = {info.texture};
       set.width = info.width;

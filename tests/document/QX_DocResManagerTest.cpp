@@ -70,7 +70,7 @@ TEST(QX_DocResManager, VersionDecidesWhichListsAreStored) {
     EXPECT_EQ(m->FrameTimeLists().size(), 1u);
     EXPECT_EQ(m->OtherData().size(), c.otherData);
     EXPECT_EQ(m->GuidImages().size(), c.guidImages);
-    EXPECT_EQ(m->Records().size(), 4u + c.otherData);
+    EXPECT_EQ(m->RecordKeyCount(), 4u + c.otherData);
     bytes.pop_back();
     EXPECT_EQ(WriteManager(*m), bytes);
   }
@@ -81,7 +81,10 @@ TEST(QX_DocResManager, TablesOfTheCarriedShow) {
   const ResourceRecord* effect = m->GetRecords({u"common_res.dll", 77});
   ASSERT_NE(effect, nullptr);
   EXPECT_EQ(effect->data, kEffectBytes);
-  EXPECT_EQ(m->Records().at({u"common_res.dll", 41}).size(), 3u);
+  ASSERT_NE(m->FindRecords({u"common_res.dll", 41}), nullptr);
+  EXPECT_EQ(m->FindRecords({u"common_res.dll", 41})->size(), 3u);
+  // The table points into the stored lists: the resource bytes are not copied again.
+  EXPECT_EQ(m->FindRecords({u"common_res.dll", 77}), &m->OtherData().front().records);
   ASSERT_NE(m->FrameTimes({u"common_res.dll", 41}), nullptr);
   EXPECT_EQ(*m->FrameTimes({u"common_res.dll", 41}), (std::vector<float>{0.1f, 0.2f, 0.3f}));
   EXPECT_EQ(m->FrameTimes({u"common_res.dll", 38}), nullptr);
@@ -174,7 +177,7 @@ TEST_F(ModuleLookup, UpperCaseModuleNameIsAModuleKeyButADifferentKey) {
   const ResourceRecord* upper = manager.GetRecords({u"COMMON_RES.DLL", 7});
   ASSERT_NE(upper, nullptr);
   EXPECT_EQ(upper->module, u"COMMON_RES.DLL");
-  EXPECT_EQ(manager.Records().size(), 2u);
+  EXPECT_EQ(manager.RecordKeyCount(), 2u);
   EXPECT_EQ(asked.size(), 2u);
 }
 
@@ -199,14 +202,24 @@ TEST(QX_DocResManager, AdoptRecordsKeysByModuleOrByPathAndCounter) {
   ResourceKey second = m.AdoptRecords({fromFile, fromFile}, {});
   EXPECT_EQ(first.name, u"C:\\a.png");
   EXPECT_EQ(second.stamp, first.stamp + 1);
-  EXPECT_EQ(m.Records().at(first).size(), 1u);
-  EXPECT_EQ(m.Records().at(second).size(), 2u);
+  ASSERT_TRUE(m.FindRecords(first) && m.FindRecords(second));
+  EXPECT_EQ(m.FindRecords(first)->size(), 1u);
+  EXPECT_EQ(m.FindRecords(second)->size(), 2u);
   EXPECT_EQ(*m.FrameTimes(first), std::vector<float>{0.5f});
 
   // A key that already has records keeps them.
   ResourceRecord other{u"", {9}, 41, u"common_res.dll"};
   m.AdoptRecords({other, other}, {});
-  EXPECT_EQ(m.Records().at({u"common_res.dll", 41}).size(), 1u);
+  EXPECT_EQ(m.FindRecords({u"common_res.dll", 41})->size(), 1u);
+}
+
+TEST(QX_DocResManager, TablesNeverFollowListsChangedAfterReading) {
+  auto m = ReadManager(ManagerBytes(3));
+  ASSERT_NE(m->FindRecords({u"common_res.dll", 41}), nullptr);
+  m->ImageRecords().clear();
+  m->OtherData().clear();
+  EXPECT_EQ(m->FindRecords({u"common_res.dll", 41}), nullptr);
+  EXPECT_EQ(m->FindRecords({u"common_res.dll", 77}), nullptr);
 }
 
 TEST(QX_DocResManager, GuidStringsAreWrittenInUpperCase) {

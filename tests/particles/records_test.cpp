@@ -254,7 +254,7 @@ TEST(ParticleRecords, Version1TexturesAreFiledWhenTheObjectIsBuilt) {
   ASSERT_NE(object, nullptr);
   auto& owner = dynamic_cast<QX_FishConstructor&>(object->Owner());
   EXPECT_FALSE(owner.texture.Empty()) << "the sprite's image link points at the filed records";
-  EXPECT_EQ(manager.Records().count(owner.texture.key), 1u);
+  EXPECT_NE(manager.FindRecords(owner.texture.key), nullptr);
   EXPECT_FALSE(fish.HasVersion1Textures());
 }
 

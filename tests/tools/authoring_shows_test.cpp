@@ -176,7 +176,7 @@ TEST(Shows, DemoHoldsTheEmbeddedDocumentsObjectsAndReadsToItsLastByte) {
   EXPECT_EQ(maskImage->height, 512u);
 
   // The background picture: a 1920 × 1080 JPEG of our own.
-  const auto* picture = res.Records().count(slide.scene->Picture) ? &res.Records().at(slide.scene->Picture) : nullptr;
+  const auto* picture = res.FindRecords(slide.scene->Picture);
   ASSERT_TRUE(picture && !picture->empty());
   auto pictureImage = image::Decode(picture->front().data);
   ASSERT_TRUE(pictureImage);
