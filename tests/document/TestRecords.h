@@ -112,4 +112,19 @@ std::unique_ptr<T> ReadRecord(const std::vector<uint8_t>& bytes,
   return item;
 }
 
+// Reads a complete record at a polymorphic position (class name, version, body), as an object list
+// does, and checks that it ends at the last byte. Null when the stored class name is empty.
+template <class Base>
+std::unique_ptr<Base> ReadPolymorphicRecord(
+    const std::vector<uint8_t>& bytes,
+    ArchiveReaderIO::EmptyValues empty = ArchiveReaderIO::EmptyValues::KeepDefaults) {
+  ResourceBuffer buffer(bytes.data(), bytes.size());
+  ArchiveReader reader(buffer);
+  ArchiveReaderIO io(reader, empty);
+  std::unique_ptr<Base> item;
+  TransferPolymorphic(io, "object", item);
+  EXPECT_EQ(reader.Remaining(), 0u) << "the record did not end at the last byte";
+  return item;
+}
+
 }  // namespace gk::test

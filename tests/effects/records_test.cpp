@@ -96,13 +96,8 @@ TEST_P(EveryEffectClass, RoundTripsThroughTheArchiveAndJson) {
   object->name = u"Named";
   const std::vector<uint8_t> bytes = test::WriteRecord(*object);
 
-  ResourceBuffer buffer(bytes.data(), bytes.size());
-  ArchiveReader reader(buffer);
-  ArchiveReaderIO readerIo(reader);
-  std::unique_ptr<QX_ABObj_Constructor> read;
-  TransferPolymorphic(readerIo, "object", read);
+  std::unique_ptr<QX_ABObj_Constructor> read = test::ReadPolymorphicRecord<QX_ABObj_Constructor>(bytes);
   ASSERT_TRUE(read);
-  EXPECT_EQ(reader.Remaining(), 0u);
   EXPECT_EQ(test::WriteRecord(*read), bytes);
 
   EXPECT_EQ(ThroughJsonText(read), bytes);
@@ -114,13 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Effects, EveryEffectClass,
 
 
 std::unique_ptr<QX_2D_Light> ReadScene(const std::vector<uint8_t>& bytes) {
-  ResourceBuffer buffer(bytes.data(), bytes.size());
-  ArchiveReader reader(buffer);
-  ArchiveReaderIO io(reader);
-  std::unique_ptr<QX_2D_Light> scene;
-  TransferPolymorphic(io, "scene", scene);
-  EXPECT_EQ(reader.Remaining(), 0u);
-  return scene;
+  return test::ReadPolymorphicRecord<QX_2D_Light>(bytes);
 }
 
 TEST(FakeUndervaterRecordTest, AVersionOneRecordStoresTwiceTheSpeedAndWritesBackAsRead) {

@@ -15,6 +15,7 @@
 #include "document/QX_IOF_R.h"
 #include "document/QX_IOF_W.h"
 #include "document/ResourceBuffer.h"
+#include "document/TestRecords.h"
 #include "particles/QX_FishConstructor.h"
 #include "particles/QX_FlowConstructor.h"
 #include "particles/QX_FogConstructor.h"
@@ -131,21 +132,12 @@ std::vector<RecordCase> Cases() {
   return cases;
 }
 
+// Records are read as an object list reads them, with empty stored values kept empty.
 std::unique_ptr<QX_ABObj_Constructor> Read(const std::vector<uint8_t>& bytes) {
-  ResourceBuffer buffer(bytes.data(), bytes.size());
-  ArchiveReader reader(buffer);
-  ArchiveReaderIO io(reader, ArchiveReaderIO::EmptyValues::Replace);
-  std::unique_ptr<QX_ABObj_Constructor> object;
-  TransferPolymorphic(io, "object", object);
-  EXPECT_EQ(buffer.Remaining(), 0u) << "the record was not read to its last byte";
-  return object;
+  return test::ReadPolymorphicRecord<QX_ABObj_Constructor>(bytes, ArchiveReaderIO::EmptyValues::Replace);
 }
 
-std::vector<uint8_t> Write(QX_IOF_Item& item) {
-  QX_IOF_W writer;
-  item.WriteToArchive(writer);
-  return writer.Bytes();
-}
+std::vector<uint8_t> Write(QX_IOF_Item& item) { return test::WriteRecord(item); }
 
 TEST(ParticleRecords, ReadThroughTheRegistryAndWrittenBackByteForByte) {
   for (const RecordCase& c : Cases()) {

@@ -13,6 +13,7 @@
 #include "document/QX_IOF_R.h"
 #include "document/QX_IOF_W.h"
 #include "document/ResourceBuffer.h"
+#include "document/TestRecords.h"
 #include "params/QX_FileLink3.h"
 #include "sound/QX_MP3_Constructor.h"
 #include "sound/QX_WAV_Constructor.h"
@@ -74,22 +75,12 @@ std::vector<uint8_t> Mp3Record(const SoundFields& f = {}, const QX_Blob& file = 
   return l.Bytes();
 }
 
-// Reads a whole record at a polymorphic position, as a slide's object list does.
+// Records are read as an object list reads them, with empty stored values kept empty.
 std::unique_ptr<QX_ABObj_Constructor> Read(const std::vector<uint8_t>& bytes) {
-  ResourceBuffer buffer(bytes.data(), bytes.size());
-  ArchiveReader reader(buffer);
-  ArchiveReaderIO io(reader, ArchiveReaderIO::EmptyValues::Replace);
-  std::unique_ptr<QX_ABObj_Constructor> object;
-  TransferPolymorphic(io, "object", object);
-  EXPECT_EQ(buffer.Remaining(), 0u) << "the record was not read to its last byte";
-  return object;
+  return test::ReadPolymorphicRecord<QX_ABObj_Constructor>(bytes, ArchiveReaderIO::EmptyValues::Replace);
 }
 
-std::vector<uint8_t> Write(QX_IOF_Item& item) {
-  QX_IOF_W writer;
-  item.WriteToArchive(writer);
-  return writer.Bytes();
-}
+std::vector<uint8_t> Write(QX_IOF_Item& item) { return test::WriteRecord(item); }
 
 struct RecordCase {
   const char* label;
