@@ -76,6 +76,13 @@ void Kill(pid_t pid) {
   waitpid(pid, &status, 0);
 }
 
+// The exit code of a run that has been told to end; a run still going after ten seconds is killed.
+std::optional<int> EndOf(pid_t pid) {
+  auto code = WaitExit(pid, 10s);
+  if (!code) Kill(pid);
+  return code;
+}
+
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path);
   std::stringstream s;
@@ -146,6 +153,35 @@ class XServer {
   std::string display;
   pid_t pid = -1;
   bool ready = false;
+};
+
+// A window that a saver host made (the settings dialog's preview pane, the saver daemon's window) on
+// the test's X server. Destroying it is how the host ends the run.
+class HostWindow {
+ public:
+  HostWindow(const XServer& x, int left, int top, unsigned width, unsigned height)
+      : display_(XOpenDisplay(x.Name().c_str())) {
+    if (!display_) return;
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), left, top, width, height, 0, 0, 0);
+    XMapWindow(display_, window_);
+    XSync(display_, False);
+  }
+  ~HostWindow() {
+    if (display_) XCloseDisplay(display_);
+  }
+  HostWindow(const HostWindow&) = delete;
+  HostWindow& operator=(const HostWindow&) = delete;
+
+  bool Ready() const { return display_ != nullptr; }
+  std::string Id() const { return std::to_string(window_); }
+  void Destroy() {
+    XDestroyWindow(display_, window_);
+    XSync(display_, False);
+  }
+
+ private:
+  Display* display_;
+  Window window_ = 0;
 };
 
 struct Region {
@@ -240,8 +276,7 @@ TEST_F(E2eSaver, TestModePlaysTheShowInA600x400Window) {
   std::this_thread::sleep_for(500ms);
   ASSERT_FALSE(WaitExit(saver, 10ms).has_value());
   kill(saver, SIGTERM);
-  auto code = WaitExit(saver, 10s);
-  if (!code) Kill(saver);
+  auto code = EndOf(saver);
   EXPECT_EQ(code, std::optional<int>(0)) << ReadText(Log("test-mode"));
 }
 
@@ -256,8 +291,7 @@ TEST_F(E2eSaver, SaverModeCoversTheScreenAndAKeyEndsIt) {
   EXPECT_EQ(x.Run("xdotool search --name '^Glimmerkit$' getwindowgeometry 2>/dev/null | grep -q 'Geometry: 800x600'"), 0);
 
   x.Run("xdotool key space");
-  auto code = WaitExit(saver, 10s);
-  if (!code) Kill(saver);
+  auto code = EndOf(saver);
   EXPECT_EQ(code, std::optional<int>(0)) << ReadText(Log("saver-mode"));
 }
 
@@ -275,8 +309,7 @@ TEST_F(E2eSaver, SaverModeEndsAtTheSixthDistinctMousePosition) {
   std::this_thread::sleep_for(500ms);
   EXPECT_FALSE(WaitExit(saver, 10ms).has_value()) << "five positions ended the run";
   x.Run("xdotool mousemove 300 300");
-  auto code = WaitExit(saver, 10s);
-  if (!code) Kill(saver);
+  auto code = EndOf(saver);
   EXPECT_EQ(code, std::optional<int>(0)) << ReadText(Log("mouse"));
 }
 
@@ -301,33 +334,26 @@ TEST_F(E2eSaver, SaverModeCoversTwoMonitorsAndAKeyEndsIt) {
   EXPECT_EQ(x.Run("xwininfo -root -tree | grep -q '\"Glimmerkit\".* 1024x768+1024+0'"), 0);
 
   x.Run("xdotool key space");
-  auto code = WaitExit(saver, 10s);
-  if (!code) Kill(saver);
+  auto code = EndOf(saver);
   EXPECT_EQ(code, std::optional<int>(0)) << ReadText(Log("two-monitors"));
 }
 
 TEST_F(E2eSaver, PlaysInsideAWindowThatTheHostMade) {
   XServer x(800, 600);
   ASSERT_TRUE(x.Ready());
-  Display* display = XOpenDisplay(x.Name().c_str());
-  ASSERT_NE(display, nullptr);
-  Window host = XCreateSimpleWindow(display, DefaultRootWindow(display), 100, 120, 320, 240, 0, 0, 0);
-  XMapWindow(display, host);
-  XSync(display, False);
+  HostWindow host(x, 100, 120, 320, 240);
+  ASSERT_TRUE(host.Ready());
 
-  pid_t saver = Spawn({GK_SAVER_PATH, "-window-id", std::to_string(host)}, Env(x), Log("window-id"));
+  pid_t saver = Spawn({GK_SAVER_PATH, "-window-id", host.Id()}, Env(x), Log("window-id"));
   std::this_thread::sleep_for(6s);
   ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("window-id"));
   EXPECT_GT(MostLit(x, {100, 120, 420, 360}, "window-id"), 0.3);
   EXPECT_LT(LitShare(x.Screenshot("window-id-outside"), {450, 380, 800, 600}), 0.01);
 
   // The host ends the run by destroying its window.
-  XDestroyWindow(display, host);
-  XSync(display, False);
-  auto code = WaitExit(saver, 10s);
-  if (!code) Kill(saver);
+  host.Destroy();
+  auto code = EndOf(saver);
   EXPECT_EQ(code, std::optional<int>(0)) << ReadText(Log("window-id"));
-  XCloseDisplay(display);
 }
 
 TEST_F(E2eSaver, PlaysInTheRootWindow) {
@@ -338,42 +364,32 @@ TEST_F(E2eSaver, PlaysInTheRootWindow) {
   ASSERT_FALSE(WaitExit(root, 10ms).has_value()) << ReadText(Log("root"));
   EXPECT_GT(MostLit(x, {0, 0, 640, 480}, "root"), 0.3);
   kill(root, SIGTERM);
-  auto rootCode = WaitExit(root, 10s);
-  if (!rootCode) Kill(root);
+  auto rootCode = EndOf(root);
   EXPECT_EQ(rootCode, std::optional<int>(0)) << ReadText(Log("root"));
 }
 
 TEST_F(E2eSaver, PlaysInTheWindowThatXscreensaverNames) {
   XServer x(640, 480);
   ASSERT_TRUE(x.Ready());
-  Display* display = XOpenDisplay(x.Name().c_str());
-  ASSERT_NE(display, nullptr);
-  Window host = XCreateSimpleWindow(display, DefaultRootWindow(display), 300, 200, 200, 150, 0, 0, 0);
-  XMapWindow(display, host);
-  XSync(display, False);
-  pid_t saver = Spawn({GK_SAVER_PATH}, Env(x, {"XSCREENSAVER_WINDOW=" + std::to_string(host)}), Log("xscreensaver"));
+  HostWindow host(x, 300, 200, 200, 150);
+  ASSERT_TRUE(host.Ready());
+  pid_t saver = Spawn({GK_SAVER_PATH}, Env(x, {"XSCREENSAVER_WINDOW=" + host.Id()}), Log("xscreensaver"));
   std::this_thread::sleep_for(5s);
   ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("xscreensaver"));
   EXPECT_GT(MostLit(x, {300, 200, 500, 350}, "xscreensaver"), 0.3);
-  XDestroyWindow(display, host);
-  XSync(display, False);
-  auto code = WaitExit(saver, 10s);
-  if (!code) Kill(saver);
+  host.Destroy();
+  auto code = EndOf(saver);
   EXPECT_EQ(code, std::optional<int>(0)) << ReadText(Log("xscreensaver"));
-  XCloseDisplay(display);
 }
 
 TEST_F(E2eSaver, APreviewWithoutARenderingDeviceSaysSoInTheWholeWindow) {
   XServer x(800, 600);
   ASSERT_TRUE(x.Ready());
-  Display* display = XOpenDisplay(x.Name().c_str());
-  ASSERT_NE(display, nullptr);
-  Window host = XCreateSimpleWindow(display, DefaultRootWindow(display), 100, 120, 320, 240, 0, 0, 0);
-  XMapWindow(display, host);
-  XSync(display, False);
+  HostWindow host(x, 100, 120, 320, 240);
+  ASSERT_TRUE(host.Ready());
 
   // No GL driver can be loaded: no device can be made in the preview.
-  pid_t saver = Spawn({GK_SAVER_PATH, "/p", std::to_string(host)},
+  pid_t saver = Spawn({GK_SAVER_PATH, "/p", host.Id()},
                       Env(x, {"LIBGL_DRIVERS_PATH=/nonexistent", "GALLIUM_DRIVER=none"}), Log("no-preview"));
   std::this_thread::sleep_for(4s);
   ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("no-preview"));
@@ -390,12 +406,9 @@ TEST_F(E2eSaver, APreviewWithoutARenderingDeviceSaysSoInTheWholeWindow) {
     for (int x2 = face->left; x2 < face->right; ++x2) dark += Pixel(shot, x2, y) < 0x404040;
   EXPECT_GT(dark, 50);
 
-  XDestroyWindow(display, host);
-  XSync(display, False);
-  auto code = WaitExit(saver, 10s);
-  if (!code) Kill(saver);
+  host.Destroy();
+  auto code = EndOf(saver);
   EXPECT_EQ(code, std::optional<int>(0)) << ReadText(Log("no-preview"));
-  XCloseDisplay(display);
 }
 
 TEST_F(E2eSaver, AWindowThatDoesNotExistIsAClearError) {
@@ -404,8 +417,7 @@ TEST_F(E2eSaver, AWindowThatDoesNotExistIsAClearError) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{GK_SAVER_PATH, "-window-id", "0x1a2b3c4"},
                                                 std::vector<std::string>{GK_SAVER_PATH, "/p", "31415926"}}) {
     pid_t saver = Spawn(args, Env(x), Log("bad-window"));
-    auto code = WaitExit(saver, 10s);
-    if (!code) Kill(saver);
+    auto code = EndOf(saver);
     EXPECT_EQ(code, std::optional<int>(1)) << args[1];
     EXPECT_NE(ReadText(Log("bad-window")).find("does not exist"), std::string::npos) << ReadText(Log("bad-window"));
   }
@@ -442,8 +454,7 @@ TEST_F(E2eSaver, AShowThatCannotBeLoadedDriftsItsMessage) {
   EXPECT_NE(ReadText(Log("bad-show")).find("Could not load required media."), std::string::npos);
 
   x.Run("xdotool key Escape");
-  auto code = WaitExit(saver, 10s);
-  if (!code) Kill(saver);
+  auto code = EndOf(saver);
   EXPECT_EQ(code, std::optional<int>(0)) << ReadText(Log("bad-show"));
 }
 
