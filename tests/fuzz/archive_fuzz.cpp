@@ -3,8 +3,10 @@
 // archive -> JSON text -> archive unchanged. Anything but a clean DocumentError is a finding.
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "document/ArchiveFieldIO.h"
 #include "document/DocumentError.h"
@@ -47,9 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     manager.SetModuleResourceSource(nullptr);  // no module lookups from fuzz input
     gk::TransferItem(io, "resources", manager);
     CheckJsonRoundTrip(manager);
-    for (const auto& entry : manager.ImageRecords()) {
-      const gk::ResourceRecord* first = manager.GetRecords(entry.key);
-      if (!entry.records.empty() && !first) std::abort();
+    // Where a key is filed twice the later entry counts: its first record is what a lookup finds.
+    std::map<gk::ResourceKey, const gk::QX_DocResManager::RecordList*> last;
+    for (const auto& entry : manager.ImageRecords()) last[entry.key] = &entry.records;
+    for (const auto& [key, records] : last) {
+      const gk::ResourceRecord* first = manager.GetRecords(key);
+      if (!records->empty() && first != &records->front()) std::abort();
     }
     offset = reader.Offset();
   } catch (const gk::DocumentError&) {
