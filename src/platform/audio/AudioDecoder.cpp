@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -103,6 +104,10 @@ bool DecodeToPcm(std::span<const uint8_t> bytes, const PcmFormat& target, std::v
     return ConvertPcm(wav.samples, from, target, out, reason);
   }
 
+  if (bytes.size() > static_cast<size_t>(INT_MAX)) {
+    reason = std::string(AudioFileKindName(kind)) + ": the file is too large";
+    return false;
+  }
   int rate = 0, channels = 0;
   Uint16 format = 0;
   if (Mix_QuerySpec(&rate, &format, &channels) == 0) {

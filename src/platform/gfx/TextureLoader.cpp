@@ -1,19 +1,43 @@
 #include "platform/gfx/TextureLoader.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "platform/image/Image.h"
 
 namespace gk::gfx {
 namespace {
 
-HResult FromImage(Device& device, const image::Image& image, uint32_t levels, TexturePtr* texture, ImageInfo* info) {
+std::mutex handlerMutex;
+PictureProblemHandler problemHandler;
+
+HResult Refuse(const std::string& why, std::string* reason) {
+  if (reason) *reason = why;
+  PictureProblemHandler handler;
+  {
+    std::lock_guard lock(handlerMutex);
+    handler = problemHandler;
+  }
+  if (handler)
+    handler(why);
+  else
+    std::fprintf(stderr, "%s: picture not shown: %s\n", program_invocation_short_name, why.c_str());
+  return D3DERR_INVALIDCALL;
+}
+
+HResult FromImage(Device& device, const image::Image& image, uint32_t levels, TexturePtr* texture, ImageInfo* info,
+                  std::string* reason) {
   TexturePtr result;
   HResult hr = device.CreateTexture(image.width, image.height, levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &result);
-  if (Failed(hr)) return hr;
+  if (Failed(hr) || !result)
+    return Refuse("the rendering device cannot make a " + std::to_string(image.width) + " x " +
+                      std::to_string(image.height) + " texture",
+                  reason);
   LockedRect locked;
   hr = result->LockRect(0, &locked, nullptr, 0);
-  if (Failed(hr)) return hr;
+  if (Failed(hr)) return Refuse("the rendering device cannot fill the texture", reason);
   // RGBA bytes to A8R8G8B8 words (bytes B, G, R, A).
   auto* out = static_cast<uint8_t*>(locked.bits);
   const uint8_t* in = image.rgba.data();
@@ -33,21 +57,28 @@ HResult FromImage(Device& device, const image::Image& image, uint32_t levels, Te
 }  // namespace
 
 HResult CreateTextureFromFileInMemory(Device& device, std::span<const uint8_t> bytes, uint32_t levels,
-                                      TexturePtr* texture, ImageInfo* info) {
+                                      TexturePtr* texture, ImageInfo* info, std::string* reason) {
   if (!texture) return D3DERR_INVALIDCALL;
   texture->reset();
-  auto image = image::Decode(bytes);
-  if (!image) return D3DERR_INVALIDCALL;
-  return FromImage(device, *image, levels, texture, info);
+  std::string why;
+  auto image = image::Decode(bytes, &why);
+  if (!image) return Refuse(why, reason);
+  return FromImage(device, *image, levels, texture, info, reason);
 }
 
 HResult CreateTextureFromFile(Device& device, const std::string& path, uint32_t levels, TexturePtr* texture,
-                              ImageInfo* info) {
+                              ImageInfo* info, std::string* reason) {
   if (!texture) return D3DERR_INVALIDCALL;
   texture->reset();
-  auto image = image::Load(path);
-  if (!image) return D3DERR_INVALIDCALL;
-  return FromImage(device, *image, levels, texture, info);
+  std::string why;
+  auto image = image::Load(path, &why);
+  if (!image) return Refuse(why, reason);
+  return FromImage(device, *image, levels, texture, info, reason);
+}
+
+void SetPictureProblemHandler(PictureProblemHandler handler) {
+  std::lock_guard lock(handlerMutex);
+  problemHandler = std::move(handler);
 }
 
 }  // namespace gk::gfx

@@ -1,39 +1,28 @@
 #include "platform/image/Image.h"
 
-#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_NO_PSD
-#define STBI_NO_HDR
-#define STBI_NO_PIC
-#define STBI_NO_PNM
-#define STBI_FAILURE_USERMSG
-#include <stb_image.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
+
+#include "platform/image/BmpDecoder.h"
+#include "platform/image/JpegDecoder.h"
+#include "platform/image/PngDecoder.h"
 
 namespace gk::image {
 
 std::optional<Image> Decode(std::span<const uint8_t> bytes, std::string* error) {
-  if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) {
-    if (error) *error = bytes.empty() ? "no image bytes" : "image too large";
+  if (bytes.empty()) {
+    if (error) *error = "no picture bytes";
     return std::nullopt;
   }
-  int width = 0, height = 0, channels = 0;
-  stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
-  if (!pixels) {
-    if (error) *error = stbi_failure_reason() ? stbi_failure_reason() : "undecodable image";
-    return std::nullopt;
-  }
-  Image image;
-  image.width = static_cast<uint32_t>(width);
-  image.height = static_cast<uint32_t>(height);
-  image.rgba.assign(pixels, pixels + static_cast<size_t>(width) * height * 4);
-  stbi_image_free(pixels);
-  return image;
+  if (LooksLikeJpeg(bytes)) return DecodeJpeg(bytes, error);
+  if (LooksLikePng(bytes)) return DecodePng(bytes, error);
+  if (LooksLikeBmp(bytes)) return DecodeBmp(bytes, error);
+  if (error) *error = "not a JPEG, PNG or BMP picture";
+  return std::nullopt;
 }
 
 std::optional<Image> Load(const std::string& path, std::string* error) {
@@ -43,16 +32,16 @@ std::optional<Image> Load(const std::string& path, std::string* error) {
     return std::nullopt;
   }
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return Decode(bytes, error);
+  auto image = Decode(bytes, error);
+  if (!image && error) *error = path + ": " + *error;
+  return image;
 }
 
 bool ReadSize(std::span<const uint8_t> bytes, uint32_t* width, uint32_t* height) {
-  if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) return false;
-  int w = 0, h = 0, channels = 0;
-  if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels)) return false;
-  *width = static_cast<uint32_t>(w);
-  *height = static_cast<uint32_t>(h);
-  return true;
+  if (LooksLikeJpeg(bytes)) return ReadJpegSize(bytes, width, height, nullptr);
+  if (LooksLikePng(bytes)) return ReadPngSize(bytes, width, height, nullptr);
+  if (LooksLikeBmp(bytes)) return ReadBmpSize(bytes, width, height, nullptr);
+  return false;
 }
 
 std::vector<uint8_t> EncodePng(const Image& image) {

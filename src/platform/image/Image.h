@@ -14,11 +14,12 @@ struct Image {
   std::vector<uint8_t> rgba;  // width * height * 4 bytes
 };
 
-// PNG, JPEG, BMP, TGA or GIF (first frame). std::nullopt, with the decoder's reason in *error, for bytes
-// that do not decode.
+// JPEG (libjpeg-turbo), PNG (libpng) or BMP (our own bounded reader); no other format is decoded.
+// The size is checked against PictureLimits before any pixel memory is allocated. std::nullopt, with a
+// reason naming the format and what is wrong in *error, for bytes that do not decode whole.
 std::optional<Image> Decode(std::span<const uint8_t> bytes, std::string* error = nullptr);
 std::optional<Image> Load(const std::string& path, std::string* error = nullptr);
-// The image's size without decoding the pixels.
+// The picture's size from its header, without decoding the pixels (no limits applied).
 bool ReadSize(std::span<const uint8_t> bytes, uint32_t* width, uint32_t* height);
 
 std::vector<uint8_t> EncodePng(const Image& image);

@@ -23,7 +23,6 @@ std::vector<uint8_t> Encode(const char* format, const Image& image) {
   };
   const int w = int(image.width), h = int(image.height);
   if (std::string(format) == "bmp") stbi_write_bmp_to_func(sink, &out, w, h, 4, image.rgba.data());
-  if (std::string(format) == "tga") stbi_write_tga_to_func(sink, &out, w, h, 4, image.rgba.data());
   if (std::string(format) == "jpg") stbi_write_jpg_to_func(sink, &out, w, h, 4, image.rgba.data(), 100);
   if (std::string(format) == "png") out = EncodePng(image);
   return out;
@@ -59,19 +58,8 @@ TEST_P(DecodeTest, GivesTheImageSizeAndPixelsTopRowFirst) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, DecodeTest,
                          ::testing::Values(FormatCase{"png", 0, true}, FormatCase{"bmp", 0, true},
-                                           FormatCase{"tga", 0, true}, FormatCase{"jpg", 80, false}),
+                                           FormatCase{"jpg", 80, false}),
                          [](const auto& info) { return std::string(info.param.format); });
-
-TEST(DecodeGifTest, TakesTheFirstFrame) {
-  // A 1 x 1 GIF whose only colour is red.
-  const std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0,
-                                    ',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, ';'};
-  auto decoded = Decode(gif);
-  ASSERT_TRUE(decoded);
-  EXPECT_EQ(decoded->width, 1u);
-  EXPECT_EQ(decoded->rgba[0], 255);
-  EXPECT_EQ(decoded->rgba[1], 0);
-}
 
 TEST(DecodeFailureTest, UndecodableBytesGiveNothingAndAReason) {
   const auto png = EncodePng(Sample());
