@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils x11-xserver-utils imagemagick ffmpeg sox python3
   xserver-xorg-core xserver-xorg-video-dummy
-  libturbojpeg0-dev libpng-dev
+  libturbojpeg0-dev libpng-dev man-db libxml2-utils dpkg-dev
 )
 missing=()
 for p in "${packages[@]}"; do

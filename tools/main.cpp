@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "Commands.h"
+#include "GlimmerkitVersion.h"
 
 namespace {
 
@@ -25,10 +26,13 @@ const Command kCommands[] = {
 
 void Usage(FILE* out) {
   std::fprintf(out,
-               "usage: glimmerkit-tool COMMAND [ARGS]\n\n"
+               "usage: glimmerkit-tool COMMAND [ARGS]\n"
+               "       glimmerkit-tool --help | --version\n\n"
                "FILE is a show document, a packed saver executable or a Windows .scr.\n\nCommands:\n");
   for (const auto& c : kCommands) std::fprintf(out, "  %s\n", c.summary);
-  std::fprintf(out, "\nRun 'glimmerkit-tool COMMAND --help' for the options of one command.\n");
+  std::fprintf(out,
+               "\nRun 'glimmerkit-tool COMMAND --help' for the options of one command.\n"
+               "Exit status: 0 done, 1 the command failed, 2 usage error. See glimmerkit-tool(1).\n");
 }
 
 }  // namespace
@@ -43,9 +47,16 @@ int main(int argc, char** argv) {
     Usage(stdout);
     return 0;
   }
+  if (name == "--version") {
+    std::printf("glimmerkit-tool %s\n", GK_VERSION);
+    return 0;
+  }
   for (const auto& c : kCommands)
     if (name == c.name) return c.run(argc - 2, argv + 2);
-  std::fprintf(stderr, "glimmerkit-tool: unknown command '%s'\n", argv[1]);
+  if (name.starts_with("-"))
+    std::fprintf(stderr, "glimmerkit-tool: unknown option '%s'\n", argv[1]);
+  else
+    std::fprintf(stderr, "glimmerkit-tool: unknown command '%s'\n", argv[1]);
   Usage(stderr);
   return 2;
 }

@@ -105,6 +105,39 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments, 
     return hostWindow(*id, WindowSource::Environment);
   };
 
+  // The settings options come out first; what is left goes to the rules below.
+  std::vector<std::string_view> rest;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string_view word = arguments[i];
+    auto value = [&]() -> std::optional<std::string_view> {
+      if (i + 1 >= arguments.size()) return std::nullopt;
+      return arguments[++i];
+    };
+    if (word == "--picture-position") {
+      auto v = value();
+      if (v == "stretch") result.overrides.picturePosition = 0;
+      else if (v == "fit") result.overrides.picturePosition = 1;
+      else if (v == "fill") result.overrides.picturePosition = 2;
+      else return fail("--picture-position needs stretch, fit or fill");
+    } else if (word == "--volume") {
+      auto v = value();
+      auto [number, length] = v ? ReadNumber(*v) : std::pair<std::uint64_t, std::size_t>{0, 0};
+      if (!v || length == 0 || length != v->size() || v->starts_with("0x") || number > 100)
+        return fail("--volume needs a percentage from 0 to 100");
+      result.overrides.volume = static_cast<std::int32_t>(number);
+    } else if (word == "--mute" || word == "--no-mute") {
+      result.overrides.mute = word == "--mute";
+    } else if (word.starts_with("--") && word != "--window-id" && word != "--root") {
+      return fail("unknown option " + std::string(word));
+    } else {
+      rest.push_back(word);
+      if (word == "-window-id" || word == "--window-id") {
+        if (i + 1 < arguments.size()) rest.push_back(arguments[++i]);
+      }
+    }
+  }
+  arguments = rest;
+
   bool root = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string_view word = arguments[i];

@@ -13,6 +13,14 @@
 //   no arguments at all, with $XSCREENSAVER_WINDOW set: draw into that window.
 // A bad $XSCREENSAVER_WINDOW is an error whenever it would be used. The host ends these runs by destroying
 // the window or stopping the program, so they run as Preview does: one window, input does not end them.
+//
+// Settings a host's own dialog may pass (xscreensaver's settings for this saver), each kept in the
+// player's settings before the run:
+//   --picture-position stretch|fit|fill   how the slide picture fills the screen
+//   --volume N                            music and sound volume in percent, 0 to 100
+//   --mute, --no-mute                     silence the show, or not
+// --help and --version are answered by the program without starting a run. Any other word starting with
+// "--" is a usage error.
 #pragma once
 
 #include <cstdint>
@@ -55,8 +63,18 @@ CommandLine ReadCommandLine(std::string_view commandLine);
 // The classic rules over the text after the program name.
 CommandLine ReadCommandLineArguments(std::string_view arguments);
 
+// Values given on the command line for the player's settings; unset ones are left as they are.
+struct SettingOverrides {
+  std::optional<std::int32_t> picturePosition;  // 0 stretch, 1 fit, 2 fill
+  std::optional<std::int32_t> volume;           // percent
+  std::optional<bool> mute;
+  bool Any() const { return picturePosition || volume || mute; }
+  bool operator==(const SettingOverrides&) const = default;
+};
+
 struct CommandLineResult {
   CommandLine commandLine;
+  SettingOverrides overrides;
   std::string error;  // not empty: the command line (or environment) cannot be used
 };
 

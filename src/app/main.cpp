@@ -4,14 +4,18 @@
 #include <string_view>
 #include <vector>
 
+#include "GlimmerkitVersion.h"
 #include "app/CommandLine.h"
+#include "app/DisplaySettings.h"
 #include "app/saver/CZozizScreensaver.h"
+#include "platform/settings/SettingsStore.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: glimmerkit [/s | /t | /p WINDOW | /c [WINDOW] | /a | /r | /n]\n"
-    "       glimmerkit -root | -window-id WINDOW\n"
+    "usage: glimmerkit [/s | /t | /p WINDOW | /c [WINDOW] | /a | /r | /n] [SETTINGS]\n"
+    "       glimmerkit -root | -window-id WINDOW [SETTINGS]\n"
+    "       glimmerkit --help | --version\n"
     "\n"
     "  /s              full-screen show on every monitor; a key, a click or moving the mouse ends it\n"
     "  /t              the show in a 600 x 400 window, until the window is closed\n"
@@ -22,6 +26,11 @@ const char kUsage[] =
     "  -root           play inside $XSCREENSAVER_WINDOW, or the root window\n"
     "  (no arguments, $XSCREENSAVER_WINDOW set: play inside that window)\n"
     "\n"
+    "Settings (kept in the settings file before the run, as the settings dialog keeps them):\n"
+    "  --picture-position stretch|fit|fill   how the slide picture fills the screen\n"
+    "  --volume N                            volume in percent (0 to 100)\n"
+    "  --mute, --no-mute                     silence the show, or not\n"
+    "\n"
     "'-' works as well as '/'. WINDOW is decimal or 0x hexadecimal.\n"
     "\n"
     "Environment:\n"
@@ -29,7 +38,20 @@ const char kUsage[] =
     "                             instead of the show this program carries\n"
     "  XSCREENSAVER_WINDOW=N      the window a host gives the saver\n"
     "\n"
-    "Settings are kept in $XDG_CONFIG_HOME/glimmerkit/settings.ini.\n";
+    "Settings are kept in $XDG_CONFIG_HOME/glimmerkit/settings.ini.\n"
+    "Exit status: 0 done, 1 the run failed, 2 usage error. See glimmerkit(1).\n";
+
+// Keeps the values given on the command line where the player reads its settings.
+bool StoreOverrides(const gk::SettingOverrides& overrides) {
+  gk::SettingsStore store(gk::SettingsStore::DefaultPath());
+  gk::SettingsKey key = gk::SettingsKey::Create(store, gk::kRegistryPath);
+  gk::SettingsWriteBatch batch(store);
+  bool ok = key.Valid();
+  if (overrides.picturePosition) ok = key.SetDword("PicPos", static_cast<std::uint32_t>(*overrides.picturePosition)) && ok;
+  if (overrides.volume) ok = key.SetDword("\"SoundVolume\"", static_cast<std::uint32_t>(*overrides.volume)) && ok;
+  if (overrides.mute) ok = key.SetDword("\"MuteSound\"", *overrides.mute ? 1u : 0u) && ok;
+  return batch.Commit() && ok;
+}
 
 }  // namespace
 
@@ -40,6 +62,10 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     }
+    if (a == "--version") {
+      std::printf("glimmerkit %s\n", GK_VERSION);
+      return 0;
+    }
   }
   gk::CommandLineResult parsed = gk::ParseCommandLine(arguments, std::getenv("XSCREENSAVER_WINDOW"));
   if (!parsed.error.empty()) {
@@ -47,6 +73,8 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
+  if (parsed.overrides.Any() && !StoreOverrides(parsed.overrides))
+    std::fprintf(stderr, "glimmerkit: the settings given on the command line could not be kept\n");
   int exitCode = 0;
   {
     gk::CZozizScreensaver saver;

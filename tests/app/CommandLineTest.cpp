@@ -133,5 +133,40 @@ INSTANTIATE_TEST_SUITE_P(
         HostCase{{"/c"}, "0x3c00007", {RunMode::Config, 0, WindowSource::None}, false},
         HostCase{{"/s"}, "nonsense", {RunMode::Saver, 0, WindowSource::None}, false}));
 
+TEST(SettingOptions, AreTakenOutBeforeTheOtherRulesAndCheckedWhole) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    SettingOverrides overrides;
+    RunMode mode;
+    bool error;
+  };
+  const std::vector<Case> cases = {
+      {{"-root", "--picture-position", "fit", "--volume", "40", "--mute"}, {1, 40, true}, RunMode::Preview, false},
+      {{"--picture-position", "stretch", "/s"}, {0, {}, {}}, RunMode::Saver, false},
+      {{"/s", "--no-mute", "--volume", "0"}, {{}, 0, false}, RunMode::Saver, false},
+      {{"--picture-position", "fill"}, {2, {}, {}}, RunMode::Config, false},
+      {{"--picture-position"}, {}, RunMode::Config, true},
+      {{"--picture-position", "centre"}, {}, RunMode::Config, true},
+      {{"--volume", "101"}, {}, RunMode::Config, true},
+      {{"--volume", "-1"}, {}, RunMode::Config, true},
+      {{"--volume", "0x10"}, {}, RunMode::Config, true},
+      {{"--volume", "5%"}, {}, RunMode::Config, true},
+      {{"/s", "--fullscreen"}, {}, RunMode::Config, true},
+      {{"--version2"}, {}, RunMode::Config, true},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (auto a : c.arguments) shown += std::string(a) + " ";
+    const CommandLineResult result = ParseCommandLine(c.arguments, nullptr);
+    EXPECT_EQ(!result.error.empty(), c.error) << shown << result.error;
+    if (c.error) continue;
+    EXPECT_EQ(result.overrides, c.overrides) << shown;
+    EXPECT_EQ(result.commandLine.runMode, c.mode) << shown;
+  }
+  // The settings options alone, with the host's variable: still a run in the host's window.
+  const std::vector<std::string_view> hostOnly = {"--volume", "50"};
+  EXPECT_EQ(ParseCommandLine(hostOnly, "0x3c00007").commandLine.windowSource, WindowSource::Environment);
+}
+
 }  // namespace
 }  // namespace gk
