@@ -25,11 +25,8 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Glimmerkit")
 set(CPACK_PACKAGE_CONTACT "Glimmerkit developers <glimmerkit@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "animated screen saver and show player")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "animated screen saver and show player
- Glimmerkit plays animated shows (slides with pictures, particle systems, shader
- effects, 3D objects, music and sounds) full screen as a screen saver, in
- xscreensaver and xsecurelock, in a window, or headless into PNG frames and
- videos. glimmerkit-tool compiles, inspects and packs shows.")
+# The summary line comes first; CPack indents the rest.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Glimmerkit plays animated shows (slides with pictures, particle systems, shader effects, 3D objects, music and sounds) full screen as a screen saver, in xscreensaver and xsecurelock, in a window, or headless into PNG frames and videos. glimmerkit-tool compiles, inspects and packs shows.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -118,7 +118,9 @@ bool ParseHeader(std::span<const uint8_t> bytes, Header* h, std::string* reason)
     h->masks[0] = 0x00FF0000, h->masks[1] = 0x0000FF00, h->masks[2] = 0x000000FF, h->masks[3] = 0xFF000000;
   }
 
-  if (bpp <= 8) {
+  if (bpp > 8) {
+    h->paletteEntries = 0;  // a colour count in a true-colour header only suggests a display palette
+  } else {
     const uint32_t most = 1u << bpp;
     if (h->paletteEntries == 0 || h->paletteEntries > most) h->paletteEntries = most;
     h->paletteOffset = after;

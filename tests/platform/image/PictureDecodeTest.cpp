@@ -77,8 +77,12 @@ std::vector<BmpCase> BmpLayouts() {
   const std::vector<uint8_t> palette = {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0};  // BGRX
   const std::vector<uint8_t> os2Palette = {0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255};          // BGR
   const std::vector<uint8_t> masks = {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0xFF};  // R G B A
+  // A true-colour header whose colour count (a display hint) is far beyond the file.
+  std::vector<uint8_t> hint = Bmp(2, 2, 24, 0, {}, {255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0});
+  testing::Put32(hint, 46, 0x00906100);
   // Rows are stored bottom first unless the height is negative.
   return {
+      {"colour_count_in_true_colour_header", hint},
       {"one_bit", Bmp(2, 2, 1, 0, {0, 0, 255, 0, 255, 255, 255, 0}, {0x40, 0, 0, 0, 0x40, 0, 0, 0})},
       {"four_bits", Bmp(2, 2, 4, 0, palette, {0x23, 0, 0, 0, 0x01, 0, 0, 0})},
       {"eight_bits_top_down", Bmp(2, -2, 8, 0, palette, {0, 1, 0, 0, 2, 3, 0, 0})},
