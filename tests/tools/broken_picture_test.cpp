@@ -31,7 +31,8 @@ TEST(BrokenPictureShowTest, TheShowGoesOnWithoutThePictureAndSaysWhy) {
   fs::create_directories(dir);
   {
     const auto png = HugePng();
-    std::ofstream(dir / "huge.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+    std::ofstream(dir / "huge.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), png.size());
   }
   // The demo's first slide, without objects, showing the hostile picture.
   std::ifstream demoFile(std::string(GK_TEST_FIXTURES) + "/../../assets/shows/demo/demo.json");
@@ -42,13 +43,11 @@ TEST(BrokenPictureShowTest, TheShowGoesOnWithoutThePictureAndSaysWhy) {
   slide["Scene"]["Picture"] = {{"name", "C:\\pics\\huge.png"}, {"stamp", 1}};
   show["slideshow"]["Slides"] = nlohmann::json::array({slide});
   show["slideshow"]["AudioFiles"] = nlohmann::json::array();
-  for (const char* list : {"frameTimes", "otherData", "guidImages"}) show["resources"][list] = nlohmann::json::array();
-  show["resources"]["images"] = nlohmann::json::array({{{"key", {{"name", "C:\\pics\\huge.png"}, {"stamp", 1}}},
-                                                        {"records",
-                                                         {{{"id", 0},
-                                                           {"module", ""},
-                                                           {"path", "C:\\pics\\huge.png"},
-                                                           {"file", "huge.png"}}}}}});
+  for (const char* list : {"frameTimes", "otherData", "guidImages"})
+    show["resources"][list] = nlohmann::json::array();
+  show["resources"]["images"] = nlohmann::json::array(
+      {{{"key", {{"name", "C:\\pics\\huge.png"}, {"stamp", 1}}},
+        {"records", {{{"id", 0}, {"module", ""}, {"path", "C:\\pics\\huge.png"}, {"file", "huge.png"}}}}}});
   std::ofstream(dir / "show.json") << show.dump(1);
 
   const std::string json = (dir / "show.json").string(), doc = (dir / "show.show").string();
@@ -56,13 +55,15 @@ TEST(BrokenPictureShowTest, TheShowGoesOnWithoutThePictureAndSaysWhy) {
   ASSERT_EQ(RunTool("compile " + json + " -o " + doc).status, 0);
   const auto run = RunTool("render " + doc + " --size 64x36 --fps 10 --frames 6 --out " + frame);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.err.find("picture not shown: PNG: the picture is 65535 x 65535 pixels, more than 16384 pixels a side"),
+  EXPECT_NE(run.err.find(
+                "picture not shown: PNG: the picture is 65535 x 65535 pixels, more than 16384 pixels a side"),
             std::string::npos)
       << run.err;
   auto image = gk::image::Load(frame);
   ASSERT_TRUE(image);
   for (size_t i = 0; i < image->rgba.size(); i += 4)
-    ASSERT_EQ(image->rgba[i] | image->rgba[i + 1] | image->rgba[i + 2], 0) << "pixel " << i / 4 << " is not black";
+    ASSERT_EQ(image->rgba[i] | image->rgba[i + 1] | image->rgba[i + 2], 0)
+        << "pixel " << i / 4 << " is not black";
 }
 
 }  // namespace

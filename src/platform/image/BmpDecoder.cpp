@@ -12,8 +12,12 @@ namespace {
 constexpr size_t kFileHeader = 14;
 constexpr uint32_t kRgb = 0, kBitFields = 3, kAlphaBitFields = 6;
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
+uint16_t Le16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+uint32_t Le32(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
 
 bool Fail(std::string* reason, const std::string& why) {
   if (reason) *reason = "BMP: " + why;
@@ -80,17 +84,21 @@ bool ParseHeader(std::span<const uint8_t> bytes, Header* h, std::string* reason)
   h->height = static_cast<uint32_t>(height < 0 ? -height : height);
 
   switch (h->compression) {
-    case kRgb: break;
+    case kRgb:
+      break;
     case kBitFields:
     case kAlphaBitFields:
       if (h->bitsPerPixel != 16 && h->bitsPerPixel != 32)
         return Fail(reason, "bit-field masks with " + std::to_string(h->bitsPerPixel) + " bits a pixel");
       break;
     case 1:
-    case 2: return Fail(reason, "run-length compressed bitmaps are not supported");
+    case 2:
+      return Fail(reason, "run-length compressed bitmaps are not supported");
     case 4:
-    case 5: return Fail(reason, "bitmaps holding JPEG or PNG data are not supported");
-    default: return Fail(reason, "unknown compression " + std::to_string(h->compression));
+    case 5:
+      return Fail(reason, "bitmaps holding JPEG or PNG data are not supported");
+    default:
+      return Fail(reason, "unknown compression " + std::to_string(h->compression));
   }
   const uint32_t bpp = h->bitsPerPixel;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
@@ -105,7 +113,8 @@ bool ParseHeader(std::span<const uint8_t> bytes, Header* h, std::string* reason)
       if (size >= 56) h->masks[3] = Le32(info + 52);
     } else {
       // A 40-byte header is followed by the masks.
-      if (bytes.size() - after < 4 * maskCount) return Fail(reason, "the file is cut short in its colour masks");
+      if (bytes.size() - after < 4 * maskCount)
+        return Fail(reason, "the file is cut short in its colour masks");
       for (size_t i = 0; i < maskCount; ++i) h->masks[i] = Le32(b + after + 4 * i);
       after += 4 * maskCount;
     }
@@ -137,7 +146,9 @@ bool ParseHeader(std::span<const uint8_t> bytes, Header* h, std::string* reason)
 
 }  // namespace
 
-bool LooksLikeBmp(std::span<const uint8_t> bytes) { return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M'; }
+bool LooksLikeBmp(std::span<const uint8_t> bytes) {
+  return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
+}
 
 bool ReadBmpSize(std::span<const uint8_t> bytes, uint32_t* width, uint32_t* height, std::string* reason) {
   Header h;

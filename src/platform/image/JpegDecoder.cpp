@@ -29,8 +29,8 @@ bool OpenAndReadHeader(std::span<const uint8_t> bytes, Handle* handle, int* widt
   handle->reset(tjInitDecompress());
   if (!*handle) return Fail(reason, std::string("cannot start the decoder: ") + tjGetErrorStr2(nullptr));
   int subsampling = 0, colorspace = 0;
-  if (tjDecompressHeader3(handle->get(), bytes.data(), static_cast<unsigned long>(bytes.size()), width, height,
-                          &subsampling, &colorspace) != 0)
+  if (tjDecompressHeader3(handle->get(), bytes.data(), static_cast<unsigned long>(bytes.size()), width,
+                          height, &subsampling, &colorspace) != 0)
     return Fail(reason, tjGetErrorStr2(handle->get()));
   if (*width < 0 || *height < 0) return Fail(reason, "negative picture size");
   return true;
@@ -72,8 +72,8 @@ std::optional<Image> DecodeJpeg(std::span<const uint8_t> bytes, std::string* rea
   // Warnings stop the decode: they mean missing or damaged data, and the picture would be partly grey.
   // Progressive pictures with an absurd number of scans are refused rather than decoded for minutes.
   const int flags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
-  if (tjDecompress2(handle.get(), bytes.data(), static_cast<unsigned long>(bytes.size()), image.rgba.data(), w, 0, h,
-                    TJPF_RGBA, flags) != 0) {
+  if (tjDecompress2(handle.get(), bytes.data(), static_cast<unsigned long>(bytes.size()), image.rgba.data(),
+                    w, 0, h, TJPF_RGBA, flags) != 0) {
     Fail(reason, tjGetErrorStr2(handle.get()));
     return std::nullopt;
   }

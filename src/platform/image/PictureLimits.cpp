@@ -10,7 +10,9 @@ namespace {
 constexpr uint64_t kNoOverride = ~uint64_t{0};
 std::atomic<uint64_t> availableOverride{kNoOverride};
 
-std::string Megabytes(uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB"; }
+std::string Megabytes(uint64_t bytes) {
+  return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB";
+}
 
 }  // namespace
 
@@ -31,7 +33,9 @@ std::optional<uint64_t> AvailableMemory() {
   return result;
 }
 
-void SetAvailableMemoryForTesting(std::optional<uint64_t> bytes) { availableOverride = bytes.value_or(kNoOverride); }
+void SetAvailableMemoryForTesting(std::optional<uint64_t> bytes) {
+  availableOverride = bytes.value_or(kNoOverride);
+}
 
 bool CheckPictureSize(uint32_t width, uint32_t height, std::string* reason) {
   auto refuse = [&](std::string why) {

@@ -19,7 +19,9 @@ using testing::Put16;
 using testing::Put32;
 using Bytes = std::vector<uint8_t>;
 
-void PutBe16(Bytes& b, size_t at, uint32_t v) { b[at] = uint8_t(v >> 8), b[at + 1] = uint8_t(v); }
+void PutBe16(Bytes& b, size_t at, uint32_t v) {
+  b[at] = uint8_t(v >> 8), b[at + 1] = uint8_t(v);
+}
 void PutBe32(Bytes& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (24 - 8 * i));
 }
@@ -76,13 +78,13 @@ struct BrokenCase {
 
 std::vector<BrokenCase> BrokenPictures() {
   return {
-      {"png_huge", PngSized(65535, 65535), "PNG: the picture is 65535 x 65535 pixels, more than 16384 pixels a side"},
+      {"png_huge", PngSized(65535, 65535),
+       "PNG: the picture is 65535 x 65535 pixels, more than 16384 pixels a side"},
       {"png_zero", PngSized(0, 0), "PNG: "},
       {"png_one_by_100000", PngSized(1, 100000), "more than 16384 pixels a side"},
       {"png_over_128_megapixels", PngSized(16384, 8193), "more than 128 megapixels"},
       {"png_bad_header_crc", Edited("blocks.png", [](Bytes& b) { b[29] ^= 1; }), "PNG: "},
-      {"png_bad_data_crc",
-       Edited("blocks.png", [](Bytes& b) { b[PngChunk(b, "IEND") - 1] ^= 1; }), "PNG: "},
+      {"png_bad_data_crc", Edited("blocks.png", [](Bytes& b) { b[PngChunk(b, "IEND") - 1] ^= 1; }), "PNG: "},
       {"png_garbage_data",
        Edited("blocks.png",
               [](Bytes& b) {
@@ -159,7 +161,7 @@ TEST(PictureLimitsTest, TheLargestAllowedSizesPassAndMemoryTheMachineLacksIsRefu
   // picture is refused cleanly, before its pixels are allocated.
   SetAvailableMemoryForTesting(uint64_t{64} << 20);
   EXPECT_TRUE(CheckPictureSize(2048, 2048, &why)) << why;  // 32 MB with its texture
-  const Bytes png = PngSized(4096, 4096);                   // 128 MB with its texture
+  const Bytes png = PngSized(4096, 4096);                  // 128 MB with its texture
   std::string error;
   gk::test::ResetLargestAllocation();
   EXPECT_FALSE(Decode(png, &error));

@@ -22,7 +22,7 @@ Rgb Expected(uint32_t x, uint32_t y) {
 
 struct FixtureCase {
   const char* file;
-  int tolerance;  // JPEG's loss; the encoder's fixed palette for the 8-bit files
+  int tolerance;          // JPEG's loss; the encoder's fixed palette for the 8-bit files
   bool blockCentresOnly;  // 4:2:0 chroma blurs the edges between blocks
 };
 
@@ -52,18 +52,18 @@ TEST_P(FixturePictureTest, DecodesToTheBlocksItHolds) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, FixturePictureTest,
-                         ::testing::Values(FixtureCase{"blocks.jpg", 6, false}, FixtureCase{"blocks_420.jpg", 12, true},
-                                           FixtureCase{"blocks.png", 0, false}, FixtureCase{"blocks_pal8.png", 4, false},
-                                           FixtureCase{"blocks.bmp", 0, false}, FixtureCase{"blocks_pal8.bmp", 4, false},
-                                           FixtureCase{"blocks_565.bmp", 0, false},
-                                           FixtureCase{"blocks_bgra.bmp", 0, false}),
-                         [](const auto& info) {
-                           std::string name = info.param.file;
-                           for (char& c : name)
-                             if (c == '.') c = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Files, FixturePictureTest,
+    ::testing::Values(FixtureCase{"blocks.jpg", 6, false}, FixtureCase{"blocks_420.jpg", 12, true},
+                      FixtureCase{"blocks.png", 0, false}, FixtureCase{"blocks_pal8.png", 4, false},
+                      FixtureCase{"blocks.bmp", 0, false}, FixtureCase{"blocks_pal8.bmp", 4, false},
+                      FixtureCase{"blocks_565.bmp", 0, false}, FixtureCase{"blocks_bgra.bmp", 0, false}),
+    [](const auto& info) {
+      std::string name = info.param.file;
+      for (char& c : name)
+        if (c == '.') c = '_';
+      return name;
+    });
 
 // BMP layouts the fixtures above do not cover, each a 2 x 2 picture: red, green on the top row, blue,
 // white below.
@@ -75,10 +75,11 @@ struct BmpCase {
 
 std::vector<BmpCase> BmpLayouts() {
   const std::vector<uint8_t> palette = {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0};  // BGRX
-  const std::vector<uint8_t> os2Palette = {0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255};          // BGR
+  const std::vector<uint8_t> os2Palette = {0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255};           // BGR
   const std::vector<uint8_t> masks = {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0xFF};  // R G B A
   // A true-colour header whose colour count (a display hint) is far beyond the file.
-  std::vector<uint8_t> hint = Bmp(2, 2, 24, 0, {}, {255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0});
+  std::vector<uint8_t> hint =
+      Bmp(2, 2, 24, 0, {}, {255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0});
   testing::Put32(hint, 46, 0x00906100);
   // Rows are stored bottom first unless the height is negative.
   return {
@@ -88,9 +89,7 @@ std::vector<BmpCase> BmpLayouts() {
       {"eight_bits_top_down", Bmp(2, -2, 8, 0, palette, {0, 1, 0, 0, 2, 3, 0, 0})},
       {"os2_header", Bmp(2, 2, 8, 0, os2Palette, {2, 3, 0, 0, 0, 1, 0, 0}, true)},
       {"bit_fields_with_alpha",
-       Bmp(2, 2, 32, 6, masks,
-           {255, 0, 0, 255, 255, 255, 255, 255, 0, 0, 255, 0x80, 0, 255, 0, 255}),
-       true},
+       Bmp(2, 2, 32, 6, masks, {255, 0, 0, 255, 255, 255, 255, 255, 0, 0, 255, 0x80, 0, 255, 0, 255}), true},
   };
 }
 
@@ -107,16 +106,17 @@ TEST(BmpLayoutTest, EveryLayoutGivesTheSamePixels) {
                 (std::vector<uint8_t>{255, 0, 0, 255, 255, 255, 255, 255}));
       continue;
     }
-    const std::vector<uint8_t> want = {255, 0, 0, uint8_t(c.alpha ? 0x80 : 255), 0, 255, 0, 255,
-                                       0,   0, 255, 255, 255, 255, 255, 255};
+    const std::vector<uint8_t> want = {
+        255, 0, 0, uint8_t(c.alpha ? 0x80 : 255), 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
     EXPECT_EQ(image->rgba, want) << c.name;
   }
 }
 
 TEST(OtherFormatsTest, AreRefusedWithAReason) {
   // A 1 x 1 GIF and a 1 x 1 TGA: both well formed, neither a format a show may carry.
-  const std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0,
-                                    ',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, ';'};
+  const std::vector<uint8_t> gif = {'G', 'I',  'F', '8', '9', 'a', 1, 0,    1,    0, 0x80, 0,
+                                    0,   0xFF, 0,   0,   0,   0,   0, ',',  0,    0, 0,    0,
+                                    1,   0,    1,   0,   0,   2,   2, 0x44, 0x01, 0, ';'};
   const std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 24, 0, 0, 0, 255};
   for (const auto& bytes : {gif, tga}) {
     std::string error;
