@@ -26,11 +26,11 @@ EmitterParticle QX_Smoke::NewPuff() {
   EmitterParticle puff = QX_ParticleOriginGenerator::NewPuff();
   puff.acceleration.x = Wind.Scaled();
   const float life = puff.life;
-  puff.actions.push_back({{}, MoveAction});
-  puff.actions.push_back({{1 / life}, GrowAction});
-  puff.actions.push_back({{5 * Timeline().OpacityFactor(), 0.8f * life}, FadeInAction});
-  puff.actions.push_back({{1, life}, FadeOutAction});
-  puff.actions.push_back({{static_cast<float>(Rand15()) / 32767.0f * 100 - 50}, SpinAction});
+  puff.AddAction(MoveAction);
+  puff.AddAction(GrowAction, {1 / life, 0});
+  puff.AddAction(FadeInAction, {5 * Timeline().OpacityFactor(), 0.8f * life});
+  puff.AddAction(FadeOutAction, {1, life});
+  puff.AddAction(SpinAction, {static_cast<float>(Rand15()) / 32767.0f * 100 - 50, 0});
   puff.size = 0.5f;
   puff.alpha = 0;
   const Matrix turn = MatrixRotationZ(static_cast<float>(Rand15()) / 32767.0f * 360 * kPi / 180.0f);

@@ -7,7 +7,7 @@
 
 namespace gk {
 
-void MoveAction(EmitterParticle& puff, float dt, const std::vector<float>&) {
+void MoveAction(EmitterParticle& puff, float dt, const ActionKeys&) {
   const float h = dt * dt * 0.5f;
   puff.position.x += dt * puff.velocity.x + h * puff.acceleration.x;
   puff.position.y += dt * puff.velocity.y + h * puff.acceleration.y;
@@ -17,20 +17,19 @@ void MoveAction(EmitterParticle& puff, float dt, const std::vector<float>&) {
   puff.velocity.z += dt * puff.acceleration.z;
 }
 
-void GrowAction(EmitterParticle& puff, float dt, const std::vector<float>& keys) {
-  if (!keys.empty()) puff.size += keys[0] * dt;
+void GrowAction(EmitterParticle& puff, float dt, const ActionKeys& keys) {
+  puff.size += keys[0] * dt;
 }
 
-void FadeInAction(EmitterParticle& puff, float dt, const std::vector<float>& keys) {
-  if (keys.size() >= 2 && keys[1] < puff.life) puff.alpha += keys[0] * dt;
+void FadeInAction(EmitterParticle& puff, float dt, const ActionKeys& keys) {
+  if (keys[1] < puff.life) puff.alpha += keys[0] * dt;
 }
 
-void FadeOutAction(EmitterParticle& puff, float dt, const std::vector<float>& keys) {
-  if (keys.size() >= 2 && keys[1] > puff.life) puff.alpha -= keys[0] * dt;
+void FadeOutAction(EmitterParticle& puff, float dt, const ActionKeys& keys) {
+  if (keys[1] > puff.life) puff.alpha -= keys[0] * dt;
 }
 
-void SpinAction(EmitterParticle& puff, float dt, const std::vector<float>& keys) {
-  if (keys.empty()) return;
+void SpinAction(EmitterParticle& puff, float dt, const ActionKeys& keys) {
   const Matrix turn = MatrixRotationZ(dt * kPi * keys[0] / 180.0f);
   puff.right = Vec3TransformNormal(puff.right, turn);
   puff.up = Vec3TransformNormal(puff.up, turn);
@@ -77,8 +76,8 @@ void QX_ParticleOriginGenerator::EmitDue(float dt) {
   for (auto it = Puffs.begin(); it != Puffs.end();) {
     EmitterParticle& puff = *it;
     puff.life -= dt;
-    for (const ParticleAction& action : puff.actions)
-      if (action.function) action.function(puff, dt, action.keys);
+    for (uint32_t k = 0; k < puff.actionCount; ++k)
+      if (puff.actions[k].function) puff.actions[k].function(puff, dt, puff.actions[k].keys);
     it = puff.life < 0 ? Puffs.erase(it) : std::next(it);
   }
   EmitCarry += dt;

@@ -2,6 +2,7 @@
 // Generators placed at one point of the slide. QX_StaticGenerator holds the emitter position;
 // QX_ParticleOriginGenerator emits puffs from it at a rate that follows the timeline's opacity, each
 // puff a small body moved by its list of actions (move, grow, fade in, fade out, spin).
+#include <array>
 #include <cstdint>
 #include <list>
 #include <vector>
@@ -13,24 +14,26 @@ namespace gk {
 
 struct EmitterParticle;
 
+// The parameters of a puff's action (no action has more than two).
+using ActionKeys = std::array<float, 2>;
 // One step of a puff's action with its keys.
-using ParticleActionFunction = void (*)(EmitterParticle& puff, float dt, const std::vector<float>& keys);
+using ParticleActionFunction = void (*)(EmitterParticle& puff, float dt, const ActionKeys& keys);
 
 struct ParticleAction {
-  std::vector<float> keys;
+  ActionKeys keys{};
   ParticleActionFunction function = nullptr;
 };
 
 // Position += dt × Velocity + dt² / 2 × Acceleration; Velocity += dt × Acceleration.
-void MoveAction(EmitterParticle& puff, float dt, const std::vector<float>& keys);
+void MoveAction(EmitterParticle& puff, float dt, const ActionKeys& keys);
 // Size += k × dt.
-void GrowAction(EmitterParticle& puff, float dt, const std::vector<float>& keys);
+void GrowAction(EmitterParticle& puff, float dt, const ActionKeys& keys);
 // While more than t seconds of life are left: Alpha += k × dt.
-void FadeInAction(EmitterParticle& puff, float dt, const std::vector<float>& keys);
+void FadeInAction(EmitterParticle& puff, float dt, const ActionKeys& keys);
 // Once fewer than t seconds of life are left: Alpha -= k × dt.
-void FadeOutAction(EmitterParticle& puff, float dt, const std::vector<float>& keys);
+void FadeOutAction(EmitterParticle& puff, float dt, const ActionKeys& keys);
 // Right and Up turn about z by d degrees per second.
-void SpinAction(EmitterParticle& puff, float dt, const std::vector<float>& keys);
+void SpinAction(EmitterParticle& puff, float dt, const ActionKeys& keys);
 
 struct EmitterParticle {
   float life = -1;  // seconds left; the puff ends below 0
@@ -41,7 +44,12 @@ struct EmitterParticle {
   Vector3 up{0, 1, 0};
   float size = 100;
   float alpha = 1;
-  std::vector<ParticleAction> actions;
+  // Applied in order every step; puffs are made often, so their actions live in place.
+  std::array<ParticleAction, 5> actions{};
+  uint32_t actionCount = 0;
+  void AddAction(ParticleActionFunction function, ActionKeys keys = {}) {
+    if (actionCount < actions.size()) actions[actionCount++] = {keys, function};
+  }
 };
 
 class QX_StaticGenerator : public QX_TexParticleGenerator {
