@@ -267,7 +267,12 @@ void QX_LightningGN::WriteBolt(QX_ParticlesObj& object) {
   const auto coreWidth = static_cast<float>(CoreWidth.value), glowWidth = static_cast<float>(GlowWidth.value);
   const float uvScale = 1 / std::max(coreWidth, 1.0f);
   const float opacity = Opacity1() / 255.0f;
-  auto colourOf = [&](const PathPoint& p) { return PackColor(r, g, b, Brightness(p.intensity) * opacity); };
+  // While shown every point has the same flicker: worked out once per frame.
+  const bool shown = Timeline().StateCode() == 0;
+  const float shownBrightness = shown ? Brightness(1) : 0;
+  auto colourOf = [&](const PathPoint& p) {
+    return PackColor(r, g, b, (shown ? shownBrightness : Brightness(p.intensity)) * opacity);
+  };
 
   // Quads of one layer along a path: each point has one sideways direction, shared by the two
   // segments that meet there, so neighbouring quads share their edge.
