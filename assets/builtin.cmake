@@ -37,6 +37,11 @@ set(GK_BUILTIN_TABLE
   "common_res.dll|#10|102|builtin/common_res/effects/102.fx"
   "common_res.dll|#10|103|builtin/common_res/effects/103.fx"
   "common_res.dll|#10|116|builtin/common_res/effects/116.fx"
+  "common_res.dll|#10|150|builtin/common_res/effects/150.fx"
+  "common_res.dll|#10|151|builtin/common_res/effects/151.fx"
+  "common_res.dll|#10|152|builtin/common_res/effects/152.fx"
+  "common_res.dll|#10|153|builtin/common_res/effects/153.fx"
+  "common_res.dll|#10|154|builtin/common_res/effects/154.fx"
 )
 set(GK_BUILTIN_ENTRIES "")
 set(GK_BUILTIN_FILES "")

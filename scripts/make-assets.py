@@ -321,6 +321,7 @@ EFFECTS = {
     63: "haze", 75: "background copy", 76: "light", 77: "waves", 78: "pattern brush", 88: "underwater",
     90: "water", 91: "move", 92: "fire", 97: "glow", 102: "expand", 103: "radial wave",
     116: "static animation",
+    150: "generator mask", 151: "firework", 152: "lightning", 153: "smoke", 154: "plant",
 }
 
 
@@ -510,6 +511,60 @@ def white_mask():
     return np.ones((512, 512, 4))
 
 
+def night_garden(w=1280, h=720, seed=14):
+    """Showcase picture: a clear night over a dark meadow with a low hill, for the generators' slide."""
+    rng = np.random.default_rng(seed)
+    ys, xs = np.mgrid[0:h, 0:w].astype(float)
+    v = ys / h
+    sky = np.array([0.01, 0.02, 0.07]) + np.array([0.05, 0.07, 0.16]) * (v ** 1.5)[..., None]
+    image = np.broadcast_to(sky, (h, w, 3)).copy()
+    for _ in range(260):
+        x, y = rng.integers(0, w), rng.integers(0, int(h * 0.6))
+        b = rng.uniform(0.3, 0.9)
+        image[y, x] = np.maximum(image[y, x], b)
+    hill = (0.72 - 0.1 * np.exp(-((xs[0] - w * 0.7) / (w * 0.25)) ** 2) + 0.015 * noise_1d(w, 2.0, seed)) * h
+    ground = smoothstep(hill - 1.5, hill + 1.5, ys)
+    image = image * (1 - ground[..., None]) + np.array([0.02, 0.04, 0.03]) * ground[..., None]
+    return np.clip(image, 0, 1)
+
+
+def spark_sprite(size=32):
+    """Showcase sprite: a firework spark, a hot white centre in a warm halo."""
+    x, y = grid(size, size)
+    r2 = x * x + y * y
+    rgba = np.zeros((size, size, 4))
+    rgba[..., 0] = 1.0
+    rgba[..., 1] = 0.85 + 0.15 * np.exp(-r2 * 30)
+    rgba[..., 2] = 0.6 + 0.4 * np.exp(-r2 * 30)
+    rgba[..., 3] = np.clip(np.exp(-r2 * 6) * 1.1, 0, 1) * smoothstep(1.0, 0.8, np.sqrt(r2))
+    return rgba
+
+
+def plant_sprite(w=128, h=256):
+    """Showcase sprite: a slender plant rooted at the bottom edge, leaves along its stem, a pale flower on top."""
+    x, y = grid(w, h)
+    t = (1 - y) / 2  # 0 at the root, 1 at the top
+    stem_x = 0.08 * np.sin(t * 3.0)
+    stem = smoothstep(0.05, 0.03, np.abs(x - stem_x)) * (t < 0.9)
+    leaves = np.zeros_like(x)
+    for k, (at, side) in enumerate([(0.2, 1), (0.35, -1), (0.5, 1), (0.62, -1), (0.74, 1)]):
+        length = 0.75 - 0.35 * at
+        dx = (x - stem_x) * side
+        along = dx / length
+        centre = at + 0.18 * np.clip(along, 0, None) ** 1.5
+        width = 0.05 * np.sin(np.clip(along, 0, 1) * np.pi)
+        leaves = np.maximum(leaves, smoothstep(0.01, -0.01, np.abs(t - centre) - width) * (along > 0) * (along < 1))
+    flower = np.exp(-(((x - stem_x) / 0.16) ** 2 + ((t - 0.92) / 0.06) ** 2))
+    green = np.maximum(stem, leaves)
+    rgba = np.zeros((h, w, 4))
+    rgba[..., 0] = 0.12 * green + 0.95 * flower
+    rgba[..., 1] = (0.35 + 0.25 * t) * green + 0.85 * flower
+    rgba[..., 2] = 0.1 * green + 0.9 * flower
+    rgba[..., 3] = np.clip(np.maximum(green, smoothstep(0.3, 0.6, flower)), 0, 1)
+    rgba[..., :3] = np.clip(rgba[..., :3], 0, 1)
+    return rgba
+
+
 def main():
     splash()
     lake()
@@ -540,6 +595,9 @@ def main():
     save_png(out("shows", "showcase", "showcase", "fish.png"), fish_sprite())
     save_png(out("shows", "showcase", "showcase", "bird.png"), bird_sprite())
     save_png(out("shows", "showcase", "showcase", "mask_all.png"), white_mask())
+    save_jpeg(out("shows", "showcase", "showcase", "night_garden.jpg"), night_garden())
+    save_png(out("shows", "showcase", "showcase", "spark.png"), spark_sprite())
+    save_png(out("shows", "showcase", "showcase", "plant.png"), plant_sprite())
 
 
 if __name__ == "__main__":

@@ -14,7 +14,7 @@ DX_V::PCT At(const Vector3& p, float u, float v) { return {p.x, p.y, p.z, kWhite
 
 uint32_t Channel(float c) {
   if (c >= 1.0f) return 255;
-  if (c <= 0.0f) return 0;
+  if (!(c > 0.0f)) return 0;  // also a NaN
   return static_cast<uint32_t>(c * 255.0f + 0.5f);
 }
 }  // namespace

@@ -1,0 +1,1 @@
+	ÿþgenerator mask

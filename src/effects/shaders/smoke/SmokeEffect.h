@@ -1,0 +1,20 @@
+#pragma once
+// The smoke effect, technique "Main": puffs ("Texture1" × vertex colour) alpha blended over the scene,
+// their inside uneven and their edges thinning first.
+#include <string>
+
+#include "effects/shaders/generator_mask/GeneratorMaskEffect.h"
+
+namespace gk::effects::generators {
+
+inline gfx::EffectDescription SmokeEffectDescription() {
+  const std::string puffs =
+#include "effects/shaders/smoke/puffs.glsl"
+      ;
+  gfx::EffectDescription d;
+  std::vector<gfx::EffectSamplerDescription> samplers = {{"Texture1", gfx::D3DTADDRESS_CLAMP}};
+  d.techniques.push_back({"Main", {{puffs, Blended(gfx::D3DBLEND_SRCALPHA, gfx::D3DBLEND_INVSRCALPHA), samplers}}});
+  return d;
+}
+
+}  // namespace gk::effects::generators

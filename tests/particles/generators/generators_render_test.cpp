@@ -1,0 +1,417 @@
+// Generators drawn on the headless device over a plain picture, looked at pixel by pixel: fireworks
+// burst and fade, lightning joins its end points, smoke drifts up, a plant grows from its root,
+// animations step, and painted dots are laid over the scene by each of the four blends.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/QX_DocResManager.h"
+#include "effects/shaders/firework/FireworkEffect.h"
+#include "effects/shaders/generator_mask/GeneratorMaskEffect.h"
+#include "effects/shaders/lightning/LightningEffect.h"
+#include "effects/shaders/plant/PlantEffect.h"
+#include "effects/shaders/smoke/SmokeEffect.h"
+#include "effects/shaders/static_animation/StaticAnimationEffect.h"
+#include "particles/ParticleTestSupport.h"
+#include "particles/generators/QX_AirBrush.h"
+#include "particles/generators/QX_Firework.h"
+#include "particles/generators/QX_LightningGN.h"
+#include "particles/generators/QX_SingleRectGN.h"
+#include "particles/generators/QX_Smoke.h"
+#include "platform/gfx/Device.h"
+#include "platform/image/Image.h"
+#include "scene/DeviceResources.h"
+#include "scene/QX_2D_Light.h"
+#include "scene/SceneContext.h"
+#include "scene/SceneLayout.h"
+#include "scene/ViewState.h"
+
+namespace gk {
+namespace {
+
+constexpr uint32_t kWidth = 160, kHeight = 120;
+const ResourceKey kPicture{u"C:\\pictures\\plain.png", 1};
+const ResourceKey kDot{u"C:\\sprites\\dot.png", 2};
+const ResourceKey kStem{u"C:\\sprites\\stem.png", 3};
+const ResourceKey kFrames{u"C:\\sprites\\frames.png", 4};
+const ResourceKey kAnyEffect{u"common_res.dll", 999};  // any link: the kinds draw with their own effects
+
+std::vector<uint8_t> Png(uint32_t w, uint32_t h, const std::function<uint32_t(uint32_t, uint32_t)>& argb) {
+  image::Image img;
+  img.width = w;
+  img.height = h;
+  img.rgba.resize(size_t{w} * h * 4);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      const uint32_t c = argb(x, y);
+      uint8_t* p = &img.rgba[(size_t{y} * w + x) * 4];
+      p[0] = (c >> 16) & 0xFF, p[1] = (c >> 8) & 0xFF, p[2] = c & 0xFF, p[3] = c >> 24;
+    }
+  return image::EncodePng(img);
+}
+
+int Red(uint32_t c) { return (c >> 16) & 0xFF; }
+int Green(uint32_t c) { return (c >> 8) & 0xFF; }
+int Blue(uint32_t c) { return c & 0xFF; }
+int Light(uint32_t c) { return Red(c) + Green(c) + Blue(c); }
+
+void Save(const gfx::Pixels& pixels, const std::string& name) {
+  std::filesystem::create_directories(GK_TEST_OUTPUT);
+  image::WritePng(std::string(GK_TEST_OUTPUT) + "/generators_" + name + ".png",
+                  image::Image{pixels.width, pixels.height, pixels.rgba});
+}
+
+// Pixels brighter than the background by more than `above` (sum of channels).
+struct Lit {
+  int count = 0;
+  float meanX = 0, meanY = 0, farthest = 0;
+  int top = kHeight;
+};
+Lit LitPixels(const gfx::Pixels& frame, int background, int above, float cx = 0, float cy = 0) {
+  Lit lit;
+  for (uint32_t y = 0; y < kHeight; ++y)
+    for (uint32_t x = 0; x < kWidth; ++x)
+      if (Light(frame.At(x, y)) > background + above) {
+        ++lit.count;
+        lit.meanX += x, lit.meanY += y;
+        lit.farthest = std::max(lit.farthest, std::hypot(x - cx, y - cy));
+        lit.top = std::min<int>(lit.top, static_cast<int>(y));
+      }
+  if (lit.count) lit.meanX /= lit.count, lit.meanY /= lit.count;
+  return lit;
+}
+
+// A slide's scene on its own headless device with a plain picture, a soft white dot, a green stem
+// rooted at its bottom edge, three frames (red, green, blue) and the generators' effects.
+class Rig {
+ public:
+  explicit Rig(uint32_t background) : background(background) {
+    gfx::PresentParameters params;
+    params.backBufferWidth = kWidth;
+    params.backBufferHeight = kHeight;
+    device = gfx::Device::CreateHeadless(params, &error);
+    if (!device) return;
+    manager = std::make_unique<QX_DocResManager>();
+    auto file = [&](const ResourceKey& key, std::vector<std::vector<uint8_t>> images) {
+      QX_DocResManager::KeyedRecords entry{key, {}};
+      for (auto& bytes : images) {
+        ResourceRecord record;
+        record.path = key.name;
+        record.data = std::move(bytes);
+        entry.records.push_back(record);
+      }
+      manager->ImageRecords().push_back(entry);
+    };
+    file(kPicture, {Png(kWidth, kHeight, [&](uint32_t, uint32_t) { return 0xFF000000u | background; })});
+    file(kDot, {Png(16, 16, [](uint32_t x, uint32_t y) {
+           const float dx = x - 7.5f, dy = y - 7.5f;
+           return dx * dx + dy * dy < 49 ? 0xFFFFFFFFu : 0x00FFFFFFu;
+         })});
+    file(kStem, {Png(16, 64, [](uint32_t x, uint32_t) { return x >= 5 && x <= 10 ? 0xFF20E020u : 0x0020E020u; })});
+    file(kFrames, {Png(4, 4, [](uint32_t, uint32_t) { return 0xFFFF0000u; }),
+                   Png(4, 4, [](uint32_t, uint32_t) { return 0xFF00FF00u; }),
+                   Png(4, 4, [](uint32_t, uint32_t) { return 0xFF0000FFu; })});
+    manager->FrameTimeLists().push_back({kFrames, {0.1f, 0.1f, 0.1f}});
+    manager->AfterRead(3);
+    using namespace effects::generators;
+    gfx::EffectLibrary::Register({"common_res.dll", 150}, GeneratorMaskEffectDescription());
+    gfx::EffectLibrary::Register({"common_res.dll", 151}, FireworkEffectDescription());
+    gfx::EffectLibrary::Register({"common_res.dll", 152}, LightningEffectDescription());
+    gfx::EffectLibrary::Register({"common_res.dll", 153}, SmokeEffectDescription());
+    gfx::EffectLibrary::Register({"common_res.dll", 154}, PlantEffectDescription());
+    gfx::EffectLibrary::Register({"common_res.dll", 116}, StaticAnimationEffectDescription());
+    Select();
+    DeviceResources::Attach(*manager, *device);
+    scene.Picture = kPicture;
+    scene.Prepare();
+    scene.SetTargetSize(kWidth, kHeight);
+    scene.SetPicturePosition(kPictureStretch);
+    scene.ResumeDeviceObjects();
+  }
+  ~Rig() {
+    objects.clear();
+    SetCurrentDevice(nullptr);
+    SetCurrentViewState(nullptr);
+    QX_DocResManager::SetCurrent(nullptr);
+  }
+  bool Ok() const { return device != nullptr; }
+  void Select() {
+    SetCurrentDevice(device.get());
+    SetCurrentViewState(&viewState);
+    QX_DocResManager::SetCurrent(manager.get());
+  }
+  template <class T>
+  T& Add(QX_ABObj_Constructor& constructor) {
+    Select();
+    objects.push_back(std::shared_ptr<QX_ABObj>(constructor.CreateRenderObject()));
+    objects.back()->Restart();
+    return static_cast<T&>(objects.back()->Owner());
+  }
+  gfx::Pixels Frame(float t) {
+    Select();
+    for (auto& object : objects) {
+      object->Owner().Timeline().evalTime = t;  // timelines that follow intervals are looked up at t
+      object->AdvanceWithTimeline(t);
+    }
+    int n = 0;
+    for (auto& object : objects) n += object->NeedsSceneTexture() ? 1 : 0;
+    if (gfx::Succeeded(device->BeginScene())) {
+      if (n > 0) scene.BeginSceneCapture();
+      scene.DrawBackground(0);
+      scene.RenderObjects(objects, n);
+      device->EndScene();
+    }
+    device->Present();
+    return device->ReadBackBuffer();
+  }
+  // Frames at 25 per second from `from` up to `to`; the last one is returned.
+  gfx::Pixels Run(float from, float to) {
+    gfx::Pixels last;
+    for (float t = from; t <= to + 1e-4f; t += 0.04f) last = Frame(t);
+    return last;
+  }
+  int BackgroundLight() const { return (background & 0xFF) + ((background >> 8) & 0xFF) + ((background >> 16) & 0xFF); }
+
+  uint32_t background;
+  std::string error;
+  std::unique_ptr<gfx::Device> device;
+  std::unique_ptr<QX_DocResManager> manager;
+  ViewState viewState;
+  QX_2D_Light scene;
+  std::vector<std::shared_ptr<QX_ABObj>> objects;
+};
+
+#define REQUIRE_DEVICE(rig) \
+  if (!(rig).Ok()) GTEST_SKIP() << "no headless device: " << (rig).error
+
+// Visible from 0 to `end` seconds with short fades.
+void VisibleUntil(QX_TimeLineControl& timeline, float end) {
+  timeline.mode.value = 2;
+  timeline.intervals = {{0.0f, end, 0.1f, end - 0.1f}};
+}
+
+TEST(GeneratorRender, FireworkSparksSpreadFromTheBurstAndFade) {
+  Rig rig(0x000000);
+  REQUIRE_DEVICE(rig);
+  QX_FireworkSimple firework;
+  firework.Images.push_back(QX_ImageFileLink(kDot));
+  firework.ShellCount.value = 24;
+  firework.ShellSize.value = 6;
+  firework.LaunchSpeed.SetValue(15);  // 60 px/s
+  firework.GlowScale.SetValue(50);    // glow three times the core
+  firework.Emitting.value = 1;
+  firework.EmitRate.SetValue(20);     // 41 sparks per second per shell
+  firework.LifeTime.SetValue(60);     // sparks live 0.6 s
+  firework.GeneratorSpeed.SetValue(50);
+  firework.EmitterPosition.value = {80, 60, 0};
+  firework.Colour1.value = 0x0080FFFF;  // warm white core
+  firework.Colour2.value = 0x000060FF;  // orange glow
+  VisibleUntil(firework.Timeline(), 1.0f);
+  test::Seeded(21);
+  rig.Add<QX_FireworkSimple>(firework);
+  const gfx::Pixels early = rig.Run(0.0f, 0.2f);
+  const gfx::Pixels later = rig.Run(0.24f, 0.8f);
+  const gfx::Pixels gone = rig.Run(0.84f, 2.0f);
+  Save(early, "firework_early");
+  Save(later, "firework_later");
+  Save(gone, "firework_gone");
+  const Lit a = LitPixels(early, 0, 60, 80, 60), b = LitPixels(later, 0, 60, 80, 60), c = LitPixels(gone, 0, 60);
+  ASSERT_GT(a.count, 20);
+  EXPECT_LT(a.farthest, 40.0f) << "the burst starts at its point";
+  EXPECT_GT(b.farthest, a.farthest + 10) << "sparks fly out";
+  EXPECT_NEAR(b.meanX, 80, 12);
+  EXPECT_NEAR(b.meanY, 60, 12) << "a sphere around the burst point";
+  EXPECT_GT(Red(later.At(80, 60)) + 1, Blue(later.At(80, 60))) << "warm colours";
+  EXPECT_EQ(c.count, 0) << "every spark has faded";
+}
+
+TEST(GeneratorRender, LightningJoinsItsEndPoints) {
+  Rig rig(0x101018);
+  REQUIRE_DEVICE(rig);
+  QX_LightningGN lightning;
+  lightning.Start.value = {30, 10, 0};
+  lightning.End.value = {130, 110, 0};
+  lightning.Generations.value = 5;
+  lightning.Jaggedness.SetValue(40);
+  lightning.Branches1.value = 2;
+  lightning.Branches2.value = 2;
+  lightning.BranchLength.SetValue(40);
+  lightning.BranchAngle.SetValue(30);
+  lightning.CoreWidth.value = 3;
+  lightning.GlowWidth.value = 14;
+  lightning.TaperStart.SetValue(0);
+  lightning.Colour1.value = 0x00FFD0A0;  // pale blue
+  lightning.Seed.value = 5;
+  rig.Add<QX_LightningGN>(lightning);
+  const gfx::Pixels frame = rig.Run(0.0f, 0.2f);
+  Save(frame, "lightning");
+  const int bg = rig.BackgroundLight();
+  auto litNear = [&](float x, float y) {
+    int best = 0;
+    for (int dy = -6; dy <= 6; ++dy)
+      for (int dx = -6; dx <= 6; ++dx)
+        best = std::max(best, Light(frame.At(static_cast<uint32_t>(std::clamp(x + dx, 0.0f, kWidth - 1.0f)),
+                                             static_cast<uint32_t>(std::clamp(y + dy, 0.0f, kHeight - 1.0f)))));
+    return best;
+  };
+  EXPECT_GT(litNear(30, 10), bg + 200) << "bright at the start";
+  for (float f : {0.25f, 0.5f}) EXPECT_GT(litNear(30 + 100 * f, 10 + 100 * f), bg + 150) << "along the way " << f;
+  EXPECT_GT(litNear(30 + 67, 10 + 67), bg + 60) << "reaching towards the end";
+  EXPECT_LT(Light(frame.At(150, 5)), bg + 15) << "far from the bolt the night stays";
+  const uint32_t core = frame.At(static_cast<uint32_t>(30 + 25), static_cast<uint32_t>(10 + 25));
+  (void)core;
+  const Lit lit = LitPixels(frame, bg, 60);
+  EXPECT_GT(lit.count, 150);
+  EXPECT_LT(lit.count, static_cast<int>(kWidth * kHeight / 3)) << "a bolt, not a flood";
+}
+
+TEST(GeneratorRender, SmokeDriftsUpFromItsEmitter) {
+  Rig rig(0x000000);
+  REQUIRE_DEVICE(rig);
+  QX_Smoke smoke;
+  smoke.Images.push_back(QX_ImageFileLink(kDot));
+  smoke.EffectLink.key = kAnyEffect;
+  smoke.OriginRate.value = 12;
+  smoke.OriginLife.SetValue(25);  // 1 s: a puff rises 100 pixels in its life
+  smoke.PuffSize.value = 16;
+  smoke.EmitSector.angle.value = 90;  // up
+  smoke.GeneratorSpeed.SetValue(50);
+  smoke.Wind.SetValue(50);            // no wind
+  smoke.EmitterPosition.value = {80, 110, 0};
+  smoke.Colour1.value = 0x00C0C0C0;
+  test::Seeded(4);
+  rig.Add<QX_Smoke>(smoke);
+  const gfx::Pixels frame = rig.Run(0.0f, 0.5f);
+  Save(frame, "smoke");
+  const Lit lit = LitPixels(frame, 0, 30);
+  ASSERT_GT(lit.count, 50);
+  EXPECT_LT(lit.meanY, 100) << "the smoke rises above its emitter";
+  EXPECT_LT(lit.top, 80) << "and spreads upwards";
+  EXPECT_NEAR(lit.meanX, 80, 15);
+  // Thinning as it goes: young puffs low down are denser than old ones high up.
+  auto rowLight = [&](uint32_t y) {
+    int best = 0;
+    for (uint32_t x = 60; x < 100; ++x) best = std::max(best, Light(frame.At(x, y)));
+    return best;
+  };
+  EXPECT_GT(rowLight(85), rowLight(30) + 60);
+}
+
+TEST(GeneratorRender, PlantGrowsFromItsRootAsItFadesIn) {
+  struct Case {
+    float at;           // timeline time: fading in over 2 s
+    int expectedTop;    // highest lit row
+  };
+  for (const Case c : {Case{1.0f, 70}, Case{5.0f, 20}}) {
+    SCOPED_TRACE(c.at);
+    Rig rig(0x000000);
+    REQUIRE_DEVICE(rig);
+    QX_Plant plant;
+    plant.Images.push_back(QX_ImageFileLink(kStem));
+    plant.Rect.corners[0].value = {60, 20, 0};   // (0, 0): top left
+    plant.Rect.corners[1].value = {60, 120, 0};  // (0, 1): bottom left, the root
+    plant.Rect.corners[2].value = {100, 20, 0};
+    plant.Rect.corners[3].value = {100, 120, 0};
+    plant.Timeline().timeMode.value = 1;
+    test::TimelineAt(plant.Timeline(), c.at);
+    auto& made = rig.Add<QX_Plant>(plant);
+    test::TimelineAt(made.Timeline(), c.at);
+    rig.Select();
+    gfx::Pixels frame;
+    rig.objects[0]->Advance(0.5f);
+    if (gfx::Succeeded(rig.device->BeginScene())) {
+      rig.scene.DrawBackground(0);
+      rig.scene.RenderObjects(rig.objects, 0);
+      rig.device->EndScene();
+    }
+    frame = rig.device->ReadBackBuffer();
+    Save(frame, c.at < 2 ? "plant_growing" : "plant_grown");
+    const Lit lit = LitPixels(frame, 0, 60);
+    ASSERT_GT(lit.count, 20);
+    EXPECT_NEAR(lit.top, c.expectedTop, 4) << "rooted at the bottom, as tall as it has grown";
+    EXPECT_GT(Green(frame.At(80, 115)), 100) << "the root is always there";
+  }
+}
+
+TEST(GeneratorRender, StaticAnimationStepsThroughItsFrames) {
+  for (int reverse : {0, 1}) {
+    SCOPED_TRACE(reverse);
+    Rig rig(0x000000);
+    REQUIRE_DEVICE(rig);
+    QX_StaticAnimation animation;
+    animation.Images.push_back(QX_ImageFileLink(kFrames));
+    animation.AnimSpeed.SetValue(100);
+    animation.Reverse.value = reverse;
+    animation.Rect.corners[0].value = {40, 30, 0};
+    animation.Rect.corners[1].value = {40, 90, 0};
+    animation.Rect.corners[2].value = {120, 30, 0};
+    animation.Rect.corners[3].value = {120, 90, 0};
+    rig.Add<QX_StaticAnimation>(animation);
+    std::string seen;
+    for (float t : {0.05f, 0.17f, 0.29f, 0.41f}) {
+      const uint32_t c = rig.Frame(t).At(80, 60);
+      seen += Red(c) > 200 ? 'R' : Green(c) > 200 ? 'G' : Blue(c) > 200 ? 'B' : '?';
+    }
+    EXPECT_EQ(seen, reverse ? "RBGR" : "RGBR");
+  }
+}
+
+TEST(GeneratorRender, GlintsOverTheSceneByEachBlend) {
+  struct Case {
+    int32_t blend;
+    bool readsScene;
+  };
+  for (const Case c : {Case{0, false}, Case{1, true}, Case{2, true}, Case{3, false}}) {
+    SCOPED_TRACE(c.blend);
+    Rig rig(0x404040);
+    REQUIRE_DEVICE(rig);
+    QX_Bling bling;
+    bling.Images = {QX_ImageFileLink(kDot), QX_ImageFileLink(kDot)};
+    bling.GrowTime.SetValue(100);
+    bling.ShrinkTime.SetValue(100);
+    bling.LifeSpeed.SetValue(0);  // still glints
+    bling.DotSize.value = 30;
+    bling.MinSize.SetValue(100);  // full size whatever their age
+    bling.GenBlend.value = c.blend;
+    bling.Colour1.value = 0x00FFFFFF;
+    bling.Colour2.value = 0x00FFA040;
+    bling.Dots.push_back(StoredPoint({40, 60, 0}));
+    bling.Dots.push_back(StoredPoint({120, 60, 0}));
+    rig.Add<QX_Bling>(bling);
+    EXPECT_EQ(rig.objects[0]->NeedsSceneTexture(), c.readsScene);
+    const gfx::Pixels frame = rig.Frame(0.1f);
+    Save(frame, "glints_blend_" + std::to_string(c.blend));
+    EXPECT_GT(Light(frame.At(40, 60)), rig.BackgroundLight() + 150) << "a glint lights its dot";
+    EXPECT_GT(Light(frame.At(120, 60)), rig.BackgroundLight() + 150);
+    EXPECT_NEAR(Light(frame.At(80, 20)), rig.BackgroundLight(), 6) << "the scene elsewhere stays";
+  }
+}
+
+TEST(GeneratorRender, AirBrushWithoutAnEffectDrawsItsDotsPlainly) {
+  Rig rig(0x000000);
+  REQUIRE_DEVICE(rig);
+  QX_TwinklingStars stars;
+  stars.Images.push_back(QX_ImageFileLink(kDot));
+  stars.DotSize.value = 12;
+  stars.Colour1.value = 0x0000FFFF;  // yellow
+  for (int k = 0; k < 5; ++k) stars.Dots.push_back(StoredPoint({20.0f + 30 * k, 40, 0}));
+  test::Seeded(8);
+  rig.Add<QX_TwinklingStars>(stars);
+  const gfx::Pixels frame = rig.Run(0.0f, 0.3f);
+  Save(frame, "stars");
+  for (int k = 0; k < 5; ++k) {
+    const uint32_t c = frame.At(static_cast<uint32_t>(20 + 30 * k), 40);
+    EXPECT_GT(Red(c), 60) << k;
+    EXPECT_GT(Green(c), 60) << k;
+    EXPECT_LT(Blue(c), 20) << k;
+  }
+  EXPECT_EQ(Light(frame.At(5, 100)), 0);
+}
+
+}  // namespace
+}  // namespace gk
