@@ -73,6 +73,11 @@ void Print(const std::string& path, const resources::DocumentSource& source, con
   for (const auto& g : res.GuidImages())
     std::printf("  guid image %s \"%s\": %zu bytes\n", ToUtf8(GuidToString(g.guid)).c_str(), ToUtf8(g.name).c_str(),
                 g.image.data.size());
+  for (const auto& d : res.DroppedGuidImages())
+    std::printf("  guid image dropped: %s\n", d.c_str());
+  if (!doc.trailing.empty())
+    std::printf("after the resource table: %zu bytes at offset %zu (not read)\n", doc.trailing.size(),
+                doc.trailingOffset);
 }
 
 }  // namespace

@@ -68,14 +68,20 @@ void QX_DocResManager::TransferBody(FieldIO& io, uint32_t version) {
   }
   if (hasOtherData) TransferKeyedRecords(io, "otherData", otherData_);
   if (hasGuidImages) {
-    TransferList(io, "guidImages", guidImages_, kMinGuidImageBytes, [](FieldIO& io, GuidImage& entry) {
+    if (io.Reading()) malformedGuids_.clear();
+    TransferList(io, "guidImages", guidImages_, kMinGuidImageBytes, [this](FieldIO& io, GuidImage& entry) {
+      const size_t index = static_cast<size_t>(&entry - guidImages_.data());
       qx_string text;
-      if (!io.Reading()) text = GuidToString(entry.guid);
+      if (!io.Reading()) {
+        const qx_string* malformed = MalformedGuid(index);
+        text = malformed ? *malformed : GuidToString(entry.guid);
+      }
       io.String("guid", text);
       if (io.Reading()) {
+        // One bad GUID costs only its own entry, never the show.
         std::optional<Guid> guid = ParseGuid(text);
-        if (!guid) io.Fail("malformed GUID string \"" + ToUtf8(text) + "\"");
-        entry.guid = *guid;
+        entry.guid = guid.value_or(Guid{});
+        if (!guid) malformedGuids_[index] = text;
       }
       io.String("name", entry.name);
       io.Bool("flag", entry.flag);
@@ -94,7 +100,8 @@ void QX_DocResManager::AfterRead(uint32_t) {
   for (size_t i = 0; i < otherData_.size(); ++i) other[otherData_[i].key] = i;
   for (const auto& [key, i] : other) stored_.try_emplace(key, StoredSlot{&otherData_, i});
   for (const KeyedFrameTimes& entry : frameTimeLists_) frameTimes_[entry.key] = entry.times;
-  for (size_t i = 0; i < guidImages_.size(); ++i) guidIndex_[guidImages_[i].guid] = i;
+  for (size_t i = 0; i < guidImages_.size(); ++i)
+    if (!MalformedGuid(i)) guidIndex_[guidImages_[i].guid] = i;
   // The device side builds texture sets (list 1 with the frame times of list 2) and GUID textures
   // (list 4) from the stored lists when it attaches.
 }
@@ -109,10 +116,9 @@ const QX_DocResManager::RecordList* QX_DocResManager::Stored(const ResourceKey& 
 }
 
 const QX_DocResManager::RecordList* QX_DocResManager::FindRecords(const ResourceKey& key) const {
-  const RecordList* stored = Stored(key);
-  if (stored && !stored->empty()) return stored;
-  if (auto it = added_.find(key); it != added_.end()) return &it->second;
-  return stored;
+  // Added records of a key with stored ones begin with a copy of those (see AdoptRecords).
+  if (auto it = added_.find(key); it != added_.end() && !it->second.empty()) return &it->second;
+  return Stored(key);
 }
 
 size_t QX_DocResManager::RecordKeyCount() const {
@@ -130,6 +136,20 @@ const std::vector<float>* QX_DocResManager::FrameTimes(const ResourceKey& key) c
 const QX_DocResManager::GuidImage* QX_DocResManager::FindGuidImage(const Guid& guid) const {
   auto it = guidIndex_.find(guid);
   return it == guidIndex_.end() ? nullptr : &guidImages_[it->second];
+}
+
+const qx_string* QX_DocResManager::MalformedGuid(size_t index) const {
+  auto it = malformedGuids_.find(index);
+  return it == malformedGuids_.end() || index >= guidImages_.size() ? nullptr : &it->second;
+}
+
+std::vector<std::string> QX_DocResManager::DroppedGuidImages() const {
+  std::vector<std::string> dropped;
+  for (const auto& [index, text] : malformedGuids_)
+    if (index < guidImages_.size())
+      dropped.push_back("\"" + ToUtf8(text) + "\" is no GUID (" + std::to_string(guidImages_[index].image.data.size()) +
+                        " bytes not used)");
+  return dropped;
 }
 
 bool QX_DocResManager::IsModuleName(const qx_string& name) {
@@ -168,8 +188,12 @@ ResourceKey QX_DocResManager::AdoptRecords(const RecordList& records, const std:
     if (!records.empty()) key.name = records.front().path;
     key.stamp = NextAdoptedStamp();
   }
-  if (const RecordList* existing = FindRecords(key); !existing || existing->empty()) {
-    added_[key] = records;
+  const RecordList* existing = FindRecords(key);
+  const bool setEmpty = deviceSide_ ? !deviceSide_->HasTextures(key) : (!existing || existing->empty());
+  if (setEmpty && !records.empty()) {
+    RecordList& list = added_[key];
+    if (list.empty() && existing) list = *existing;  // the stored records stay first
+    list.insert(list.end(), records.begin(), records.end());
     frameTimes_[key] = frameTimes;
   }
   return key;
@@ -180,6 +204,10 @@ void QX_DocResManager::SetCurrent(QX_DocResManager* manager) { currentManager = 
 
 void QX_DocResManager::SetDeviceSide(std::unique_ptr<QX_DocResDeviceSide> deviceSide) {
   deviceSide_ = std::move(deviceSide);
+}
+
+void QX_DocResManager::SuspendDeviceResources() {
+  if (deviceSide_) deviceSide_->SuspendDeviceResources();
 }
 
 void QX_DocResManager::ResumeDeviceResources() {

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,10 @@ class FieldIO;
 class QX_DocResDeviceSide {
  public:
   virtual ~QX_DocResDeviceSide() = default;
+  // True when the key's texture set holds textures.
+  virtual bool HasTextures(const ResourceKey&) const { return false; }
+  // The rendering device is about to be reset: let go of what cannot survive it.
+  virtual void SuspendDeviceResources() {}
   // The rendering device was reset: make device resources usable again.
   virtual void ResumeDeviceResources() {}
 };
@@ -89,6 +94,12 @@ class QX_DocResManager : public QX_IOF_Item {
   const std::vector<float>* FrameTimes(const ResourceKey& key) const;
   // The GUID image of a GUID (list 4), or null.
   const GuidImage* FindGuidImage(const Guid& guid) const;
+  // An entry of list 4 whose stored text is no GUID is kept (and written back as it was) but no lookup
+  // finds it, so a mask filed under it counts as missing. The stored text of entry `index`, or null
+  // when it is a GUID.
+  const qx_string* MalformedGuid(size_t index) const;
+  // Why entries of list 4 are not used: one line per entry whose GUID text does not parse.
+  std::vector<std::string> DroppedGuidImages() const;
   // The records of a key, or null: the image records (list 1), then the other data (list 3) for keys
   // not already present, then what the lookups add for keys whose stored list is empty. The stored
   // lists are not copied: the pointer is into them (or into the added records) and stays valid until
@@ -105,7 +116,9 @@ class QX_DocResManager : public QX_IOF_Item {
 
   // Files the records that an old sprite record carries inside itself under a new key and returns the
   // key: (module, id) of the first record when its id is not 0, otherwise (path, next value of the
-  // process-wide counter). A key that already has records keeps them.
+  // process-wide counter). When the key's texture set is empty (no device side: when it has no records)
+  // the records are appended to the key's records and the frame times filed with them; the device side
+  // then makes one texture per record.
   ResourceKey AdoptRecords(const RecordList& records, const std::vector<float>& frameTimes);
 
   // True when the name, from its last "." on and without regard to case, is ".dll".
@@ -122,6 +135,7 @@ class QX_DocResManager : public QX_IOF_Item {
   // The device side (see QX_DocResDeviceSide).
   void SetDeviceSide(std::unique_ptr<QX_DocResDeviceSide> deviceSide);
   QX_DocResDeviceSide* DeviceSide() const { return deviceSide_.get(); }
+  void SuspendDeviceResources();
   void ResumeDeviceResources();
 
  private:
@@ -141,6 +155,7 @@ class QX_DocResManager : public QX_IOF_Item {
   std::map<ResourceKey, RecordList> added_;  // module records made by GetRecords, adopted records
   std::map<ResourceKey, std::vector<float>> frameTimes_;
   std::map<Guid, size_t> guidIndex_;  // into guidImages_
+  std::map<size_t, qx_string> malformedGuids_;  // by index into guidImages_
 
   ModuleResourceSource moduleSource_;
   std::unique_ptr<QX_DocResDeviceSide> deviceSide_;

@@ -55,8 +55,6 @@ WeakCache<std::tuple<Owner, Guid, uint64_t>, gfx::Texture>& GuidTextures() {
   return cache;
 }
 
-gfx::EffectKey ToEffectKey(const ResourceKey& key) { return {ToUtf8(key.name), key.stamp}; }
-
 gfx::TexturePtr MakeTexture(gfx::Device& device, uint32_t w, uint32_t h, const std::vector<uint32_t>& argb) {
   gfx::TexturePtr texture;
   if (gfx::Failed(device.CreateTexture(w, h, 1, 0, gfx::D3DFMT_A8R8G8B8, gfx::D3DPOOL_MANAGED, &texture)))
@@ -111,66 +109,15 @@ std::vector<uint32_t> NoisePixels() {
   return pixels;
 }
 
-// Draws `source` over the whole of `target` (level 0), then puts the render target back.
-void CopyInto(gfx::Device& device, const gfx::TexturePtr& source, const gfx::TexturePtr& target) {
-  struct Vertex {
-    float x, y, z, rhw, u, v;
-  };
-  const float w = static_cast<float>(target->Width()), h = static_cast<float>(target->Height());
-  const Vertex quad[4] = {{0, h, 0, 1, 0, 1}, {0, 0, 0, 1, 0, 0}, {w, h, 0, 1, 1, 1}, {w, 0, 0, 1, 1, 0}};
-  constexpr uint32_t kFvf = gfx::D3DFVF_XYZRHW | gfx::D3DFVF_TEX1;
-  gfx::VertexBufferPtr buffer;
-  if (gfx::Failed(device.CreateVertexBuffer(sizeof quad, gfx::D3DUSAGE_WRITEONLY, kFvf, gfx::D3DPOOL_MANAGED, &buffer)))
-    return;
-  void* data = nullptr;
-  if (gfx::Failed(buffer->Lock(0, 0, &data, 0)) || !data) return;
-  std::memcpy(data, quad, sizeof quad);
-  buffer->Unlock();
-
-  gfx::SurfacePtr saved, level;
-  device.GetRenderTarget(0, &saved);
-  target->GetSurfaceLevel(0, &level);
-  if (gfx::Failed(device.SetRenderTarget(0, level))) return;
-  uint32_t blend = 0, colorArg = 0, colorOp = 0;
-  device.GetRenderState(gfx::D3DRS_ALPHABLENDENABLE, &blend);
-  device.GetTextureStageState(0, gfx::D3DTSS_COLORARG1, &colorArg);
-  device.GetTextureStageState(0, gfx::D3DTSS_COLOROP, &colorOp);
-  device.SetRenderState(gfx::D3DRS_ALPHABLENDENABLE, 0);
-  device.SetTextureStageState(0, gfx::D3DTSS_COLOROP, gfx::D3DTOP_SELECTARG1);
-  device.SetTextureStageState(0, gfx::D3DTSS_COLORARG1, gfx::D3DTA_TEXTURE);
-  device.SetTexture(0, source);
-  device.SetVertexShader(nullptr);
-  device.SetFVF(kFvf);
-  device.SetStreamSource(0, buffer, 0, sizeof(Vertex));
-  device.DrawPrimitive(gfx::D3DPT_TRIANGLESTRIP, 0, 2);
-  device.SetRenderState(gfx::D3DRS_ALPHABLENDENABLE, blend);
-  device.SetTextureStageState(0, gfx::D3DTSS_COLORARG1, colorArg);
-  device.SetTextureStageState(0, gfx::D3DTSS_COLOROP, colorOp);
-  if (saved) device.SetRenderTarget(0, saved);
-}
-
 }  // namespace
 
 gfx::EffectPtr GetEffect(const ResourceKey& key) {
   gfx::Device* device = CurrentDevice();
   QX_DocResManager* manager = QX_DocResManager::Current();
   if (!device) return nullptr;
-  static const std::vector<uint8_t> kNoBytes;
-  const std::vector<uint8_t>* bytes = &kNoBytes;
-  if (manager) {
-    const QX_DocResManager::RecordList* records = manager->FindRecords(key);
-    if (records && !records->empty()) bytes = &records->back().data;
-  }
-  const auto cacheKey = std::make_tuple(Owner{device, manager}, key, Fingerprint(*bytes));
+  const auto cacheKey = std::make_tuple(Owner{device, manager}, key, uint64_t{0});
   if (auto found = Effects().Find(cacheKey)) return found;
-
-  const gfx::EffectKey effectKey = ToEffectKey(key);
-  gfx::EffectPtr effect;
-  if (!bytes->empty()) {
-    effect = gfx::EffectLibrary::Create(*device, effectKey, *bytes);
-  } else if (const gfx::EffectDescription* description = gfx::EffectLibrary::Find(effectKey)) {
-    effect = gfx::EffectLibrary::CreateFromDescription(*device, *description);
-  }
+  gfx::EffectPtr effect = CreateEffect(key);
   if (effect) Effects().Store(cacheKey, effect);
   return effect;
 }
@@ -190,18 +137,9 @@ gfx::TexturePtr GetGuidTexture(const Guid& guid) {
 }
 
 GuidSurfaces GetGuidSurfaces(const Guid& guid) {
-  GuidSurfaces surfaces;
-  gfx::Device* device = CurrentDevice();
   gfx::TexturePtr source = GetGuidTexture(guid);
-  if (!device || !source) return surfaces;
-  for (auto& target : surfaces.textures) {
-    if (gfx::Failed(device->CreateTexture(512, 512, 1, gfx::D3DUSAGE_RENDERTARGET, gfx::D3DFMT_A8R8G8B8,
-                                          gfx::D3DPOOL_DEFAULT, &target)) ||
-        !target)
-      return GuidSurfaces{};
-    CopyInto(*device, source, target);
-  }
-  return surfaces;
+  if (!source) return nullptr;
+  return MakeRenderTargets(512, 512, std::move(source));
 }
 
 gfx::TexturePtr WhiteMaskTexture() {

@@ -10,14 +10,15 @@
 #include "document/Guid.h"
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/Resources.h"
+#include "scene/DeviceResources.h"
 
 namespace gk {
 
 class QX_DocResManager;
 
-// The compiled effect of a key. The key's last record decides: bytes of a compiled effect select our
-// implementation registered for the key; a key without bytes (a module resource the document does not
-// carry) takes the built-in implementation of that key. Null when there is neither, or no device.
+// The effect of a key: our GLSL registered for the key, whatever bytes the document files under it (a
+// compiled Direct3D effect we cannot run; the bytes stay as they are). Shared between the objects that
+// ask for the same key. Null when we have no effect for the key, or no device.
 gfx::EffectPtr GetEffect(const ResourceKey& key);
 
 // The texture of the GUID image (the mask an effect was painted with), or null when the document has
@@ -25,10 +26,10 @@ gfx::EffectPtr GetEffect(const ResourceKey& key);
 gfx::TexturePtr GetGuidTexture(const Guid& guid);
 
 // Two 512 × 512 render targets that start as copies of the GUID image (for effects that paint into
-// their mask while they run). Both null when the GUID has no image.
-struct GuidSurfaces {
-  gfx::TexturePtr textures[2];
-};
+// their mask while they run). They belong to the resource table, which makes them again (as fresh
+// copies) after a device reset: hold the pair and take its textures when drawing. Null when the GUID
+// has no image.
+using GuidSurfaces = std::shared_ptr<RenderTargetPair>;
 GuidSurfaces GetGuidSurfaces(const Guid& guid);
 
 // 1 × 1 masks: white lets an effect act fully, black leaves the picture as it is.

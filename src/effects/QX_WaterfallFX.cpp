@@ -40,6 +40,10 @@ void QX_WaterfallFX::LoadEffect(const gfx::TexturePtr& mask) {
   NoiseTexture = NoiseMap.Empty() ? nullptr : GetTextureSet(NoiseMap.key).Current();
   if (!NoiseTexture) NoiseTexture = gk::NoiseTexture();
   QX_FX_Constructor::LoadEffect(mask);
+  // The authoring tool gives a waterfall no effect of its own: an empty link, or a module id that names
+  // no waterfall effect of ours, draws with our waterfall effect.
+  if (!Effect || !Effect->HasTechnique("ColorWaves"))
+    Effect = GetEffect({FromUtf8(effects::kWaterfallEffectKey.name), effects::kWaterfallEffectKey.stamp});
   UpdateBrushMesh();
 }
 
@@ -80,7 +84,9 @@ void QX_WaterfallFX::Advance(float t) {
   float a = clock;
   for (size_t i = 0; i < n; ++i) {
     const float f = a - std::trunc(a);
-    Bands[i] = {-Direction[0] * f * d, -Direction[1] * f * d, BandStrength.Scaled() * (1 - std::fabs(2 * f - 1))};
+    // Each band is the picture shifted further along the fall as its phase grows, so the bands stream
+    // toward Angle (270 down the screen).
+    Bands[i] = {Direction[0] * f * d, Direction[1] * f * d, BandStrength.Scaled() * (1 - std::fabs(2 * f - 1))};
     a = a + 1.0f / static_cast<float>(n);
   }
   const float s = BrushScale.Scaled() != 0 ? BrushScale.Scaled() : 1.0f;

@@ -42,7 +42,8 @@ void QX_WavesFX::TransferBody(FieldIO& io, uint32_t version) {
 
 void QX_WavesFX::SetParameters(EffectValues& values, const QX_2D_Light& scene) const {
   QX_FX_Constructor::SetParameters(values, scene);
-  values.Set("direction", {-Direction[0], -Direction[1]});
+  // The crests travel toward Angle (0 right, 90 up): along Direction, which is in picture axes (y down).
+  values.Set("direction", {Direction[0], Direction[1]});
   values.Set("direction_n", {Normal[0], Normal[1]});
   values.Set("frequency", {1.0f / Wavelength.Scaled()});
   values.Set("amplitude", {Amplitude.Scaled() * Timeline().OpacityFactor()});

@@ -8,6 +8,7 @@
 #include "particles/SpriteGeometry.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/EffectLibrary.h"
+#include "scene/DeviceResources.h"
 #include "scene/QX_2D_Light.h"
 #include "scene/SceneContext.h"
 #include "scene/ViewState.h"
@@ -35,13 +36,10 @@ void DrawPasses(Effect& effect, const std::function<void()>& draw) {
 }  // namespace
 
 EffectPtr LoadEffectResource(const ResourceKey& key) {
-  Device* device = CurrentDevice();
-  QX_DocResManager* manager = QX_DocResManager::Current();
-  if (!device || !manager || key.name.empty()) return nullptr;
-  const QX_DocResManager::RecordList* records = manager->FindRecords(key);
-  if (!records || records->empty()) return nullptr;
-  const std::vector<uint8_t>& bytes = records->front().data;
-  return EffectLibrary::Create(*device, {ToUtf8(key.name), key.stamp}, bytes);
+  // Our GLSL for the key, whatever compiled bytes the document files under it; the resource table
+  // tells it about device resets.
+  if (key.name.empty()) return nullptr;
+  return CreateEffect(key);
 }
 
 void DrawColoredIndexedWithEffect(QX_2D_Light& scene, QX_SpriteArrayT& mesh, Effect& effect) {

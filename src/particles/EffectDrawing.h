@@ -11,8 +11,9 @@ class QX_2D_Light;
 class QX_SpriteArrayT;
 struct ResourceKey;
 
-// The compiled effect filed under `key` in the current resource table, made on the current device;
-// null when either is missing or the bytes are not an effect we supply.
+// A new instance of our effect for `key` on the current device (the GLSL registered for the key,
+// whatever compiled bytes the document files under it); null without a device, for an empty key, or
+// when we have no effect for the key.
 gfx::EffectPtr LoadEffectResource(const ResourceKey& key);
 
 // The sprite array (position, colour, texture coordinates) with all its triangles through every pass.

@@ -51,18 +51,11 @@ QX_GlowingObj::QX_GlowingObj(std::unique_ptr<QX_GlowEffectCtrl> owner)
 QX_GlowingObj::~QX_GlowingObj() = default;
 
 bool QX_GlowingObj::EnsureGlowTarget() {
-  if (glowTargets[0] && glowTargets[1]) return true;
-  Device* device = CurrentDevice();
-  if (!device) return false;
-  for (auto& target : glowTargets)
-    if (Failed(device->CreateTexture(kGlowTargetSize, kGlowTargetSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
-                                     D3DPOOL_DEFAULT, &target))) {
-      glowTargets[0].reset();
-      glowTargets[1].reset();
-      return false;
-    }
-  glowIndex = 0;
-  return true;
+  if (glowTargets && glowTargets->Ready()) return true;
+  // A pair of the resource table is made again by it after a device reset; one of our own (no table
+  // on this device) is tried again here.
+  if (!glowTargets || !DeviceResources::Current()) glowTargets = MakeRenderTargets(kGlowTargetSize, kGlowTargetSize);
+  return glowTargets->Ready();
 }
 
 void QX_GlowingObj::Advance(float time) {
@@ -82,7 +75,7 @@ void QX_GlowingObj::Render(QX_2D_Light& scene) {
                                static_cast<float>((c >> 16) & 0xFF) / 255.0f, f};
 
   // The glow of the sprites, alone, in the glow target.
-  const TexturePtr& target = glowTargets[glowIndex];
+  const TexturePtr target = glowTargets->Current();
   effect->SetTexture("Texture1", system->glowTexture);
   effect->SetTechnique("Blend_Max");
   SurfacePtr savedTarget, savedDepth, level;

@@ -10,6 +10,7 @@
 #include "params/UINTSclaleTo.h"
 #include "particles/ParticleGeomArray.h"
 #include "particles/QX_FXParticleSystemCtrl.h"
+#include "scene/DeviceResources.h"
 
 namespace gk {
 
@@ -57,16 +58,16 @@ class QX_GlowingObj : public QX_ABObj {
 
   ParticleGeomArray& Geometry() { return geometry; }
   QX_GlowEffectCtrl& System() { return *system; }
-  // The glow target's current texture (null until the first draw, or when it cannot be made).
-  const gfx::TexturePtr& GlowTarget() const { return glowTargets[glowIndex]; }
+  // The glow target's current texture (null when it cannot be made, or while the device is reset).
+  gfx::TexturePtr GlowTarget() const { return glowTargets ? glowTargets->Current() : nullptr; }
 
  private:
   bool EnsureGlowTarget();
 
   QX_GlowEffectCtrl* system;
   ParticleGeomArray geometry;
-  gfx::TexturePtr glowTargets[2];
-  uint32_t glowIndex = 0;
+  // Two 512 × 512 render targets of the resource table, which makes them again after a device reset.
+  std::shared_ptr<RenderTargetPair> glowTargets;
   gfx::VertexBufferPtr pictureQuad;
 };
 

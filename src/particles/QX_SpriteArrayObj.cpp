@@ -13,9 +13,11 @@
 namespace gk {
 
 namespace {
-// The frame set of the owner's image; its aspect sizes the particles.
+// The frame set of the owner's image (a frame-list resource when its TextureSource is 1); its aspect
+// sizes the particles.
 QX_ParticleSystemCtrl& PrepareOwner(QX_ParticleSystemCtrl& owner, AnimatedTexture& frames) {
-  const TextureSet& set = GetTextureSet(owner.texture.key);
+  const TextureSet& set =
+      owner.textureSource == 1 ? GetFrameListSet(owner.texture.key) : GetTextureSet(owner.texture.key);
   frames.Assign(set);
   if (!set.Empty() && set.width > 0 && set.height > 0) owner.imageAspect = set.aspect;
   return owner;

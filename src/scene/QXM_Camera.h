@@ -20,7 +20,8 @@ class QXM_Camera : public QX_IOF_Item {
   const char16_t* ClassName() const override { return u"QXM_Camera"; }
   void TransferBody(FieldIO& io, uint32_t version) override;
 
-  float ZoomFactor() const { return static_cast<float>(Zoom) * 0.01f; }
+  // A zoom of 0 would divide by zero where the camera centres the picture: it stands for 100 %.
+  float ZoomFactor() const { return Zoom == 0 ? 1.0f : static_cast<float>(Zoom) * 0.01f; }
   float SpeedFactor() const { return static_cast<float>(Speed) * 0.02f; }
 
   // Advances the camera clock to application time t and returns this frame's pose. Uses the shared

@@ -152,6 +152,8 @@ void QX_2D_Light::ResumeDeviceObjects() {
 }
 
 void QX_2D_Light::SuspendDeviceObjects() {
+  // The resource table's render targets (glow, mask surfaces) go too; effects and fonts are told.
+  if (auto* manager = QX_DocResManager::Current()) manager->SuspendDeviceResources();
   for (auto& t : captureTargets.textures) t.reset();
   captureTargets.current.reset();
   captureTargets.savedRenderTarget.reset();
@@ -182,9 +184,11 @@ void QX_2D_Light::SetTargetSize(int32_t width, int32_t height) {
   m.ScaleX = static_cast<float>(bw) / static_cast<float>(std::max(TargetWidth, 1));
   m.ScaleY = static_cast<float>(bh) / static_cast<float>(std::max(TargetHeight, 1));
   m.FitQuad = {{{fit.x0, fit.y1, 1, 0, 1}, {fit.x0, fit.y0, 1, 0, 0}, {fit.x1, fit.y1, 1, 1, 1}, {fit.x1, fit.y0, 1, 1, 0}}};
-  m.PictureWidth = PictureInfo.width;
-  m.PictureHeight = PictureInfo.height;
-  if (PictureInfo.width && PictureInfo.height) SetCurrentPictureSize(PictureInfo.width, PictureInfo.height);
+  // The layout's picture size: the picture's own, or the fallback size of a slide without one, so that
+  // the objects are placed in the rectangle the background is laid out in.
+  m.PictureWidth = fit.pictureWidth;
+  m.PictureHeight = fit.pictureHeight;
+  SetCurrentPictureSize(fit.pictureWidth, fit.pictureHeight);
 }
 
 void QX_2D_Light::SetPicturePosition(int32_t mode) {

@@ -23,9 +23,11 @@ SceneDocument LoadSceneDocument(std::span<const uint8_t> bytes) {
   TransferItem(io, "slideshow", *slideshow);
   auto manager = std::make_shared<QX_DocResManager>();
   TransferItem(io, "resources", *manager);
-  if (archive.Remaining() != 0)
-    throw DocumentError("offset " + std::to_string(archive.Offset()) + ": " + std::to_string(archive.Remaining()) +
-                        " bytes follow the resource table");
+  if (archive.Remaining() != 0) {
+    doc.trailingOffset = archive.Offset();
+    const size_t start = bytes.size() - archive.Remaining();
+    doc.trailing.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end());
+  }
   doc.slideshow = std::move(slideshow);
   doc.resources = std::move(manager);
   QX_DocResManager::SetCurrent(doc.resources.get());
@@ -47,6 +49,7 @@ std::vector<uint8_t> WriteSceneDocument(const SceneDocument& document) {
   if (document.resources) TransferItem(io, "resources", *document.resources);
   const auto& body = writer.Bytes();
   out.insert(out.end(), body.begin(), body.end());
+  out.insert(out.end(), document.trailing.begin(), document.trailing.end());
   return out;
 }
 

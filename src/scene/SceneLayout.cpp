@@ -9,8 +9,8 @@ SceneLayout ComputeSceneLayout(uint32_t w, uint32_t h, int32_t W, int32_t H, int
   W = std::max<int32_t>(W, 1);
   H = std::max<int32_t>(H, 1);
   if (w == 0 || h == 0) {
-    w = static_cast<uint32_t>(W);
-    h = static_cast<uint32_t>(H);
+    w = kMissingPictureWidth;
+    h = kMissingPictureHeight;
   }
   if (backWidth <= 0) backWidth = W;
   if (backHeight <= 0) backHeight = H;

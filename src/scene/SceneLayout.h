@@ -13,6 +13,11 @@ enum PicturePosition : int32_t {
   kPictureCapture = 3,  // drawing into a capture texture: stretched, no camera
 };
 
+// The size a slide without a picture is laid out in, for the black background and its objects alike:
+// the size a picture missing from its module is taken to have.
+inline constexpr uint32_t kMissingPictureWidth = 800;
+inline constexpr uint32_t kMissingPictureHeight = 600;
+
 struct SceneLayout {
   uint32_t pictureWidth = 0, pictureHeight = 0;  // the size the layout was made for (never 0)
   // The fit rectangle R: the whole picture at its own aspect, centred. In back-buffer pixels unless
@@ -30,8 +35,8 @@ struct SceneLayout {
 
 // The layout of a w × h picture on a W × H target. `backWidth`/`backHeight` are the back buffer's
 // size, used when the target is not a locked (pushed) render target. A missing picture (a size of 0)
-// is laid out as if it had the target's size, and a target of 0 as 1 × 1, so that nothing divides
-// by zero.
+// is laid out as if it were kMissingPictureWidth × kMissingPictureHeight (the scene gives its objects
+// the same size), and a target of 0 as 1 × 1, so that nothing divides by zero.
 SceneLayout ComputeSceneLayout(uint32_t w, uint32_t h, int32_t W, int32_t H, int32_t mode, bool locked,
                                int32_t backWidth, int32_t backHeight);
 

@@ -35,6 +35,8 @@ class MusicPlayer {
 
   // Index of the file now playing, or -1.
   int Current() const { return current_; }
+  // True when `files` is the list this player was last started with (the same entries, in order).
+  bool Holds(const std::vector<std::shared_ptr<QX_AudioFile>>& files) const { return files == files_; }
   // Index of the next file to play (the list's size after the last one).
   size_t Position() const { return position_; }
   bool Skipped(size_t index) const { return index < failed_.size() && failed_[index]; }

@@ -33,6 +33,9 @@ ShowAudio::~ShowAudio() {
 
 void ShowAudio::StartShow(const QX_SlideShow_Light& show) {
   if (!device_) return;
+  // One load starts the play list once, however many of the player's steps report it. The player keeps
+  // the entries of the list it plays, so a list of another load never looks like this one.
+  if (!show.audioFiles.empty() && music_.Holds(show.audioFiles)) return;
   music_.Start(show.audioFiles);
   const MusicSettings settings = settings_ ? settings_() : MusicSettings{};
   device_->SetPrimaryVolume(PrimaryVolumeHundredths(settings));

@@ -31,7 +31,7 @@ std::optional<uint32_t> WavLengthHundredths(const WavParseResult& wav) {
 
 std::optional<uint32_t> CompressedLengthHundredths(double seconds) {
   if (!std::isfinite(seconds) || seconds < 0) return std::nullopt;
-  return Clamp(std::floor(seconds * 100.0 + 0.5));
+  return Clamp(std::floor(seconds) * 100.0);
 }
 
 std::optional<uint32_t> CompressedLengthHundredths(std::span<const uint8_t> bytes) {

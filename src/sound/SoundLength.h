@@ -12,10 +12,10 @@ struct WavParseResult;
 // hundredth. Null when the bytes are not a WAV file we play.
 std::optional<uint32_t> WavLengthHundredths(const WavParseResult& wav);
 
-// A compressed sound (MP3): its decoded length rounded to the nearest hundredth, so that a timeline
-// shows it for as long as it lasts (whole seconds would cut off the rest, and all of a sound shorter
-// than a second). `seconds` is the decoded length when it is already known; otherwise the bytes are
-// decoded to measure it. Null when they cannot be decoded.
+// A compressed sound (MP3): its length in whole seconds (the fraction dropped) times 100. Shows are
+// timed in the authoring tool with exactly that length, so a 2.7 s sound is shown for 2 s and one
+// shorter than a second for none. `seconds` is the decoded length when it is already known; otherwise
+// the bytes are decoded to measure it. Null when they cannot be decoded.
 std::optional<uint32_t> CompressedLengthHundredths(double seconds);
 std::optional<uint32_t> CompressedLengthHundredths(std::span<const uint8_t> bytes);
 

@@ -209,7 +209,7 @@ TEST_P(JsonMistakeTest, IsAnErrorThatNamesThePath) {
 INSTANTIATE_TEST_SUITE_P(Paths, JsonMistakeTest, ::testing::ValuesIn(Mistakes()),
                          [](const auto& info) { return std::to_string(info.index); });
 
-TEST(JsonFieldIO, MalformedGuidInJsonNamesThePath) {
+TEST(JsonFieldIO, AMalformedGuidInJsonIsKeptButNotUsed) {
   QX_DocResManager m;
   m.GuidImages().push_back({});
   JsonWriterIO out;
@@ -218,12 +218,14 @@ TEST(JsonFieldIO, MalformedGuidInJsonNamesThePath) {
   doc["resources"]["guidImages"][0]["guid"] = "{not-a-guid}";
   JsonReaderIO in(doc);
   QX_DocResManager back;
-  try {
-    TransferItem(in, "resources", back);
-    FAIL();
-  } catch (const DocumentError& e) {
-    EXPECT_STREQ(e.what(), "resources.guidImages[0]: malformed GUID string \"{not-a-guid}\"");
-  }
+  TransferItem(in, "resources", back);
+  back.AfterRead(back.recordVersion);
+  ASSERT_EQ(back.DroppedGuidImages().size(), 1u);
+  EXPECT_EQ(back.DroppedGuidImages()[0], "\"{not-a-guid}\" is no GUID (0 bytes not used)");
+  EXPECT_EQ(back.FindGuidImage(Guid{}), nullptr);
+  JsonWriterIO again;
+  TransferItem(again, "resources", back);
+  EXPECT_EQ(again.Result()["resources"]["guidImages"][0]["guid"], "{not-a-guid}");
 }
 
 TEST(JsonFieldIO, ListItemsAreOneValueOrNamedFieldsNeverBoth) {

@@ -237,7 +237,7 @@ TEST(QX_DocResManager, GuidStringsAreWrittenInUpperCase) {
   EXPECT_EQ(written, expected);
 }
 
-TEST(QX_DocResManager, MalformedGuidStringsFailTheLoad) {
+TEST(QX_DocResManager, AMalformedGuidStringDropsOnlyItsOwnEntry) {
   const qx_string bad[] = {
       u"",
       u"B9448484-3BF8-4F41-BE94-608D2B0EFB80",
@@ -249,17 +249,22 @@ TEST(QX_DocResManager, MalformedGuidStringsFailTheLoad) {
   };
   for (const qx_string& text : bad) {
     SCOPED_TRACE(ToUtf8(text));
+    // The bad entry first, a good one after it: the good one is still found.
     ArchiveBytes b;
     b.Str(u"QX_DocResManager").U32(3).U32(0).U32(0).U32(0);
-    b.U32(1).Str(text).Str(u"").U8(1).U32(0).Str(u"");
-    try {
-      ReadManager(b.data);
-      FAIL();
-    } catch (const DocumentError& e) {
-      EXPECT_NE(std::string(e.what()).find("malformed GUID string \"" + ToUtf8(text) + "\""), std::string::npos)
-          << e.what();
-      EXPECT_NE(std::string(e.what()).find("resources.guidImages[0]"), std::string::npos) << e.what();
-    }
+    b.U32(2).Str(text).Str(u"").U8(1).U32(3).Bytes({1, 2, 3}).Str(u"");
+    b.Str(kGuidText).Str(u"").U8(1).U32(4).Bytes(kPng).Str(u"");
+    auto m = ReadManager(b.data);
+    ASSERT_EQ(m->GuidImages().size(), 2u);
+    ASSERT_NE(m->MalformedGuid(0), nullptr);
+    EXPECT_EQ(*m->MalformedGuid(0), text);
+    EXPECT_EQ(m->MalformedGuid(1), nullptr);
+    ASSERT_NE(m->FindGuidImage(*ParseGuid(kGuidText)), nullptr);
+    EXPECT_EQ(m->FindGuidImage(*ParseGuid(kGuidText))->image.data, kPng);
+    EXPECT_EQ(m->FindGuidImage(Guid{}), nullptr) << "the dropped entry is found under no GUID";
+    ASSERT_EQ(m->DroppedGuidImages().size(), 1u);
+    EXPECT_NE(m->DroppedGuidImages()[0].find("3 bytes not used"), std::string::npos);
+    EXPECT_EQ(WriteManager(*m), b.data) << "written back as it was";
   }
 }
 

@@ -63,4 +63,32 @@ double MeanDifference(const gfx::Pixels& a, const gfx::Pixels& b) {
   return sum / static_cast<double>(a.rgba.size());
 }
 
+Shift MeasureShift(const gfx::Pixels& earlier, const gfx::Pixels& later, int maxShift,
+                   const std::function<double(uint32_t)>& value, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
+  Shift best;
+  double bestError = -1;
+  for (int dy = -maxShift; dy <= maxShift; ++dy)
+    for (int dx = -maxShift; dx <= maxShift; ++dx) {
+      double error = 0;
+      size_t n = 0;
+      for (uint32_t y = y0; y < y1; ++y)
+        for (uint32_t x = x0; x < x1; ++x) {
+          const int sx = static_cast<int>(x) - dx, sy = static_cast<int>(y) - dy;
+          if (sx < static_cast<int>(x0) || sy < static_cast<int>(y0) || sx >= static_cast<int>(x1) ||
+              sy >= static_cast<int>(y1))
+            continue;
+          const double d = value(later.At(x, y)) - value(earlier.At(sx, sy));
+          error += d * d;
+          ++n;
+        }
+      if (n == 0) continue;
+      error /= static_cast<double>(n);
+      if (bestError < 0 || error < bestError) {
+        bestError = error;
+        best = {dx, dy};
+      }
+    }
+  return best;
+}
+
 }  // namespace gk::test

@@ -36,6 +36,15 @@ std::vector<uint8_t> EffectShowBytes(EffectShow show);
 // Mean absolute difference of two frames of one size, over every channel (0..255).
 double MeanDifference(const gfx::Pixels& a, const gfx::Pixels& b);
 
+// How far a pattern moved between two frames: the shift (dx, dy), each within ±maxShift pixels, that
+// best lays `earlier` shifted onto `later` (later(x, y) ≈ earlier(x − dx, y − dy)), compared by
+// `value` of each pixel over the pixels both cover, inside [x0, x1) × [y0, y1) of `later`.
+struct Shift {
+  int dx = 0, dy = 0;
+};
+Shift MeasureShift(const gfx::Pixels& earlier, const gfx::Pixels& later, int maxShift,
+                   const std::function<double(uint32_t)>& value, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1);
+
 // A scene that has a picture size and nothing else, for the values effects compute.
 class SizedScene : public QX_2D_Light {
  public:

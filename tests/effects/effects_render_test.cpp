@@ -1,6 +1,7 @@
 // The other screen effects and the underwater scene on real pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "EffectTestSupport.h"
@@ -173,6 +174,184 @@ TEST(EffectsRenderTest, WaterfallDrawsOnlyInsideItsQuadAndNothingWhenHidden) {
     if (hidden) EXPECT_EQ(inside, 0);
     else EXPECT_GT(inside, 1000);
   }
+}
+
+// A show of one picture and these effects, drawn at 0.1 s steps as a running show is; the frames at the
+// given times are returned.
+std::vector<gfx::Pixels> Frames(test::EffectShow show, const std::vector<float>& times) {
+  test::ShowRunner runner(test::EffectShowBytes(std::move(show)), kW, kH, kPictureStretch);
+  EXPECT_TRUE(runner.Ok());
+  std::vector<gfx::Pixels> frames;
+  if (!runner.Ok()) return frames;
+  size_t next = 0;
+  for (int i = 0; next < times.size(); ++i) {
+    const float t = i * 0.1f;
+    gfx::Pixels frame = runner.Frame(t);
+    if (std::fabs(t - times[next]) < 1e-3f) {
+      frames.push_back(std::move(frame));
+      ++next;
+    }
+  }
+  return frames;
+}
+
+double Luminance(uint32_t c) { return 0.299 * test::Red(c) + 0.587 * test::Green(c) + 0.114 * test::Blue(c); }
+
+// The centre of what a frame has brighter than the plain picture, inside the rectangle.
+std::pair<double, double> BrighterCentre(const gfx::Pixels& frame, const gfx::Pixels& plain, uint32_t x0, uint32_t y0,
+                                         uint32_t x1, uint32_t y1) {
+  double sum = 0, sx = 0, sy = 0;
+  for (uint32_t y = y0; y < y1; ++y)
+    for (uint32_t x = x0; x < x1; ++x) {
+      const double d = std::max(0.0, Luminance(frame.At(x, y)) - Luminance(plain.At(x, y)));
+      sum += d, sx += d * x, sy += d * y;
+    }
+  return sum > 0 ? std::pair{sx / sum, sy / sum} : std::pair{-1.0, -1.0};
+}
+
+// The waterfall's colour bands stream the way its Angle says: copies of a bright line show downstream
+// of it, further downstream as the band's phase grows.
+TEST(WaterfallDirectionTest, TheColourBandsStreamTowardTheAngle) {
+  struct Case {
+    uint32_t angle;
+    int dx, dy;
+  };
+  // Dark, with a bright cross through (80, 45).
+  const auto picture = test::MakePng(kW, kH, [](uint32_t x, uint32_t y) {
+    return (y >= 44 && y <= 46) || (x >= 79 && x <= 81) ? 0xFFFFFFu : 0x101010u;
+  });
+  for (const Case& c : {Case{270, 0, 1}, Case{90, 0, -1}, Case{0, 1, 0}, Case{180, -1, 0}}) {
+    SCOPED_TRACE(c.angle);
+    auto show = [&](bool withFall) {
+      test::EffectShow s;
+      s.picture = picture;
+      if (withFall) {
+        auto fall = Waterfall(1, 0, 10, 5, 150, 85);
+        fall->Angle.SetValue(c.angle);
+        fall->Distance.SetValue(60);  // a band travels a quarter of the picture each period
+        fall->Threshold.SetValue(100);
+        s.masks.push_back({fall->MaskId, test::MaskPng(0x00FFFFFF)});
+        s.objects.push_back(std::move(fall));
+      }
+      return s;
+    };
+    const auto plain = Frames(show(false), {1.3f, 1.5f});
+    const auto fall = Frames(show(true), {1.3f, 1.5f});
+    ASSERT_EQ(fall.size(), 2u);
+    test::SavePng(fall[1], "waterfall_bands_" + std::to_string(c.angle));
+    // Away from the line that runs along the fall, where the copies of the crossing line show.
+    const uint32_t x0 = c.dx ? 10 : 86, x1 = c.dx ? 150 : 150, y0 = c.dx ? 5 : 5, y1 = c.dx ? 40 : 85;
+    const auto [ax, ay] = BrighterCentre(fall[0], plain[0], x0, y0, x1, y1);
+    const auto [bx, by] = BrighterCentre(fall[1], plain[1], x0, y0, x1, y1);
+    ASSERT_GE(ax, 0);
+    ASSERT_GE(bx, 0);
+    const double along0 = (ax - 80) * c.dx + (ay - 45) * c.dy, along1 = (bx - 80) * c.dx + (by - 45) * c.dy;
+    EXPECT_GT(along0, 2) << "the copies lie downstream of the line";
+    EXPECT_GT(along1, along0 + 2) << "and move further downstream";
+  }
+}
+
+TEST(WaterfallDirectionTest, TheNoiseDriftsAlongTheFall) {
+  struct Case {
+    uint32_t angle;
+    int dx, dy;
+  };
+  for (const Case& c : {Case{270, 0, 1}, Case{90, 0, -1}, Case{0, 1, 0}}) {
+    SCOPED_TRACE(c.angle);
+    auto show = [&](bool withFall) {
+      test::EffectShow s;
+      s.picture = Picture();
+      if (withFall) {
+        auto fall = Waterfall(0, 150, 0, 0, kW, kH);
+        fall->Angle.SetValue(c.angle);
+        s.masks.push_back({fall->MaskId, test::MaskPng(0x00FFFFFF)});
+        s.objects.push_back(std::move(fall));
+      }
+      return s;
+    };
+    const auto plain = Frames(show(false), {1.0f});
+    const auto fall = Frames(show(true), {1.0f, 1.5f});
+    ASSERT_EQ(fall.size(), 2u);
+    ASSERT_EQ(plain.size(), 1u);
+    // What the noise did to the picture across x (red follows x): a field that drifts with the noise.
+    auto push = [&](const gfx::Pixels& frame) {
+      gfx::Pixels p = frame;
+      for (size_t i = 0; i + 3 < p.rgba.size(); i += 4)
+        p.rgba[i] = static_cast<uint8_t>(std::clamp(128 + 3 * (int(frame.rgba[i + 1]) - int(plain[0].rgba[i + 1])) +
+                                                        3 * (int(frame.rgba[i]) - int(plain[0].rgba[i])),
+                                                    0, 255));
+      return p;
+    };
+    const gfx::Pixels a = push(fall[0]), b = push(fall[1]);
+    test::SavePng(b, "waterfall_noise_" + std::to_string(c.angle));
+    const test::Shift shift =
+        test::MeasureShift(a, b, 8, [](uint32_t p) { return double(test::Red(p)); }, 10, 10, kW - 10, kH - 10);
+    EXPECT_GT(shift.dx * c.dx + shift.dy * c.dy, 1) << shift.dx << ", " << shift.dy;
+    EXPECT_LE(std::abs(shift.dx * c.dy - shift.dy * c.dx), 1) << shift.dx << ", " << shift.dy;
+  }
+}
+
+// A waterfall as the authoring tool writes it carries no effect of ours: an empty link, or a module id
+// that names none, still draws with our waterfall effect.
+TEST(WaterfallDirectionTest, AnAuthoredWaterfallDrawsWithOurEffect) {
+  const gfx::Pixels plain = Plain();
+  for (const ResourceKey& link : {ResourceKey{}, ResourceKey{u"common_res.dll", 12345}, ResourceKey{u"common_res.dll", 77}}) {
+    SCOPED_TRACE(ToUtf8(link.name) + " " + std::to_string(link.stamp));
+    auto fall = Waterfall(4, 150, 80, 20, 150, 60);
+    fall->EffectFile.key = link;
+    const gfx::Pixels frame = RunShow(MakeShow(List(std::move(fall))), 0.6f);
+    double inside = 0;
+    for (uint32_t y = 20; y < 60; ++y)
+      for (uint32_t x = 80; x < 150; ++x) inside += std::abs(Luminance(frame.At(x, y)) - Luminance(plain.At(x, y)));
+    EXPECT_GT(inside, 1000);
+  }
+}
+
+// Gradient orientation of a frame's brightness, in degrees from the screen's x axis counter-clockwise
+// (y up), modulo 180: the direction across the stripes of a striped frame.
+double StripeNormalDegrees(const gfx::Pixels& frame) {
+  double jxx = 0, jyy = 0, jxy = 0;
+  for (uint32_t y = 1; y + 1 < frame.height; ++y)
+    for (uint32_t x = 1; x + 1 < frame.width; ++x) {
+      const double gx = (Luminance(frame.At(x + 1, y)) - Luminance(frame.At(x - 1, y))) / 2;
+      const double gy = -(Luminance(frame.At(x, y + 1)) - Luminance(frame.At(x, y - 1))) / 2;  // y up
+      jxx += gx * gx, jyy += gy * gy, jxy += gx * gy;
+    }
+  double degrees = 0.5 * std::atan2(2 * jxy, jxx - jyy) * 180.0 / M_PI;
+  return degrees < 0 ? degrees + 180 : degrees;
+}
+
+// A 2:1 pattern turned by 30 degrees stays a pattern of rectangles: its stripes across x and its
+// stripes across y meet at right angles, and the pattern's x axis points 30 degrees up from the right.
+TEST(EffectsRenderTest, ATurnedNonSquarePatternKeepsItsRightAngles) {
+  const ResourceKey splitX{u"C:\\patterns\\left.png", 1}, splitY{u"C:\\patterns\\top.png", 2};
+  auto pattern = [](bool acrossX) {
+    image::Image img{16, 8, std::vector<uint8_t>(16 * 8 * 4, 0)};
+    for (uint32_t y = 0; y < 8; ++y)
+      for (uint32_t x = 0; x < 16; ++x)
+        if (acrossX ? x < 8 : y < 4)
+          for (int c = 0; c < 4; ++c) img.rgba[(y * 16 + x) * 4 + c] = 0xFF;
+    return image::EncodePng(img);
+  };
+  double normals[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    test::EffectShow show;
+    show.picture = test::MakePng(kW, kH, [](uint32_t, uint32_t) { return 0x000000u; });
+    auto brush = std::make_unique<QX_PatternBrush>();
+    brush->Pattern.key = i == 0 ? splitX : splitY;
+    brush->Angle.SetValue(30);
+    brush->PatternScale.SetValue(250);  // tiles of 40 × 20 pixels
+    show.masks.push_back({brush->MaskId, test::MaskPng(0x00FFFFFF)});
+    show.objects.push_back(std::move(brush));
+    show.images.push_back({i == 0 ? splitX : splitY, pattern(i == 0)});
+    const gfx::Pixels frame = RunShow(std::move(show), 0.2f);
+    test::SavePng(frame, i == 0 ? "pattern_turned_split_x" : "pattern_turned_split_y");
+    normals[i] = StripeNormalDegrees(frame);
+  }
+  double between = std::fabs(normals[0] - normals[1]);
+  if (between > 90) between = 180 - between;
+  EXPECT_NEAR(between, 90, 3) << normals[0] << " and " << normals[1];
+  EXPECT_NEAR(normals[0], 30, 3);
 }
 
 // The underwater scene: the whole slide, picture and objects, wobbles; a still one is the plain slide.

@@ -83,10 +83,11 @@ TEST(WavesParametersTest, DirectionAndNormalFollowAngleAndFlip) {
     std::vector<float> direction, normal;
   };
   const Case cases[] = {
-      {0, 0, {-1, 0}, {0, 1}},
-      {90, 0, {0, 1}, {1, 0}},  // Direction (0, −1): upwards on the screen
-      {0, 1, {-1, 0}, {-1, 0}},
-      {180, 0, {1, 0}, {0, -1}},
+      // "direction" is the way the crests travel, in picture axes (y down): toward the Angle.
+      {0, 0, {1, 0}, {0, 1}},
+      {90, 0, {0, -1}, {1, 0}},  // upwards on the screen
+      {0, 1, {1, 0}, {-1, 0}},
+      {180, 0, {-1, 0}, {0, -1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "angle " << c.angle << " flip " << c.flip);
@@ -249,7 +250,7 @@ TEST(WaterfallParametersTest, BandsAreStaggeredAndRiseAndFallOverAPeriod) {
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     EXPECT_NEAR(fall.Bands[i].shiftX, 0, 1e-5f);
-    EXPECT_NEAR(fall.Bands[i].shiftY, -f[i], 1e-4f);
+    EXPECT_NEAR(fall.Bands[i].shiftY, f[i], 1e-4f) << "shifted down the fall";
     EXPECT_NEAR(fall.Bands[i].transluency, 1 - std::fabs(2 * f[i] - 1), 1e-4f);
   }
   ExpectValues(Values(fall, "treshold"), {1});

@@ -4,6 +4,8 @@
 
 #include "EffectTestSupport.h"
 #include "effects/EffectResources.h"
+#include "platform/gfx/Device.h"
+#include "scene/DeviceResources.h"
 #include "scene/SceneContext.h"
 
 namespace gk {
@@ -36,7 +38,7 @@ class EffectResourcesTest : public testing::Test {
 
 const std::vector<uint8_t> kCompiledEffect = {0x01, 0x09, 0xFF, 0xFE, 0, 0, 0, 0};
 
-TEST_F(EffectResourcesTest, EffectsComeFromTheDocumentsBytesOrTheBuiltInLibrary) {
+TEST_F(EffectResourcesTest, EffectsAreOurOwnForTheirKeyWhateverBytesTheDocumentFiles) {
   struct Case {
     const char* what;
     ResourceKey key;
@@ -47,7 +49,8 @@ TEST_F(EffectResourcesTest, EffectsComeFromTheDocumentsBytesOrTheBuiltInLibrary)
       {"the document's compiled waves effect", {u"common_res.dll", 77}, kCompiledEffect, true},
       {"a module key the document does not carry", {u"common_res.dll", 88}, std::nullopt, true},
       {"module names ignore case", {u"COMMON_RES.DLL", 90}, std::nullopt, true},
-      {"bytes that are not a compiled effect", {u"common_res.dll", 75}, std::vector<uint8_t>{1, 2, 3, 4}, false},
+      {"bytes that are not a compiled effect still get ours", {u"common_res.dll", 75}, std::vector<uint8_t>{1, 2, 3, 4},
+       true},
       {"a key we have no effect for", {u"common_res.dll", 60000}, std::nullopt, false},
       {"a file the document does not carry", {u"C:\\\\effects\\\\glow.fx", 5}, std::nullopt, false},
   };
@@ -61,13 +64,16 @@ TEST_F(EffectResourcesTest, EffectsComeFromTheDocumentsBytesOrTheBuiltInLibrary)
       EXPECT_TRUE(effect->HasTechnique("MainFX"));
       EXPECT_EQ(GetEffect(c.key), effect) << "one effect per key, shared";
     }
+    if (c.bytes) {
+      EXPECT_EQ(manager.FindRecords(c.key)->back().data, *c.bytes) << "the document's bytes stay as filed";
+    }
   }
 }
 
 TEST_F(EffectResourcesTest, MasksByGuidAndTheirRenderTargets) {
   const Guid guid = test::WaveMaskGuid();
   EXPECT_EQ(GetGuidTexture(guid), nullptr);
-  EXPECT_EQ(GetGuidSurfaces(guid).textures[0], nullptr);
+  EXPECT_EQ(GetGuidSurfaces(guid), nullptr);
 
   manager.GuidImages().push_back({guid, u"", true, QX_Blob{test::MaskPng(0xFFFF0000), u""}});
   manager.AfterRead(3);
@@ -77,7 +83,8 @@ TEST_F(EffectResourcesTest, MasksByGuidAndTheirRenderTargets) {
   EXPECT_EQ(GetGuidTexture(guid), mask);
 
   GuidSurfaces surfaces = GetGuidSurfaces(guid);
-  for (const auto& target : surfaces.textures) {
+  ASSERT_NE(surfaces, nullptr);
+  for (const auto& target : surfaces->textures) {
     ASSERT_NE(target, nullptr);
     gfx::SurfacePtr level;
     target->GetSurfaceLevel(0, &level);
@@ -92,6 +99,43 @@ TEST_F(EffectResourcesTest, MasksByGuidAndTheirRenderTargets) {
   manager.GuidImages().push_back({other, u"", true, QX_Blob{{1, 2, 3}, u""}});
   manager.AfterRead(3);
   EXPECT_EQ(GetGuidTexture(other), nullptr);
+}
+
+// A device reset with effects and mask surfaces alive: the resource table lets go of the render targets
+// (the reset would fail otherwise), tells the effects, and afterwards the surfaces are fresh copies of
+// their masks again.
+TEST_F(EffectResourcesTest, ADeviceResetRemakesTheMaskSurfacesAndKeepsTheEffects) {
+  const Guid guid = test::WaveMaskGuid();
+  manager.GuidImages().push_back({guid, u"", true, QX_Blob{test::MaskPng(0xFF00FF00), u""}});
+  manager.AfterRead(3);
+  DeviceResources& resources = DeviceResources::Attach(manager, *device);
+  GuidSurfaces surfaces = GetGuidSurfaces(guid);
+  ASSERT_NE(surfaces, nullptr);
+  ASSERT_TRUE(surfaces->Ready());
+  gfx::EffectPtr effect = GetEffect({u"common_res.dll", 77});
+  ASSERT_NE(effect, nullptr);
+  effect->SetTexture("Background", surfaces->Current());  // a render target held as a parameter
+
+  manager.SuspendDeviceResources();
+  EXPECT_FALSE(surfaces->Ready());
+  device->SimulateDeviceLoss(1);
+  EXPECT_EQ(device->TestCooperativeLevel(), gfx::D3DERR_DEVICELOST);
+  ASSERT_EQ(device->TestCooperativeLevel(), gfx::D3DERR_DEVICENOTRESET);
+  ASSERT_EQ(device->Reset(device->GetPresentParameters()), gfx::D3D_OK);
+  manager.ResumeDeviceResources();
+
+  ASSERT_TRUE(surfaces->Ready());
+  EXPECT_EQ(surfaces->width, 512u);
+  for (const auto& target : surfaces->textures) {
+    gfx::SurfacePtr level;
+    target->GetSurfaceLevel(0, &level);
+    const gfx::Pixels pixels = device->ReadPixels(level);
+    for (auto [x, y] : {std::pair{0u, 0u}, {300u, 100u}, {511u, 511u}})
+      EXPECT_TRUE(test::Near(pixels.At(x, y), 0x00FF00, 1)) << x << "," << y;
+  }
+  EXPECT_EQ(GetEffect({u"common_res.dll", 77}), effect) << "the same effect goes on";
+  EXPECT_TRUE(effect->HasTechnique("Main"));
+  (void)resources;
 }
 
 }  // namespace

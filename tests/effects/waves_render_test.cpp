@@ -2,10 +2,12 @@
 // mask and a zero amplitude leave it as it is, and the scene capture chains effects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "EffectTestSupport.h"
 #include "effects/QX_WavesFX.h"
+#include "platform/gfx/Device.h"
 #include "scene/SceneLayout.h"
 
 namespace gk {
@@ -92,6 +94,65 @@ TEST(WavesRenderTest, TheWavesMoveOverTime) {
   const gfx::Pixels c = runner.Frame(2.1f);  // no time passed: no move
   EXPECT_GT(test::MeanDifference(a, b), 1.0);
   EXPECT_LT(test::MeanDifference(b, c), 0.01);
+}
+
+// What the waves did to the picture in one channel, as a picture of its own (128: untouched), so that
+// the moving wave pattern can be followed from frame to frame without the still picture under it.
+gfx::Pixels Push(const gfx::Pixels& frame, const gfx::Pixels& plain, int channel) {
+  gfx::Pixels push = frame;
+  for (size_t i = 0; i + 3 < push.rgba.size(); i += 4) {
+    const int d = int(frame.rgba[i + channel]) - int(plain.rgba[i + channel]);
+    push.rgba[i] = static_cast<uint8_t>(std::clamp(128 + 4 * d, 0, 255));
+  }
+  return push;
+}
+
+TEST(WavesRenderTest, TheWavesTravelTowardTheirAngle) {
+  const gfx::Pixels plain = Plain();
+  struct Case {
+    uint32_t angle;
+    int channel;    // the channel the push shows in (across the travel)
+    int dx, dy;     // the way the crests go on screen
+  };
+  for (const Case& c : {Case{0, 1, 1, 0}, Case{90, 0, 0, -1}, Case{180, 1, -1, 0}, Case{270, 0, 0, 1}}) {
+    SCOPED_TRACE(c.angle);
+    std::vector<std::unique_ptr<QX_ABObj_Constructor>> objects;
+    objects.push_back(MakeWaves(Waves{.angle = c.angle}));
+    test::ShowRunner runner(test::EffectShowBytes(Show(std::move(objects), 0x00FFFFFF)), kW, kH, kPictureStretch);
+    ASSERT_TRUE(runner.Ok());
+    const gfx::Pixels a = Push(runner.Frame(2.0f), plain, c.channel);
+    const gfx::Pixels b = Push(runner.Frame(2.1f), plain, c.channel);
+    test::SavePng(a, "waves_push_" + std::to_string(c.angle));
+    const test::Shift shift =
+        test::MeasureShift(a, b, 8, [](uint32_t p) { return double(test::Red(p)); }, 8, 8, kW - 8, kH - 8);
+    EXPECT_GT(shift.dx * c.dx + shift.dy * c.dy, 0) << "moved " << shift.dx << ", " << shift.dy;
+    EXPECT_EQ(shift.dx * c.dy - shift.dy * c.dx, 0) << "moved " << shift.dx << ", " << shift.dy;
+  }
+}
+
+// A device reset in the middle of a show whose effects have masks and read the captured scene: the reset
+// succeeds (nothing keeps a render target) and the frames after it look as they did.
+TEST(WavesRenderTest, AfterADeviceResetTheMaskedEffectsDrawAsBefore) {
+  std::vector<std::unique_ptr<QX_ABObj_Constructor>> objects;
+  objects.push_back(MakeWaves(Waves{.angle = 0, .fxMode = 1}));
+  objects.push_back(MakeWaves(Waves{.angle = 90}));
+  test::ShowRunner runner(test::EffectShowBytes(Show(std::move(objects), 0x80FFFFFF)), kW, kH, kPictureStretch);
+  ASSERT_TRUE(runner.Ok());
+  runner.Frame(1.9f);
+  const gfx::Pixels before = runner.Frame(2.0f);
+
+  runner.Select();
+  runner.Show().SuspendDeviceObjects();
+  runner.device->SimulateDeviceLoss(1);
+  EXPECT_EQ(runner.device->TestCooperativeLevel(), gfx::D3DERR_DEVICELOST);
+  ASSERT_EQ(runner.device->TestCooperativeLevel(), gfx::D3DERR_DEVICENOTRESET);
+  ASSERT_EQ(runner.device->Reset(runner.device->GetPresentParameters()), gfx::D3D_OK);
+  runner.Show().ResumeDeviceObjects();
+
+  const gfx::Pixels after = runner.Frame(2.0f);
+  test::SavePng(after, "waves_after_reset");
+  EXPECT_GT(ChannelDifference(after, Plain(), 1), 2.0) << "the waves still move the picture";
+  EXPECT_LT(test::MeanDifference(after, before), 0.01);
 }
 
 TEST(WavesRenderTest, WhatLeavesThePictureAsItIs) {

@@ -24,6 +24,10 @@
 #include "particles/QX_GrassConstructor.h"
 #include "particles/QX_LightingConstructor.h"
 #include "particles/QX_SparkleConstructor.h"
+#include "platform/gfx/Device.h"
+#include "platform/image/Image.h"
+#include "scene/DeviceResources.h"
+#include "scene/SceneContext.h"
 
 namespace gk {
 namespace {
@@ -233,21 +237,40 @@ TEST(ParticleRecords, FlowCopyRecomputesItsStream) {
 }
 
 TEST(ParticleRecords, Version1TexturesAreFiledWhenTheObjectIsBuilt) {
+  // Filed records give the sprite its texture set: one texture per record, the frame times with them.
+  // (What the sprites then show is looked at in render_test.)
+  gfx::PresentParameters params;
+  params.backBufferWidth = params.backBufferHeight = 16;
+  std::string error;
+  auto device = gfx::Device::CreateHeadless(params, &error);
+  if (!device) GTEST_SKIP() << "no headless device: " << error;
+  SetCurrentDevice(device.get());
   QX_DocResManager manager;
   QX_DocResManager::SetCurrent(&manager);
+  DeviceResources::Attach(manager, *device);
   QX_FishConstructor fish;
   ResourceRecord record;
   record.path = u"C:\\old\\fish.png";
-  record.data = {1, 2, 3};
-  fish.version1Records = {record};
-  fish.version1FrameTimes = {0.5f};
+  image::Image frame{4, 2, std::vector<uint8_t>(4 * 2 * 4, 0xFF)};
+  record.data = image::EncodePng(frame);
+  fish.version1Records = {record, record};
+  fish.version1FrameTimes = {0.5f, 0.25f};
   auto object = fish.CreateRenderObject();
-  QX_DocResManager::SetCurrent(nullptr);
   ASSERT_NE(object, nullptr);
   auto& owner = dynamic_cast<QX_FishConstructor&>(object->Owner());
   EXPECT_FALSE(owner.texture.Empty()) << "the sprite's image link points at the filed records";
-  EXPECT_NE(manager.FindRecords(owner.texture.key), nullptr);
+  ASSERT_NE(manager.FindRecords(owner.texture.key), nullptr);
+  EXPECT_EQ(manager.FindRecords(owner.texture.key)->size(), 2u);
+  const TextureSet& set = GetTextureSet(owner.texture.key);
+  ASSERT_EQ(set.textures.size(), 2u);
+  EXPECT_NE(set.textures[0], nullptr);
+  EXPECT_EQ(set.width, 4u);
+  EXPECT_FLOAT_EQ(set.aspect, 0.5f);
+  EXPECT_EQ(set.frameTimes, (std::vector<float>{0.5f, 0.25f}));
   EXPECT_FALSE(fish.HasVersion1Textures());
+  object.reset();
+  QX_DocResManager::SetCurrent(nullptr);
+  SetCurrentDevice(nullptr);
 }
 
 // A glowing kind: the glow record and the effect record inside it.

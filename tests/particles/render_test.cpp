@@ -336,5 +336,82 @@ TEST(ParticleRender, GlowLightsTheSceneAroundItsSprites) {
   }
 }
 
+// Sprite records of version 1 carry their pictures inside themselves. Filed when the object is built,
+// they are what the sprites show: a file record as well as one under a module key that our built-in
+// library also has (the document's own picture wins over our stand-in).
+TEST(ParticleRender, Version1SpritesDrawThePicturesTheyCarry) {
+  struct Case {
+    const char* what;
+    const char16_t* path;
+    const char16_t* module;
+    int32_t id;
+  };
+  for (const Case& c : {Case{"file record", u"C:\\old\\fog.png", u"", 0},
+                        Case{"module record", u"", u"common_res.dll", 38}}) {
+    SCOPED_TRACE(c.what);
+    RenderRig rig(0x101010);
+    REQUIRE_DEVICE(rig);
+    QX_FogConstructor fog;
+    fog.count.value = 40;
+    fog.sizeScale.value = 40;
+    fog.colour.value = 0x00FFFFFF;
+    ResourceRecord record;
+    record.path = c.path;
+    record.module = c.module;
+    record.id = c.id;
+    record.data = Png(16, 16, [](uint32_t, uint32_t) { return 0xFFFF2000u; });  // opaque orange-red
+    fog.version1Records = {record};
+    test::Seeded(1);
+    rig.Add(fog);
+    gfx::Pixels frame;
+    for (float t = 0.1f; t < 2.0f; t += 0.1f) frame = rig.Frame(t);
+    Save(frame, std::string("fog_version1_") + (c.id ? "module" : "file"));
+    int red = 0, other = 0;
+    for (uint32_t y = 0; y < kHeight; ++y)
+      for (uint32_t x = 0; x < kWidth; ++x) {
+        const uint32_t p = frame.At(x, y);
+        if (Red(p) > 0x10 + 40 && Green(p) < Red(p) / 2 && Blue(p) < 0x10 + 10) ++red;
+        else if (Green(p) > 0x10 + 20 || Blue(p) > 0x10 + 20) ++other;
+      }
+    EXPECT_GT(red, 300) << "the fog shows the picture it carries";
+    EXPECT_EQ(other, 0) << "and nothing of a stand-in";
+  }
+}
+
+// A device reset with a glowing object alive: the glow targets belong to the resource table, which lets
+// go of them before the reset (so that it succeeds) and makes them again after it; the next frame looks
+// as before.
+TEST(ParticleRender, AGlowingObjectLooksTheSameAfterADeviceReset) {
+  RenderRig rig(0x303030);
+  REQUIRE_DEVICE(rig);
+  StillGlow glow;
+  glow.effectLink.key = kGlowEffect;
+  glow.count.value = 1;
+  glow.sizeScale.value = 40;
+  glow.texture.key = kCoreSprite;
+  glow.secondTexture.key = kSoftSprite;
+  glow.glowColour.value = 0x000000FF;
+  glow.colour.value = 0x00FF0000;
+  glow.blendMode.value = 1;
+  glow.relLeft = glow.relRight = 0.5f;
+  glow.relTop = glow.relBottom = 0.5f;
+  rig.Add(glow);
+  const gfx::Pixels before = rig.Frame(0.1f);
+
+  rig.Select();
+  rig.scene.SuspendDeviceObjects();
+  rig.device->SimulateDeviceLoss(1);
+  EXPECT_EQ(rig.device->TestCooperativeLevel(), gfx::D3DERR_DEVICELOST);
+  ASSERT_EQ(rig.device->TestCooperativeLevel(), gfx::D3DERR_DEVICENOTRESET);
+  ASSERT_EQ(rig.device->Reset(rig.device->GetPresentParameters()), gfx::D3D_OK)
+      << "every render target was let go of";
+  rig.scene.ResumeDeviceObjects();
+
+  const gfx::Pixels after = rig.Frame(0.1f);
+  Save(after, "glow_after_reset");
+  EXPECT_GT(Red(after.At(64 + 10, 48)), 0x30 + 20) << "the glow is drawn again";
+  EXPECT_EQ(after.rgba, before.rgba);
+}
+
 }  // namespace
 }  // namespace gk

@@ -149,5 +149,30 @@ TEST(CameraRenderTest, DisabledCameraGivesTheSameFrameEveryTime) {
   for (float t : {1.0f, 4.0f, 9.5f}) EXPECT_EQ(runner.Frame(t).rgba, first) << t;
 }
 
+TEST(CameraRenderTest, ZoomZeroDrawsThePictureAtItsOwnSize) {
+  // A camera with Zoom 0 takes it as 100 %: the picture shows unzoomed, no pixel is left undrawn.
+  for (uint32_t zoom : {0u, 100u}) {
+    SeedRandom(1);
+    std::vector<test::SlideSetup> slides(1);
+    slides[0].picture = Checker();
+    slides[0].camera = true;
+    slides[0].zoom = zoom;
+    slides[0].speed = 0;  // no pan: the two frames compare pixel for pixel
+    test::ShowRunner runner(test::MakeShowBytes(std::move(slides)), 160, 90, kPictureFill);
+    ASSERT_TRUE(runner.Ok());
+    gfx::Pixels px = runner.Frame(1.5f);
+    if (zoom == 0) test::SavePng(px, "camera_zoom0");
+    for (uint32_t y = 0; y < 90; y += 3)
+      for (uint32_t x = 0; x < 160; x += 3) {
+        const uint32_t c = px.At(x, y);
+        ASSERT_TRUE(test::Near(c, 0xE0E0E0, 40) || test::Near(c, 0x2040C0, 40))
+            << "zoom " << zoom << " at " << x << "," << y << ": " << std::hex << c;
+      }
+    // 320 × 180 shown in 160 × 90: each 20-pixel check is 10 pixels wide.
+    EXPECT_TRUE(test::Near(px.At(5, 5), 0x2040C0, 40)) << zoom;
+    EXPECT_TRUE(test::Near(px.At(15, 5), 0xE0E0E0, 40)) << zoom;
+  }
+}
+
 }  // namespace
 }  // namespace gk

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "params/PictureSize.h"
+#include "scene/SceneDocument.h"
 #include "scene/SceneLayout.h"
 #include "scene/SceneTestSupport.h"
 
@@ -138,6 +140,51 @@ TEST(SceneLayoutRenderTest, MissingPictureShowsBlack) {
   ASSERT_EQ(px.width, 320u);
   for (auto [x, y] : {std::pair{0u, 0u}, {160u, 100u}, {319u, 199u}})
     EXPECT_TRUE(test::Near(px.At(x, y), 0x000000, 0)) << std::hex << px.At(x, y);
+}
+
+TEST(SceneLayoutRenderTest, MissingPictureLaysOutTheSlideAndItsObjectsInOneFallbackSize) {
+  // A previous slide's 1920 × 1080 picture must not leak into the size the objects of a slide without
+  // a picture are placed by: background layout, scene metrics and the objects' picture size agree.
+  std::vector<test::SlideSetup> slides(2);
+  slides[0].picture = BandedPicture(1920, 1080);
+  test::ShowRunner runner(test::MakeShowBytes(std::move(slides)), 320, 200, kPictureFit);
+  ASSERT_TRUE(runner.Ok());
+  runner.Frame(0);
+  runner.Select();
+  runner.Show().slides[1]->scene->SetTargetSize(1, 1);
+  EXPECT_EQ(runner.viewState.PictureWidth, kMissingPictureWidth);
+  EXPECT_EQ(runner.viewState.PictureHeight, kMissingPictureHeight);
+  EXPECT_EQ(CurrentSceneMetrics().PictureWidth, kMissingPictureWidth);
+  EXPECT_EQ(CurrentSceneMetrics().PictureHeight, kMissingPictureHeight);
+  EXPECT_EQ(PictureWidth(), kMissingPictureWidth);
+  EXPECT_EQ(PictureHeight(), kMissingPictureHeight);
+}
+
+// A document that carries its own picture under a module key draws that picture: never our built-in
+// stand-in for the key (id 38 is a sprite of our library), never one of the player's own pictures (id 5
+// is the loading picture, 2 the lake). The record is filed as the authoring tool files it: module and
+// id, no path.
+TEST(SceneLayoutRenderTest, ADocumentsOwnPictureUnderAModuleKeyWins) {
+  for (int64_t id : {38, 5, 2, 6}) {
+    SCOPED_TRACE(id);
+    std::vector<test::SlideSetup> slides(1);
+    SceneDocument doc = test::MakeShow(std::move(slides));
+    const ResourceKey key{u"common_res.dll", id};
+    doc.slideshow->slides[0]->scene->Picture = key;
+    ResourceRecord record;
+    record.module = key.name;
+    record.id = static_cast<int32_t>(id);
+    record.data = BandedPicture(320, 200);
+    doc.resources->ImageRecords().push_back({key, {record}});
+    doc.resources->AfterRead(3);
+    test::ShowRunner runner(WriteSceneDocument(doc), 320, 200, kPictureStretch);
+    ASSERT_TRUE(runner.Ok());
+    const gfx::Pixels px = runner.Frame(1.5f);
+    test::SavePng(px, "own_module_picture_" + std::to_string(id));
+    EXPECT_TRUE(test::Near(px.At(10, 100), kRed, 8)) << std::hex << px.At(10, 100);
+    EXPECT_TRUE(test::Near(px.At(160, 100), kGreen, 8)) << std::hex << px.At(160, 100);
+    EXPECT_TRUE(test::Near(px.At(310, 100), kBlue, 8)) << std::hex << px.At(310, 100);
+  }
 }
 
 }  // namespace

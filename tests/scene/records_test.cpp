@@ -68,16 +68,17 @@ TEST(SceneDocumentTest, AcceptsAnyHeaderAndEmptyLists) {
   }
 }
 
-TEST(SceneDocumentTest, TrailingBytesAreAnError) {
-  auto bytes = ThreeSlides();
-  bytes.push_back(0);
-  try {
-    LoadSceneDocument(bytes);
-    FAIL() << "a document with a trailing byte was accepted";
-  } catch (const DocumentError& e) {
-    EXPECT_EQ(e.Code(), D3DAPPERR_MEDIANOTFOUND);
-    EXPECT_NE(std::string(e.what()).find("follow"), std::string::npos) << e.what();
-  }
+TEST(SceneDocumentTest, BytesAfterTheResourceTableAreKeptAsideAndOtherwiseIgnored) {
+  // A newer authoring tool may append data: the show plays as without it, and writing gives it back.
+  const auto plain = ThreeSlides();
+  auto bytes = plain;
+  bytes.insert(bytes.end(), {0x00, 0x07, 0xFF});
+  SceneDocument doc = LoadSceneDocument(bytes);
+  EXPECT_EQ(doc.trailing, (std::vector<uint8_t>{0x00, 0x07, 0xFF}));
+  EXPECT_EQ(doc.trailingOffset, plain.size());
+  EXPECT_EQ(doc.slideshow->slides.size(), LoadSceneDocument(plain).slideshow->slides.size());
+  EXPECT_EQ(WriteSceneDocument(doc), bytes);
+  EXPECT_TRUE(LoadSceneDocument(plain).trailing.empty());
 }
 
 TEST(SceneDocumentTest, UnknownSceneClassFailsTheWholeLoad) {

@@ -215,6 +215,30 @@ TEST_F(PlayList, StoppedMusicIgnoresEventsUntilResumed) {
 
 // The whole path of a show: the document's play list through ShowAudio on the live device, whose
 // output SDL's "disk" driver writes to a file in real time.
+TEST(ShowMusic, TheMusicStartsOncePerDocumentLoad) {
+  // Loading reports the show twice (the display's load and the player's frame step): the first file
+  // must play on, not start over. Another show's load starts its own list.
+  OfflineAudioDevice device;
+  ShowAudio audio(&device, nullptr);
+  QX_SlideShow_Light show;
+  show.audioFiles = {Entry(Tone(0.2)), Entry(Tone(0.6))};
+  audio.StartShow(show);
+  device.AdvanceTo(0.15);
+  audio.PumpMediaEvents();
+  audio.StartShow(show);
+  for (double t = 0.15; t <= 0.6; t += kFrame) {
+    device.AdvanceTo(t);
+    audio.PumpMediaEvents();
+  }
+  EXPECT_EQ(audio.Music().Current(), 1);
+  EXPECT_NEAR(test::Level(device, 0.35, 0.55), 0.6 * kSineRms, 0.01) << "the second file follows the first";
+
+  QX_SlideShow_Light other;
+  other.audioFiles = {Entry(Tone(0.4))};
+  audio.StartShow(other);
+  EXPECT_EQ(audio.Music().Current(), 0);
+}
+
 TEST(LiveMusic, TheShowsPlayListIsAudibleOnTheDiskDriver) {
   fs::create_directories(GK_TEST_OUTPUT);
   const fs::path raw = fs::path(GK_TEST_OUTPUT) / "music_live.raw";

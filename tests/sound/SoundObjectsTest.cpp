@@ -113,18 +113,18 @@ TEST(SoundLengthTest, WavLengthIsTheDataOverTheByteRateRounded) {
   EXPECT_FALSE(WavLengthHundredths(ParseWav(std::vector<uint8_t>{1, 2, 3})));
 }
 
-TEST(SoundLengthTest, CompressedLengthIsRoundedToHundredths) {
+TEST(SoundLengthTest, CompressedLengthIsWholeSecondsTimes100) {
   EXPECT_EQ(CompressedLengthHundredths(2.0), 200u);
-  EXPECT_EQ(CompressedLengthHundredths(0.304), 30u);
-  EXPECT_EQ(CompressedLengthHundredths(0.306), 31u);
+  EXPECT_EQ(CompressedLengthHundredths(2.99), 200u);
+  EXPECT_EQ(CompressedLengthHundredths(3.0), 300u);
+  EXPECT_EQ(CompressedLengthHundredths(0.306), 0u);
   EXPECT_FALSE(CompressedLengthHundredths(std::nan("")));
   EXPECT_FALSE(CompressedLengthHundredths(-1.0));
   // Measured from the bytes when nothing has decoded them yet: a 0.3 s MP3 (with the encoder's
-  // padding) and bytes that are no sound at all.
+  // padding) lasts no whole second; bytes that are no sound at all have no length.
   auto mp3 = CompressedLengthHundredths(Fixture("tone440.mp3"));
   ASSERT_TRUE(mp3);
-  EXPECT_GE(*mp3, 30u);
-  EXPECT_LE(*mp3, 40u);
+  EXPECT_EQ(*mp3, 0u);
   EXPECT_FALSE(CompressedLengthHundredths(std::vector<uint8_t>(100, 0x55)));
 }
 
@@ -144,6 +144,21 @@ TEST_F(SoundShow, AWavSoundTimesItsTimelineByItsLength) {
   EXPECT_EQ(wav->Timeline().fadeInTime.value, 70u);
   EXPECT_EQ(object->Kind(), 1);
   EXPECT_FALSE(object->NeedsSceneTexture());
+}
+
+TEST_F(SoundShow, AWavWithAnUnknownDataSizePlaysTheSamplesThatAreThere) {
+  // As streaming writers leave it: the data chunk's size 0xFFFFFFFF.
+  auto bytes = ToneWav(440, 1.0, 0.5, 22050);  // 44 100 bytes of samples: one second
+  for (int i = 0; i < 4; ++i) bytes[40 + i] = 0xFF;
+  AddWave(kBells, bytes);
+  std::vector<std::unique_ptr<QX_ABObj_Constructor>> sounds;
+  sounds.push_back(Wav(1));
+  show_.slides = {Slide(3, std::move(sounds))};
+  Prepare();
+  RunTo(1.5);
+  EXPECT_EQ(show_.slides[0]->SoundList[0]->Owner().Timeline().shownDuration.min.value, 100u);
+  EXPECT_NEAR(Level(0.1, 0.9), 0.5 * kSineRms, 0.02);
+  EXPECT_EQ(Level(1.1, 1.4), 0.0) << "one second of sound, then its hidden phase";
 }
 
 TEST_F(SoundShow, ALoopingWavSoundStopsWhenItsSlideEnds) {
@@ -177,9 +192,10 @@ TEST_F(SoundShow, ASoundThatCyclesReplaysInEachShownPhase) {
   EXPECT_GT(Level(3.4, 3.6), 0.3);
 }
 
-TEST_F(SoundShow, AnMp3SoundPlaysItsLengthThenWaitsForTheNextShownPhase) {
+TEST_F(SoundShow, AnMp3SoundPlaysItsWholeSecondsThenWaitsForTheNextShownPhase) {
+  // 1.4 s of sound: shown for 1 s (its whole seconds), hidden for 1 s, then from the beginning again.
   auto mp3 = std::make_unique<QX_MP3_Constructor>();
-  mp3->soundFile.data = Fixture("tone440.mp3");
+  mp3->soundFile.data = Fixture("tone440_1400ms.mp3");
   mp3->soundFile.name = u"C:\\Music\\tone440.mp3";
   mp3->Timeline().mode.value = 1;
   mp3->Timeline().hiddenDuration.min.value = 100;
@@ -190,11 +206,11 @@ TEST_F(SoundShow, AnMp3SoundPlaysItsLengthThenWaitsForTheNextShownPhase) {
   Prepare();
   RunTo(3.0);
   const auto& shown = show_.slides[0]->SoundList[0]->Owner().Timeline().shownDuration;
-  EXPECT_GE(shown.min.value, 30u);
-  EXPECT_LE(shown.min.value, 40u);
-  EXPECT_GT(Level(0.1, 0.3), 0.2);
-  EXPECT_EQ(Level(0.6, 1.3), 0.0);
-  EXPECT_GT(Level(1.6, 1.8), 0.2) << "starts again from the beginning";
+  EXPECT_EQ(shown.min.value, 100u);
+  EXPECT_EQ(shown.max.value, 100u);
+  EXPECT_GT(Level(0.1, 0.9), 0.2);
+  EXPECT_EQ(Level(1.1, 1.9), 0.0) << "the last 0.4 s is cut off with the shown phase";
+  EXPECT_GT(Level(2.1, 2.3), 0.2) << "starts again from the beginning";
 }
 
 TEST_F(SoundShow, AnAlwaysShownMp3SoundStartsOverWhenItEnds) {
@@ -288,15 +304,13 @@ TEST_F(SoundShow, ReleasingDeviceResourcesStopsTheMusicAndKeepsTheSoundLevel) {
 
 TEST_F(SoundShow, SoundDataThatCannotBePlayedStaysSilent) {
   const auto good = ToneWav(440, 0.3, 0.5, 22050);
-  std::vector<uint8_t> cut(good.begin(), good.begin() + 60);
+  std::vector<uint8_t> cut(good.begin(), good.begin() + 30);
   const std::vector<std::pair<const char*, std::vector<uint8_t>>> wavs = {
       {"empty", {}},
       {"not RIFF", std::vector<uint8_t>(200, 0xAB)},
-      {"cut off inside its data", cut},
+      {"cut off inside its format", cut},
       {"ADPCM", Riff({{"fmt ", FmtBody(2, 1, 22050, 4)}, {"data", std::vector<uint8_t>(400, 1)}})},
       {"no data chunk", Riff({{"fmt ", FmtBody(1, 1, 22050, 16)}})},
-      {"data larger than the file", Riff({{"fmt ", FmtBody(1, 1, 22050, 16)}, {"data", std::vector<uint8_t>(100)}},
-                                         "WAVE", {}, true, 0x7FFFFFF0)},
       {"an MP3 where a WAV belongs", Fixture("tone440.mp3")},
   };
   for (size_t i = 0; i < wavs.size(); ++i) {
@@ -351,7 +365,7 @@ TEST(SoundWithoutDevice, ASilentShowKeepsTheTimingOfAnAudibleOne) {
   auto wav = std::make_unique<QX_WAV_Constructor>();
   wav->waveLink.key = kBells;
   auto mp3 = std::make_unique<QX_MP3_Constructor>();
-  mp3->soundFile.data = Fixture("tone440.mp3");
+  mp3->soundFile.data = Fixture("tone440_1400ms.mp3");
   QX_SlideShow_Light show;
   std::vector<std::unique_ptr<QX_ABObj_Constructor>> sounds;
   sounds.push_back(std::move(wav));
@@ -366,7 +380,7 @@ TEST(SoundWithoutDevice, ASilentShowKeepsTheTimingOfAnAudibleOne) {
     audio.PumpMediaEvents();
   }
   EXPECT_EQ(slide->SoundList[0]->Owner().Timeline().shownDuration.min.value, 200u);
-  EXPECT_GE(slide->SoundList[1]->Owner().Timeline().shownDuration.min.value, 30u);
+  EXPECT_EQ(slide->SoundList[1]->Owner().Timeline().shownDuration.min.value, 100u);
   audio.ReleaseDeviceResources();
   QX_DocResManager::SetCurrent(nullptr);
 }

@@ -128,7 +128,8 @@ TEST(Shows, EachJsonCompilesToItsCommittedDocument) {
 TEST(Shows, DemoHoldsTheEmbeddedDocumentsObjectsAndReadsToItsLastByte) {
   const std::vector<uint8_t> bytes = ReadBytes(AssetsFolder() / "shows" / "demo" / "demo.show");
   ASSERT_FALSE(bytes.empty());
-  SceneDocument doc = LoadSceneDocument(bytes);  // throws when bytes follow the resource table
+  SceneDocument doc = LoadSceneDocument(bytes);
+  EXPECT_TRUE(doc.trailing.empty()) << "read to its last byte";
   EXPECT_EQ(WriteSceneDocument(doc), bytes);
   EXPECT_EQ(doc.header, u"VNT v 4.0.0");
   ASSERT_EQ(doc.slideshow->slides.size(), 1u);

@@ -41,7 +41,6 @@ TEST(InfoCommandTest, BadFilesGiveOneLineAndExitOne) {
       {"empty.show", ""},
       {"text.show", "this is not a show"},
       {"truncated.show", bytes.substr(0, bytes.size() / 2)},
-      {"trailing.show", bytes + "x"},
   };
   for (const auto& [name, content] : files) {
     ToolRun run = RunTool("info " + WriteFile(name, content));
@@ -53,6 +52,18 @@ TEST(InfoCommandTest, BadFilesGiveOneLineAndExitOne) {
   ToolRun missing = RunTool("info /nonexistent/show.scr");
   EXPECT_EQ(missing.status, 1);
   EXPECT_FALSE(missing.err.empty());
+}
+
+TEST(InfoCommandTest, ReportsBytesAfterTheResourceTable) {
+  std::ifstream demo(Demo(), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(demo)), std::istreambuf_iterator<char>());
+  ToolRun run = RunTool("info " + WriteFile("trailing.show", bytes + "xyz"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("slides: 3"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("after the resource table: 3 bytes at offset " + std::to_string(bytes.size()) + " (not read)"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(RunTool("info " + Demo()).out.find("after the resource table"), std::string::npos);
 }
 
 TEST(InfoCommandTest, UsageErrors) {

@@ -56,8 +56,16 @@ WavParseResult ParseWav(std::span<const uint8_t> bytes) {
     uint32_t size = Read32(header + 4);
     size_t left = end - pos - 8;
     if (size > left) {
-      return Fail("chunk '" + IdText(header) + "' of " + std::to_string(size) + " bytes runs past the end (" +
-                  std::to_string(left) + " bytes left)");
+      // Streaming writers leave the data size unknown (0xFFFFFFFF) or too large: the samples are what the
+      // file holds. Anything after complete fmt and data chunks is not needed.
+      if (!data && IsId(header, "data")) {
+        size = static_cast<uint32_t>(left);
+      } else if (fmt && data) {
+        break;
+      } else {
+        return Fail("chunk '" + IdText(header) + "' of " + std::to_string(size) + " bytes runs past the end (" +
+                    std::to_string(left) + " bytes left)");
+      }
     }
     if (!fmt && IsId(header, "fmt ")) {
       fmt = header + 8;
@@ -109,7 +117,8 @@ WavParseResult ParseWav(std::span<const uint8_t> bytes) {
   WavParseResult result;
   result.ok = true;
   result.format = f;
-  result.samples = std::span<const uint8_t>(data, dataSize);
+  // A cut-off last sample frame is not played.
+  result.samples = std::span<const uint8_t>(data, dataSize - dataSize % blockAlign);
   return result;
 }
 

@@ -90,29 +90,46 @@ std::optional<Bytes> ResourceLocator::FindExecutableResource(std::string_view ty
   return FindExecutableLocked(type, id);
 }
 
+std::optional<Bytes> ResourceLocator::FindModuleFileLocked(std::string_view module, std::string_view type,
+                                                           uint32_t id) {
+  if (!IsSafeModuleName(module)) return std::nullopt;
+  auto searchPath = ModuleSearchPathLocked();
+  if (searchPath != cachedSearchPath) {
+    modules.clear();
+    cachedSearchPath = searchPath;
+  }
+  std::string key = ToLowerAscii(module);
+  auto cached = modules.find(key);
+  if (cached == modules.end()) {
+    if (auto path = LocateModuleIn(searchPath, module)) {
+      auto pe = PeResources::FromFile(*path);
+      if (pe) cached = modules.emplace(key, std::make_shared<const PeResources>(std::move(*pe))).first;
+    }
+  }
+  if (cached != modules.end())
+    if (auto found = cached->second->Find(type, id)) return std::move(*found);
+  return std::nullopt;
+}
+
 std::optional<Bytes> ResourceLocator::FindModuleResource(std::string_view module, std::string_view type,
                                                          uint32_t id) {
   std::lock_guard lock(mutex);
   if (module.empty()) return FindExecutableLocked(type, id);
-  if (IsSafeModuleName(module)) {
-    auto searchPath = ModuleSearchPathLocked();
-    if (searchPath != cachedSearchPath) {
-      modules.clear();
-      cachedSearchPath = searchPath;
-    }
-    std::string key = ToLowerAscii(module);
-    auto cached = modules.find(key);
-    if (cached == modules.end()) {
-      if (auto path = LocateModuleIn(searchPath, module)) {
-        auto pe = PeResources::FromFile(*path);
-        if (pe) cached = modules.emplace(key, std::make_shared<const PeResources>(std::move(*pe))).first;
-      }
-    }
-    if (cached != modules.end())
-      if (auto found = cached->second->Find(type, id)) return std::move(*found);
-  }
-  if (auto found = FindBuiltin(builtins, module, type, id)) return found;
-  return FindExecutableLocked(type, id);
+  if (auto found = FindModuleFileLocked(module, type, id)) return found;
+  return FindBuiltin(builtins, module, type, id);
+}
+
+std::optional<Bytes> ResourceLocator::FindModuleFileResource(std::string_view module, std::string_view type,
+                                                             uint32_t id) {
+  std::lock_guard lock(mutex);
+  if (module.empty()) return std::nullopt;
+  return FindModuleFileLocked(module, type, id);
+}
+
+std::optional<Bytes> ResourceLocator::FindBuiltinModuleResource(std::string_view module, std::string_view type,
+                                                                uint32_t id) {
+  if (module.empty()) return std::nullopt;
+  return FindBuiltin(builtins, module, type, id);
 }
 
 void ResourceLocator::SetModuleSearchPath(std::vector<std::string> folders) {

@@ -44,7 +44,12 @@ class ResourceLocator {
   std::span<const builtin::Entry> Builtins() const { return builtins; }
 
   std::optional<Bytes> FindExecutableResource(std::string_view type, uint32_t id);
+  // A module's resource: its file on the search path, then the built-in library for that module. The
+  // executable's own resources serve only module "" (the executable itself).
   std::optional<Bytes> FindModuleResource(std::string_view module, std::string_view type, uint32_t id);
+  // Only the module's file on the search path; only the built-in library.
+  std::optional<Bytes> FindModuleFileResource(std::string_view module, std::string_view type, uint32_t id);
+  std::optional<Bytes> FindBuiltinModuleResource(std::string_view module, std::string_view type, uint32_t id);
 
   // The folders of the settings layer, searched after those of GLIMMERKIT_MODULE_PATH.
   void SetModuleSearchPath(std::vector<std::string> folders);
@@ -59,6 +64,7 @@ class ResourceLocator {
   std::vector<std::string> ModuleSearchPathLocked() const;
   void LoadPayloadLocked();
   std::optional<Bytes> FindExecutableLocked(std::string_view type, uint32_t id);
+  std::optional<Bytes> FindModuleFileLocked(std::string_view module, std::string_view type, uint32_t id);
 
   const std::string executablePath;
   const std::span<const builtin::Entry> builtins;

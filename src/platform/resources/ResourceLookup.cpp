@@ -12,6 +12,14 @@ std::optional<Bytes> FindModuleResource(std::string_view module, std::string_vie
   return ResourceLocator::Process().FindModuleResource(module, type, id);
 }
 
+std::optional<Bytes> FindModuleFileResource(std::string_view module, std::string_view type, uint32_t id) {
+  return ResourceLocator::Process().FindModuleFileResource(module, type, id);
+}
+
+std::optional<Bytes> FindBuiltinModuleResource(std::string_view module, std::string_view type, uint32_t id) {
+  return ResourceLocator::Process().FindBuiltinModuleResource(module, type, id);
+}
+
 void SetModuleSearchPath(std::vector<std::string> folders) {
   ResourceLocator::Process().SetModuleSearchPath(std::move(folders));
 }

@@ -131,10 +131,11 @@ TEST(DecodeToPcmTest, RejectsBadBytesWithAReason) {
     std::vector<uint8_t> bytes;
     const char* reasonPart;
   };
+  // Cut inside the format chunk (a cut inside the samples plays what is there).
   auto truncated = test::ToneWav(440, 0.1);
-  truncated.resize(truncated.size() / 2);
+  truncated.resize(30);
   const std::vector<Case> cases = {
-      {truncated, "WAV: chunk 'data'"},
+      {truncated, "WAV: chunk 'fmt '"},
       {{'M', 'T', 'h', 'd', 0, 0, 0, 6}, "unrecognised"},
       {std::vector<uint8_t>(64, 0x55), "unrecognised"},
   };

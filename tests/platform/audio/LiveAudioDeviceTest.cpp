@@ -185,7 +185,7 @@ TEST_F(LiveAudioTest, VolumeScalesTheMusicAndMuteSilencesIt) {
 
 TEST_F(LiveAudioTest, UndecodableMusicIsSkipped) {
   auto corrupt = ToneWav(440, 0.2);
-  corrupt.resize(60);
+  corrupt.resize(30);  // cut inside the format chunk
   auto junkMp3 = Fixture("tone440.mp3");
   for (size_t i = 4; i < junkMp3.size(); ++i) junkMp3[i] = static_cast<uint8_t>(i * 7);
   ASSERT_TRUE(device_->PlayMusic(ToneWav(440, 2.0)));
@@ -270,8 +270,8 @@ TEST_F(LiveAudioTest, SoundsOfManyFormatsPlay) {
 
 TEST_F(LiveAudioTest, UndecodableSoundGivesNoBuffer) {
   auto oversize = ToneWav(440, 0.1);
-  oversize[40] = 0xFF;
-  oversize[43] = 0x7F;
+  oversize[16] = 0xFF;  // the format chunk's size now runs far past the end
+  oversize[19] = 0x7F;
   std::string reason;
   EXPECT_EQ(device_->CreateSoundBuffer(oversize, &reason), nullptr);
   EXPECT_NE(reason.find("runs past the end"), std::string::npos) << reason;

@@ -153,9 +153,9 @@ TEST(OfflineMusicTest, VolumeScalesTheLevelAndMuteSilences) {
 
 TEST(OfflineMusicTest, UndecodableMusicIsSkippedAndStopsTheOldFile) {
   auto corruptWav = ToneWav(440, 0.2);
-  corruptWav[40] = 0xFF;  // the data chunk's size now runs far past the end
-  corruptWav[41] = 0xFF;
-  corruptWav[42] = 0xFF;
+  corruptWav[16] = 0xFF;  // the format chunk's size now runs far past the end
+  corruptWav[17] = 0xFF;
+  corruptWav[18] = 0xFF;
   auto corruptMp3 = Fixture("tone440.mp3");
   for (size_t i = 4; i < corruptMp3.size(); ++i) corruptMp3[i] = static_cast<uint8_t>(i * 7);
   const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {

@@ -101,16 +101,44 @@ TEST(WavParserTest, IgnoresBytesAfterTheRiffForm) {
   EXPECT_EQ(r.samples.size(), 8u);
 }
 
-// Every cut of a good file is rejected with a reason, never read past its end.
-TEST(WavParserTest, RejectsEveryTruncation) {
+// A cut of a good file before its samples begin is rejected with a reason; a cut inside the samples
+// plays the whole sample frames that are there. Nothing is ever read past the end.
+TEST(WavParserTest, CutsBeforeTheSamplesAreRejectedCutsInsideThemPlayWhatIsThere) {
   auto good = Riff({{"LIST", {'x'}}, {"fmt ", FmtBody(1, 2, 8000, 16)}, {"data", Bytes(40)}});
   ASSERT_TRUE(ParseWav(good));
+  const size_t samplesStart = good.size() - 40;
   for (size_t n = 0; n < good.size(); ++n) {
     // A copy of exactly n bytes, so that a sanitiser catches any read beyond them.
     std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
     WavParseResult r = ParseWav(cut);
-    EXPECT_FALSE(r) << "cut at " << n;
-    EXPECT_FALSE(r.reason.empty()) << "cut at " << n;
+    if (n < samplesStart) {
+      EXPECT_FALSE(r) << "cut at " << n;
+      EXPECT_FALSE(r.reason.empty()) << "cut at " << n;
+    } else {
+      ASSERT_TRUE(r) << "cut at " << n << ": " << r.reason;
+      EXPECT_EQ(r.samples.size(), (n - samplesStart) / 4 * 4) << "cut at " << n;
+    }
+  }
+}
+
+// Streaming writers leave the data size at 0xFFFFFFFF, or the file was cut after it was written: the
+// samples are the bytes that follow.
+TEST(WavParserTest, ADataSizeBeyondTheFilePlaysTheBytesThatAreThere) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    size_t samples;
+  };
+  auto fmt16 = FmtBody(1, 1, 8000, 16);
+  const Case cases[] = {
+      {"unknown size", Riff({{"fmt ", fmt16}, {"data", Bytes(8)}}, "WAVE", {}, true, 0xFFFFFFFFu), 8},
+      {"too large, odd bytes left", Riff({{"fmt ", fmt16}, {"data", Bytes(9)}}, "WAVE", {}, false, 100u), 8},
+      {"RIFF form ends inside the data", Riff({{"fmt ", fmt16}, {"data", Bytes(8)}}, "WAVE", 4u + 8 + 16 + 8 + 4), 4},
+  };
+  for (const Case& c : cases) {
+    WavParseResult r = ParseWav(c.bytes);
+    ASSERT_TRUE(r) << c.what << ": " << r.reason;
+    EXPECT_EQ(r.samples.size(), c.samples) << c.what;
   }
 }
 
@@ -141,10 +169,9 @@ std::vector<RejectCase> RejectCases() {
       {"NoData", Riff({{"fmt ", fmt16}}), "no 'data'"},
       {"ShortFormat", Riff({{"fmt ", std::vector<uint8_t>(fmt16.begin(), fmt16.begin() + 14)}, {"data", data}}),
        "shorter than 16"},
-      {"OversizeData", Riff({{"fmt ", fmt16}, {"data", data}}, "WAVE", {}, true, 0xFFFFFFFFu), "runs past the end"},
       {"OversizeUnknown", Riff({{"fmt ", fmt16}, {"LIST", data}}, "WAVE", {}, true, 0x80000000u),
        "'LIST' of 2147483648 bytes"},
-      {"DataOutsideForm", Riff({{"fmt ", fmt16}, {"data", data}}, "WAVE", 4u + 8 + 16 + 8 + 4), "runs past"},
+      {"FormatAfterOversizeData", Riff({{"data", data}, {"fmt ", fmt16}}, "WAVE", 4u + 8 + 4), "no 'fmt '"},
       {"Float", Riff({{"fmt ", FmtBody(3, 1, 8000, 32)}, {"data", data}}), "format tag 3"},
       {"Extensible", Riff({{"fmt ", FmtBody(0xFFFE, 2, 8000, 16)}, {"data", data}}), "format tag 65534"},
       {"Adpcm", Riff({{"fmt ", FmtBody(2, 1, 8000, 4)}, {"data", data}}), "format tag 2"},

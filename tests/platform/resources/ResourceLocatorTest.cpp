@@ -56,7 +56,7 @@ class ModuleLookup : public test::TempFolder {
   std::optional<std::string> saved;
 };
 
-TEST_F(ModuleLookup, ModuleOnThePathThenBuiltInLibraryThenExecutable) {
+TEST_F(ModuleLookup, ModuleOnThePathThenBuiltInLibraryNeverTheExecutable) {
   std::filesystem::copy_file(FixturePath("tiny.scr"), folder / "second" / "COMMON_RES.DLL");
   ResourceLocator locator(Path("player"), kBuiltins);
 
@@ -70,13 +70,19 @@ TEST_F(ModuleLookup, ModuleOnThePathThenBuiltInLibraryThenExecutable) {
            Case{"the module's own resource", "#10", 77, ReadBytes(FixturePath("effect.bin"))},
            Case{"the module's document", "DDS", 107, ReadBytes(FixturePath("tiny_document.bin"))},
            Case{"missing from the module: built-in library", "DDS", 6, Of(kBuiltinSprite, 2)},
-           Case{"missing from both: the executable's own", "DDS", 2, Of(kBuiltinLake, 2)},
        }) {
     auto found = locator.FindModuleResource("common_res.dll", c.type, c.id);
     ASSERT_TRUE(found) << c.what;
     EXPECT_EQ(*found, c.expected) << c.what;
   }
   EXPECT_FALSE(locator.FindModuleResource("common_res.dll", "DDS", 9));
+  EXPECT_FALSE(locator.FindModuleResource("common_res.dll", "DDS", 2)) << "the player's own lake is not the module's";
+  // The two halves, for callers that put a document's own bytes between them.
+  EXPECT_EQ(*locator.FindModuleFileResource("common_res.dll", "#10", 77), ReadBytes(FixturePath("effect.bin")));
+  EXPECT_FALSE(locator.FindModuleFileResource("common_res.dll", "DDS", 6));
+  EXPECT_EQ(*locator.FindBuiltinModuleResource("common_res.dll", "DDS", 6), Of(kBuiltinSprite, 2));
+  EXPECT_FALSE(locator.FindBuiltinModuleResource("common_res.dll", "DDS", 107));
+  EXPECT_FALSE(locator.FindBuiltinModuleResource("", "DDS", 107));
 }
 
 TEST_F(ModuleLookup, FirstFolderWinsAndAnExactNameBeatsOtherCases) {
@@ -107,7 +113,7 @@ TEST_F(ModuleLookup, SettingFoldersComeAfterTheVariable) {
 TEST_F(ModuleLookup, LoadedModulesAreCachedButFailedLoadsAreNot) {
   WriteBytes(Path("first/late.dll"), {'n', 'o', 't', ' ', 'p', 'e'});
   ResourceLocator locator(Path("player"), kBuiltins);
-  EXPECT_EQ(*locator.FindModuleResource("late.dll", "DDS", 107), Of(kBuiltinShow, 2));
+  EXPECT_FALSE(locator.FindModuleResource("late.dll", "DDS", 107));
 
   WriteBytes(Path("first/late.dll"), BuildPe(BuildResourceSection({{"DDS", 107, {6}}})));
   EXPECT_EQ(*locator.FindModuleResource("late.dll", "DDS", 107), Bytes{6});
@@ -124,7 +130,7 @@ TEST_F(ModuleLookup, NamesWithPathsAreNeverLookedUpOnDisk) {
   for (const char* name : {"sub/evil.dll", "../evil.dll", "..", ".", "sub\\evil.dll", "/etc/passwd"}) {
     EXPECT_FALSE(IsSafeModuleName(name)) << name;
     EXPECT_FALSE(locator.LocateModule(name)) << name;
-    EXPECT_EQ(*locator.FindModuleResource(name, "DDS", 107), Of(kBuiltinShow, 2)) << name;
+    EXPECT_FALSE(locator.FindModuleResource(name, "DDS", 107)) << name;
   }
   EXPECT_TRUE(IsSafeModuleName("common_res.dll"));
 }
@@ -137,7 +143,7 @@ TEST_F(ModuleLookup, PayloadServesBeforeTheBuiltInResources) {
   EXPECT_EQ(*locator.FindModuleResource("", "DDS", 107), (Bytes{9, 9}));
   EXPECT_EQ(*locator.FindModuleResource("common_res.dll", "#10", 77), Of(kBuiltinEffect, 2))
       << "the built-in library stands in for the module before the executable";
-  EXPECT_EQ(*locator.FindModuleResource("other.dll", "#10", 77), Bytes{8});
+  EXPECT_FALSE(locator.FindModuleResource("other.dll", "#10", 77)) << "the executable's resources are not a module's";
   EXPECT_FALSE(locator.FindExecutableResource("DDS", 6)) << "module resources are not the executable's";
 }
 
