@@ -124,7 +124,9 @@ void QX_FlameLight::DrawBackground(int flag) {
 }
 
 void QX_FlameLight::DrawBorders(int flag) {
-  if (HazeOn() && capturing) {
+  if (HazeOn()) {
+    // The capture holds the finished slide (it may already have ended after the last object). Without
+    // capture targets (a device that could not make them) the slide went straight to the screen.
     CaptureTargets& pair = EndSceneCapture(false);
     SetBaseTransforms();
     if (HazeEffect && pair.current) {
