@@ -37,6 +37,8 @@ void QX_CloudFX::TransferBody(FieldIO& io, uint32_t version) {
 
 void QX_CloudFX::LoadEffect(const gfx::TexturePtr& mask) {
   CloudFrames = CloudImage.Empty() ? TextureSet{} : GetTextureSet(CloudImage.key);
+  // Without a cloud image of its own the sky gets the built-in grey noise as clouds.
+  if (CloudFrames.Empty()) CloudFrames = GetTextureSet(CommonResource(8));
   QX_FX_Constructor::LoadEffect(mask);
   Effect = KindEffect(effects::kCloudEffectKey);
   UpdateBrushMesh();
@@ -80,7 +82,6 @@ void QX_CloudFX::Render(QX_2D_Light& scene) {
   SetParameters(values, scene);
   values.ApplyTo(*Effect);
   Effect->SetTexture("Mask", MaskOrStandIn());
-  // Without a cloud image of its own the sky gets our noise as clouds.
   gfx::TexturePtr clouds = CloudFrames.Current();
   Effect->SetTexture("Background", clouds ? clouds : NoiseTexture());
   Effect->SetTexture("Scene", scene.SceneTextureRef());

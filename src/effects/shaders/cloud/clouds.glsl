@@ -1,6 +1,6 @@
 R"glsl(
 // Clouds (QX_CloudFX): a cloud image scrolled across a sky seen in perspective.
-//   Background     the cloud image (its brightness is the cloud's thickness), tiled;
+//   Background     the cloud image (its brightness times its opacity is the cloud's thickness), tiled;
 //   Scale          (a / s, 1 / s): the image's tiles per brush width and height;
 //   Velocity       how far the clouds have drifted, (−direction × clock): sampling there carries the
 //                  clouds toward the effect's angle;
@@ -29,10 +29,12 @@ uniform vec4 tex_shift;
 vec4 CloudAt(vec2 brush) {
   float v = brush.y * tex_shift.y + tex_shift.w;
   float depth = 1.0 / max(1.0 - clamp(PX_Transform, -8.0, 0.98) * (1.0 - v), 0.02);
-  vec2 sky = vec2((brush.x - 0.5) * depth + 0.5 + tex_shift.z, v * PY_TransformH + PY_TransformZ * (depth - 1.0));
+  // Both ways the sky plane runs away as deep as the row lies: farther rows show more of it.
+  vec2 sky = vec2((brush.x - 0.5) * depth + 0.5 + tex_shift.z, v * depth * PY_TransformH + PY_TransformZ * (depth - 1.0));
   vec4 c = texture(Background, sky * tex_shift.x * Scale + Velocity);
-  float thickness = dot(c.rgb, vec3(0.3, 0.59, 0.11));
-  float amount = clamp((1.0 - (1.0 - thickness) * max(Threshold, 0.0)) * (1.0 + max(Density, 0.0)), 0.0, 1.0) * c.a;
+  // A cloud is as thick as it is bright and opaque.
+  float thickness = dot(c.rgb, vec3(0.3, 0.59, 0.11)) * c.a;
+  float amount = clamp((1.0 - (1.0 - thickness) * max(Threshold, 0.0)) * (1.0 + max(Density, 0.0)), 0.0, 1.0);
   // Far clouds fade into the haze of the horizon.
   amount *= clamp(1.5 / depth, 0.0, 1.0);
   vec3 colour = clamp(mix(vec3(thickness), c.rgb, 0.5) * 0.35 + vec3(0.68) + ColorK1 * (1.0 - amount) + ColorK2 * amount,

@@ -40,7 +40,7 @@ float FireHeat(vec2 at) {
   float sway = 1.0 - 0.6 * clamp(at.y, 0.0, 1.0);
   vec2 q = at + vec2(n2 - 0.5, n - 0.5) * vec2(0.18, 0.45) * sway;
   float shape = texture(Pattern, vec2(q.x, clamp(q.y, 0.002, 0.998))).r;
-  return clamp(shape * (0.25 + 1.5 * n * n) - 0.08, 0.0, 1.2);
+  return clamp(shape * (0.1 + 1.7 * n * n) - 0.12, 0.0, 1.2);
 }
 #endif
 )glsl"
