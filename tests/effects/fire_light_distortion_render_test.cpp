@@ -161,6 +161,8 @@ TEST(MoveRenderTest, ThePictureMovesTowardTheAngle) {
   for (const Case& c : {Case{0, true, 0, 9}, Case{90, false, 1, -9}, Case{180, true, 0, -9}}) {
     SCOPED_TRACE(c.angle);
     auto move = std::make_unique<QX_MoveFX>();
+    // A link to a compiled effect of the authoring tool's own: the move still draws with ours.
+    if (c.angle == 180) move->EffectFile.key = {u"C:\\Effects\\custom_move.fxo", 1765500000};
     move->Angle.SetValue(c.angle);
     move->Distance.SetValue(500);  // 0.1 of the picture height: 9 pixels
     // The clock reaches π / 2, where the move is at its furthest.
@@ -254,6 +256,16 @@ TEST(LightRenderTest, LightsBrightenPulseAndBlend) {
   };
   EXPECT_GT(brightness(frames[0]), brightness(plain) + 5);
   EXPECT_GT(test::MeanDifference(frames[0], frames[1]), 1.0);
+
+  // A blend mode beyond the four keeps the blend the light effect last drew, normal on a fresh one.
+  auto lightWith = [](int32_t mode) {
+    auto second = std::make_unique<QX_LightFX_II>();
+    second->BlendMode.SetValue(mode);
+    second->LightColor.SetValue(0x00FF4000);
+    second->Intensity.SetValue(60);
+    return second;
+  };
+  EXPECT_LT(test::MeanDifference(Frame(One(lightWith(4)), Wavy, 2.0f), Frame(One(lightWith(0)), Wavy, 2.0f)), 0.2);
 
   // A blue light over the scene with each blend, read from the picture or from the captured scene.
   for (int32_t blend : {0, 1, 2, 3}) {
