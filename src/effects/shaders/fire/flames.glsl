@@ -32,9 +32,10 @@ out vec4 fragColor;
 
 // How hot the fire is at a point of the brush, 0 (no flame) to about 1.
 float FireHeat(vec2 at) {
-  float n1 = texture(Noise, at * vec2(1.5, 2.0) + c11 * 0.5).r;
-  float n2 = texture(Noise, at * vec2(3.0, 3.0) + c12 * 0.5).r;
-  float n3 = texture(Noise, at * vec2(5.0, 4.0) + c13 * 0.5).r;
+  // Noise shapes narrower than tall, so that the flames lick upward.
+  float n1 = texture(Noise, at * vec2(3.0, 1.2) + c11 * 0.5).r;
+  float n2 = texture(Noise, at * vec2(6.0, 2.4) + c12 * 0.5).r;
+  float n3 = texture(Noise, at * vec2(10.0, 4.0) + c13 * 0.5).r;
   float n = n1 * 0.55 + n2 * 0.3 + n3 * 0.15;
   // The tongues sway more towards their tips.
   float sway = 1.0 - 0.6 * clamp(at.y, 0.0, 1.0);
