@@ -8,15 +8,14 @@ uniform float multiplier;
 void main() {
   vec3 picture = texture(Background, uv).rgb;
   float m = max(multiplier, 0.0) * MaskAt(uv);
-  // The glow: the bright parts of the picture around the point, in two rings, round on the screen.
-  vec2 step = vec2(Scale.y / max(Scale.x, 1e-6), 1.0) * 0.012;
+  // The glow: the bright parts of the picture on a ring around the point, round on the screen.
+  vec2 step = vec2(Scale.y / max(Scale.x, 1e-6), 1.0) * 0.02;
   vec3 glow = vec3(0.0);
-  for (int i = 0; i < 8; ++i) {
-    float a = float(i) * (kPi / 4.0);
-    vec2 d = vec2(cos(a), sin(a)) * step;
-    glow += max(texture(Background, uv + d).rgb - 0.45, 0.0) + max(texture(Background, uv + 2.5 * d).rgb - 0.45, 0.0);
+  for (int i = 0; i < 6; ++i) {
+    float a = float(i) * (kPi / 3.0);
+    glow += max(texture(Background, uv + vec2(cos(a), sin(a)) * step).rgb - 0.45, 0.0);
   }
-  glow /= 16.0;
+  glow /= 6.0;
   fragColor = vec4(clamp(picture * (1.0 + m) + glow * (2.0 * m), 0.0, 1.0), 1.0);
 }
 #endif
