@@ -1,0 +1,54 @@
+#pragma once
+// Flames inside the brush quad: a flame pattern made to lick and flicker by three layers of noise rising
+// at different speeds, coloured from FireColor2 (cool) to FireColor1 (hot). The flame scene draws the same
+// effect over its picture with the technique "AsEffect".
+#include "effects/QX_FX_Constructor.h"
+#include "params/MediaColor.h"
+
+namespace gk {
+
+class QX_FireFX : public QX_FX_Constructor {
+ public:
+  QX_FireFX();
+  QX_FireFX(const QX_FireFX& other) = default;
+
+  const char16_t* ClassName() const override { return u"QX_FireFX"; }
+  // Version 3: uint32 FireColor1, FireColor2, int32 FireOption, the FirePattern and FireNoise links,
+  // uint32 Density, Brightness, TextureSpan. Version 2: the BrushQuad first, and the base's reserved
+  // int32 before the three values. Versions 0 and 1: nothing of its own. Then the "QX_FX_Constructor"
+  // record.
+  void TransferBody(FieldIO& io, uint32_t version) override;
+  std::unique_ptr<QX_ABObj_Constructor> Clone() const override { return std::make_unique<QX_FireFX>(*this); }
+
+  // Our fire effect, the pattern and noise textures, then the 8 × 8 brush grid.
+  void LoadEffect(const gfx::TexturePtr& mask) override;
+  // The grid over the brush quad in the brush's own coordinates: u from 0 to 1 / TextureSpan across,
+  // v from 0 at corner 0 (the flames' top) to 1 at corner 1.
+  void UpdateBrushMesh() override;
+  // "c11", "c12", "c13", "bg_scale_factor", "ColorK1", "ColorK2", "Brightness", "Density".
+  void SetParameters(EffectValues& values, const QX_2D_Light& scene) const override;
+  void SetTextures(gfx::Effect& effect) const override;
+  // The flames, inside the brush quad only ("Main"). With FXMode set, the captured scene is first put
+  // back over the picture as it is.
+  void Render(QX_2D_Light& scene) override;
+  // For the flame scene: the flames over `quad` (picture pixels) with "AsEffect": only the matrices,
+  // the textures and the rising noise are set; the technique has its own colours.
+  void DrawAsEffect(const gfx::VertexBufferPtr& quad);
+
+  // The noise layers' offsets at the current clock: (0, 1.3), (0, 2.1), (0, 2.3) times Clock.
+  void NoiseOffsets(EffectValues& values) const;
+
+  MediaColor FireColor1{0x0000FFFF};
+  MediaColor FireColor2{0x000000FF};
+  MediaParamT<int32_t> FireOption{0};  // stored; drawing does not read it
+  QX_ImageFileLink FirePattern;
+  QX_ImageFileLink FireNoise;
+  UINTSclaleTo<float> Density{100, 0.01f, -1.0f};
+  UINTSclaleTo<float> Brightness{15, 0.02f, 0.0f};
+  UINTSclaleTo<float> TextureSpan{100, 0.01f, 0.0f};
+
+  gfx::TexturePtr PatternTexture;
+  gfx::TexturePtr NoiseTexture;
+};
+
+}  // namespace gk
