@@ -90,6 +90,18 @@ std::string ReadText(const fs::path& path) {
   return s.str();
 }
 
+// The standard output of a shell command, without the last line end.
+std::string Output(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+    pclose(pipe);
+  }
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
 class XServer {
  public:
   // Xorg with the dummy driver instead of Xvfb: its RandR outputs can be switched on as further monitors.
@@ -147,6 +159,7 @@ class XServer {
   }
 
   int Run(const std::string& command) const { return std::system((DisplayEnv() + " " + command).c_str()); }
+  std::string Read(const std::string& command) const { return Output(DisplayEnv() + " " + command); }
 
  private:
   int number = 99;
@@ -187,6 +200,15 @@ class HostWindow {
 struct Region {
   int left, top, right, bottom;
 };
+
+// A window of another program, destroyed from outside as a misbehaving program would.
+void DestroyWindowOf(const XServer& x, unsigned long window) {
+  Display* display = XOpenDisplay(x.Name().c_str());
+  ASSERT_TRUE(display);
+  XDestroyWindow(display, window);
+  XSync(display, False);
+  XCloseDisplay(display);
+}
 
 std::uint32_t Pixel(const gk::image::Image& image, int x, int y) {
   const std::size_t i = (static_cast<std::size_t>(y) * image.width + x) * 4;
@@ -253,6 +275,12 @@ class E2eSaver : public ::testing::Test {
   }
 
   fs::path Log(const std::string& name) const { return OutputDir() / (name + ".log"); }
+
+  // The player's and the saver's stored values, written as the settings dialogs write them.
+  void WriteSettings(const std::string& values) const {
+    fs::create_directories(config / "glimmerkit");
+    std::ofstream(config / "glimmerkit" / "settings.ini") << "glimmerkit-settings 1\n" << values;
+  }
 
   fs::path config;
 };
@@ -456,6 +484,142 @@ TEST_F(E2eSaver, AShowThatCannotBeLoadedDriftsItsMessage) {
   x.Run("xdotool key Escape");
   auto code = EndOf(saver);
   EXPECT_EQ(code, std::optional<int>(0)) << ReadText(Log("bad-show"));
+}
+
+// A show of one still slide: a white disc in the middle of a square grey picture.
+constexpr char kRoundShow[] = "GLIMMERKIT_DOCUMENT=" GK_TEST_FIXTURES "/saver/round.show";
+constexpr char kPlayerKey[] = "[Software\\Brightvane\\Glimmerkit Maker\\Screensaver\\]\n";
+
+// The bounding box of the (nearly) white pixels inside the region.
+std::optional<Region> BrightBox(const gk::image::Image& image, Region r) {
+  Region box{1 << 30, 1 << 30, -1, -1};
+  for (int y = r.top; y < r.bottom && y < int(image.height); ++y)
+    for (int x = r.left; x < r.right && x < int(image.width); ++x)
+      if ((Pixel(image, x, y) & 0xFF) > 0xE0 && ((Pixel(image, x, y) >> 16) & 0xFF) > 0xE0) {
+        box.left = std::min(box.left, x);
+        box.top = std::min(box.top, y);
+        box.right = std::max(box.right, x + 1);
+        box.bottom = std::max(box.bottom, y + 1);
+      }
+  if (box.right < 0) return std::nullopt;
+  return box;
+}
+
+TEST_F(E2eSaver, StoredFitShowsTheWholePictureBetweenBars) {
+  XServer x(800, 600);
+  ASSERT_TRUE(x.Ready());
+  WriteSettings(std::string(kPlayerKey) + "\"\\\"PicPos\\\"\" = dword:1\n");
+  pid_t saver = Spawn({GK_SAVER_PATH, "/s"}, Env(x, {kRoundShow}), Log("fit"));
+  std::this_thread::sleep_for(5s);
+  ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("fit"));
+  // The square picture stands 600 pixels high in the middle: black bars of 100 pixels either side.
+  const auto shot = x.Screenshot("fit");
+  EXPECT_LT(LitShare(shot, {0, 0, 95, 600}), 0.01);
+  EXPECT_LT(LitShare(shot, {705, 0, 800, 600}), 0.01);
+  EXPECT_GT(LitShare(shot, {105, 0, 695, 600}), 0.99);
+  x.Run("xdotool key space");
+  EXPECT_EQ(EndOf(saver), std::optional<int>(0)) << ReadText(Log("fit"));
+}
+
+// Waits for a top-level window named title to exist (at most ten seconds), then moves the pointer through
+// the positions at once. False when no such window appeared.
+bool MoveWhenWindowAppears(const XServer& x, const char* title, const std::vector<std::pair<int, int>>& positions) {
+  Display* display = XOpenDisplay(x.Name().c_str());
+  if (!display) return false;
+  const Window root = DefaultRootWindow(display);
+  bool found = false;
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  while (!found && std::chrono::steady_clock::now() < end) {
+    Window rootReturn = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, root, &rootReturn, &parent, &children, &count)) {
+      for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) && name) {
+          found = std::string(name) == title;
+          XFree(name);
+        }
+      }
+      if (children) XFree(children);
+    }
+    if (!found) std::this_thread::sleep_for(5ms);
+  }
+  if (found) {
+    for (auto [px, py] : positions) {
+      XWarpPointer(display, 0, root, 0, 0, 0, 0, px, py);
+      XSync(display, False);
+    }
+  }
+  XCloseDisplay(display);
+  return found;
+}
+
+TEST_F(E2eSaver, MotionWhileTheWindowsAppearDoesNotEndTheRun) {
+  XServer x(640, 480);
+  ASSERT_TRUE(x.Ready());
+  x.Run("xdotool mousemove 10 10");
+  pid_t saver = Spawn({GK_SAVER_PATH, "/s"}, Env(x), Log("startup-motion"));
+  // Eight moves as soon as the window is there, while the devices are still being made.
+  std::vector<std::pair<int, int>> moves;
+  for (int i = 1; i <= 8; ++i) moves.push_back({20 + 30 * i, 40 + 20 * i});
+  ASSERT_TRUE(MoveWhenWindowAppears(x, "Glimmerkit", moves)) << ReadText(Log("startup-motion"));
+  std::this_thread::sleep_for(4s);
+  ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << "start-up motion ended the run\n" << ReadText(Log("startup-motion"));
+  // Movement after start-up still counts.
+  for (int i = 1; i <= 6; ++i) {
+    x.Run("xdotool mousemove " + std::to_string(300 + 15 * i) + " 300");
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_EQ(EndOf(saver), std::optional<int>(0)) << ReadText(Log("startup-motion"));
+}
+
+TEST_F(E2eSaver, ADestroyedSaverWindowEndsTheRun) {
+  for (const char* mode : {"/s", "/t"}) {
+    XServer x(640, 480);
+    ASSERT_TRUE(x.Ready());
+    const std::string log = std::string("destroyed-window") + (mode[1] == 's' ? "-s" : "-t");
+    pid_t saver = Spawn({GK_SAVER_PATH, mode}, Env(x), Log(log));
+    std::this_thread::sleep_for(4s);
+    ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log(log));
+    const std::string id = x.Read("xdotool search --name '^Glimmerkit$' 2>/dev/null | head -1");
+    ASSERT_FALSE(id.empty()) << mode;
+    DestroyWindowOf(x, std::stoul(id));
+    EXPECT_EQ(EndOf(saver), std::optional<int>(0)) << mode << "\n" << ReadText(Log(log));
+  }
+}
+
+TEST_F(E2eSaver, TheSoftwareRendererKeepsARoundObjectRoundOnMonitorsOfTwoShapes) {
+  if (!OnPath("Xorg") || !OnPath("xrandr") || !fs::exists("/usr/lib/xorg/modules/drivers/dummy_drv.so"))
+    GTEST_SKIP() << "Xorg with the dummy driver is not installed";
+  XServer x(0, 0, XServer::Kind::XorgDummy);
+  ASSERT_TRUE(x.Ready());
+  ASSERT_EQ(x.Run("xrandr --output DUMMY0 --mode 1024x768 --pos 0x0 >/dev/null 2>&1"), 0);
+  x.Run("xrandr --newmode 1280x720_gk 74.25 1280 1390 1430 1650 720 725 730 750 >/dev/null 2>&1");
+  x.Run("xrandr --addmode DUMMY1 1280x720_gk >/dev/null 2>&1");
+  ASSERT_EQ(x.Run("xrandr --output DUMMY1 --mode 1280x720_gk --right-of DUMMY0 >/dev/null 2>&1"), 0);
+  x.Run("xrandr -q >/dev/null 2>&1");
+  // Fit, and the software renderer on both monitors.
+  WriteSettings(std::string(kPlayerKey) + "\"\\\"PicPos\\\"\" = dword:1\n" +
+                "[Software\\Brightvane\\Glimmerkit Maker\\Screensaver\\Screen 1]\n\"Disable Hardware\" = dword:1\n"
+                "[Software\\Brightvane\\Glimmerkit Maker\\Screensaver\\Screen 2]\n\"Disable Hardware\" = dword:1\n");
+
+  pid_t saver = Spawn({GK_SAVER_PATH, "/s"}, Env(x, {kRoundShow, "LIBGL_ALWAYS_SOFTWARE=1"}), Log("round"));
+  std::this_thread::sleep_for(8s);
+  ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("round"));
+  const auto shot = x.Screenshot("round");
+  ASSERT_GE(shot.width, 2304u);
+  // The disc is three quarters of the picture's height, which is the monitor's height under Fit.
+  for (Region monitor : {Region{0, 0, 1024, 768}, Region{1024, 0, 2304, 720}}) {
+    auto disc = BrightBox(shot, monitor);
+    ASSERT_TRUE(disc.has_value()) << monitor.left;
+    const int width = disc->right - disc->left, height = disc->bottom - disc->top;
+    const int monitorHeight = monitor.bottom - monitor.top;
+    EXPECT_NEAR(height, monitorHeight * 3 / 4, monitorHeight / 50) << "monitor at " << monitor.left;
+    EXPECT_NEAR(width, height, height / 50) << "monitor at " << monitor.left << ": " << width << " x " << height;
+    EXPECT_NEAR((disc->left + disc->right) / 2, (monitor.left + monitor.right) / 2, 4) << monitor.left;
+  }
+  x.Run("xdotool key space");
+  EXPECT_EQ(EndOf(saver), std::optional<int>(0)) << ReadText(Log("round"));
 }
 
 }  // namespace

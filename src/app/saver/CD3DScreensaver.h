@@ -109,15 +109,18 @@ class CD3DScreensaver {
   // Preview and Test runs.
   void EndSaver();
   void HandleWindowEvent(const WindowEvent& event);
-  // A run in a host's window ends the process as soon as the host has destroyed the window.
-  void LeaveIfHostWindowGone();
+  // A run ends the process as soon as another program has destroyed one of its windows (a host's window,
+  // or one of the saver's own), with exit code 0.
+  void LeaveIfWindowGone();
   HResult ShowErrorMessage(HResult code);
   HResult MakeSaverWindows();
   void WaitForPreviewWindow();
   SettingsKey OpenSettingsKey();
   // The full-screen unit of a monitor; false after an error.
   bool SetUpMonitorDevice(int monitorIndex);
-  CreateDeviceFn DeviceMaker(std::uintptr_t window, std::unique_ptr<gfx::Device>& made, gfx::PresentParameters& used);
+  // monitor: the rectangle a full-screen device's picture covers (its back buffer takes that shape).
+  CreateDeviceFn DeviceMaker(std::uintptr_t window, std::unique_ptr<gfx::Device>& made, gfx::PresentParameters& used,
+                             ScreenRect monitor = {});
   void PaintBlack(std::uintptr_t window);
   // Movement from now on counts, starting from where the pointer is.
   void ResetMouseMoveCount();

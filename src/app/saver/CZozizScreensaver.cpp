@@ -43,8 +43,9 @@ CZozizScreensaver::~CZozizScreensaver() {
 void CZozizScreensaver::LoadSettings() {
   SettingsKey key = OpenSettingsKey();
   LoadDisplaySettings(key, allScreensSame, monitors, adapters);
+  // The player's own value names carry their double quotes: the dialogs store "PicPos" with them.
   std::uint32_t position = 2;
-  if (key.QueryDword("PicPos", position)) picturePosition = static_cast<std::int32_t>(position);
+  if (key.QueryDword(kPicturePositionValue, position)) picturePosition = static_cast<std::int32_t>(position);
 }
 
 void CZozizScreensaver::CreateMusicGraph() {
