@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils x11-xserver-utils imagemagick ffmpeg sox python3
   xserver-xorg-core xserver-xorg-video-dummy
+  libglib2.0-dev libasound2-dev dbus python3-dbusmock sway grim
 )
 missing=()
 for p in "${packages[@]}"; do

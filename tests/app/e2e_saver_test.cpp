@@ -622,4 +622,65 @@ TEST_F(E2eSaver, TheSoftwareRendererKeepsARoundObjectRoundOnMonitorsOfTwoShapes)
   EXPECT_EQ(EndOf(saver), std::optional<int>(0)) << ReadText(Log("round"));
 }
 
+
+// A private message bus standing in for the system bus, with python-dbusmock playing logind on it.
+class MockLogind {
+ public:
+  MockLogind() {
+    const fs::path addressFile = OutputDir() / "bus-address.txt";
+    fs::remove(addressFile);
+    bus = Spawn({"dbus-daemon", "--session", "--print-address=1", "--nofork"}, {}, addressFile);
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (address.empty() && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(50ms);
+      std::string text = ReadText(addressFile);
+      if (auto line = text.find('\n'); line != std::string::npos) address = text.substr(0, line);
+    }
+    if (address.empty()) return;
+    mock = Spawn({"/usr/bin/python3", "-m", "dbusmock", "--system", "--template", "logind"},
+                 {"DBUS_SYSTEM_BUS_ADDRESS=" + address}, OutputDir() / "dbusmock.log");
+    while (!ready && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(100ms);
+      ready = std::system(("gdbus introspect --address '" + address +
+                           "' -d org.freedesktop.login1 -o /org/freedesktop/login1 >/dev/null 2>&1")
+                              .c_str()) == 0;
+    }
+  }
+  ~MockLogind() {
+    Kill(mock);
+    Kill(bus);
+  }
+  bool Ready() const { return ready; }
+  std::string Variable() const { return "DBUS_SYSTEM_BUS_ADDRESS=" + address; }
+  // logind's announcement that the machine is about to sleep.
+  bool AnnounceSleep() const {
+    return std::system(("gdbus call --address '" + address +
+                        "' -d org.freedesktop.login1 -o /org/freedesktop/login1 -m org.freedesktop.DBus.Mock.EmitSignal"
+                        " org.freedesktop.login1.Manager PrepareForSleep b '[<true>]' >/dev/null")
+                           .c_str()) == 0;
+  }
+
+ private:
+  pid_t bus = -1, mock = -1;
+  std::string address;
+  bool ready = false;
+};
+
+TEST_F(E2eSaver, TheSystemGoingToSleepEndsTheRun) {
+  if (!OnPath("dbus-daemon") || !OnPath("gdbus") || std::system("/usr/bin/python3 -c 'import dbusmock' 2>/dev/null") != 0)
+    GTEST_SKIP() << "dbus-daemon, gdbus or python3-dbusmock is not installed";
+  MockLogind logind;
+  ASSERT_TRUE(logind.Ready()) << ReadText(OutputDir() / "dbusmock.log");
+  XServer x(640, 480);
+  ASSERT_TRUE(x.Ready());
+  for (const char* mode : {"/s", "/t"}) {
+    const std::string log = std::string("sleep") + (mode[1] == 's' ? "-s" : "-t");
+    pid_t saver = Spawn({GK_SAVER_PATH, mode}, Env(x, {logind.Variable()}), Log(log));
+    std::this_thread::sleep_for(4s);
+    ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log(log));
+    ASSERT_TRUE(logind.AnnounceSleep());
+    EXPECT_EQ(EndOf(saver), std::optional<int>(0)) << mode << "\n" << ReadText(Log(log));
+  }
+}
+
 }  // namespace

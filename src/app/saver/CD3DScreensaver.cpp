@@ -95,6 +95,7 @@ void CD3DScreensaver::Start(const CommandLine& commandLine) {
     }
   }
   if (runMode == RunMode::Preview) WaitForPreviewWindow();
+  if (runMode == RunMode::Saver || runMode == RunMode::Test) suspendWatch = std::make_unique<SuspendWatch>();
 
   // The renderer stands for the Direct3D object.
   if (!videoReady) {
@@ -233,6 +234,10 @@ HResult CD3DScreensaver::RunSaver() {
     }
     SDL_Delay(kFrameSleepMilliseconds);
     LeaveIfWindowGone();
+    if (suspendWatch && suspendWatch->SleepAnnounced()) {
+      HandleWindowEvent(WindowEvent{WindowEvent::Kind::Input, SaverEvent{SaverEventType::SuspendRequest}});
+      continue;
+    }
     if (showingError) UpdateMessageBox();
     else RenderFrame();
   }

@@ -32,6 +32,7 @@
 #include "app/saver/SaverWindows.h"
 #include "platform/gfx/Device.h"
 #include "platform/settings/SettingsStore.h"
+#include "platform/window/SuspendWatch.h"
 
 namespace gk {
 
@@ -165,6 +166,7 @@ class CD3DScreensaver {
   std::vector<bool> repaintWindow;  // per monitor: the window needs its whole message painted again
   bool running = false;
   bool videoReady = false;
+  std::unique_ptr<SuspendWatch> suspendWatch;  // Saver and Test runs: the system going to sleep ends them
 };
 
 }  // namespace gk
