@@ -683,4 +683,19 @@ TEST_F(E2eSaver, TheSystemGoingToSleepEndsTheRun) {
   }
 }
 
+TEST_F(E2eSaver, WithoutASoundCardTheRunIsQuiet) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/dev/snd", error))
+    if (entry.path().filename().string().rfind("pcm", 0) == 0) GTEST_SKIP() << "this machine has a sound card";
+  XServer x(640, 480);
+  ASSERT_TRUE(x.Ready());
+  // The sound library as a user's machine has it, not the tests' silent driver.
+  pid_t saver = Spawn({GK_SAVER_PATH, "/t"}, Env(x, {"SDL_AUDIODRIVER=alsa"}), Log("no-sound-card"));
+  std::this_thread::sleep_for(4s);
+  ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("no-sound-card"));
+  kill(saver, SIGTERM);
+  EXPECT_EQ(EndOf(saver), std::optional<int>(0));
+  EXPECT_EQ(ReadText(Log("no-sound-card")), "");
+}
+
 }  // namespace

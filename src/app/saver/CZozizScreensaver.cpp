@@ -8,6 +8,7 @@
 #include "app/ErrorTexts.h"
 #include "document/DocumentError.h"
 #include "platform/audio/LiveAudioDevice.h"
+#include "platform/audio/QuietAlsa.h"
 #include "platform/resources/DocumentSource.h"
 #include "scene/SceneContext.h"
 #include "sound/ShowAudio.h"
@@ -51,6 +52,10 @@ void CZozizScreensaver::LoadSettings() {
 void CZozizScreensaver::CreateMusicGraph() {
   if (audio) return;
   audioDevice = std::make_unique<LiveAudioDevice>();
+  // A machine without a sound card plays the show silently and says nothing; a card that cannot be
+  // opened is worth one line.
+  if (!audioDevice->HasDevice() && AnySoundCard())
+    std::fprintf(stderr, "glimmerkit: no sound: %s\n", audioDevice->DeviceStatus().c_str());
   audio = std::make_unique<ShowAudio>(audioDevice.get(), [this] {
     OpenSettingsKey();
     return ReadMusicSettings(*settings);
