@@ -141,7 +141,8 @@ HResult CD3DScreensaver::MakeSaverWindows() {
     mainWindow = windows.CreateTestWindow(kTestWindowWidth, kTestWindowHeight, title);
   } else if (runMode == RunMode::Saver) {
     for (std::size_t i = 0; i < displays.size(); ++i) {
-      std::uintptr_t window = windows.CreateMonitorWindow(monitors[i].desktopRect, title, input.HidesCursor());
+      std::uintptr_t window = windows.CreateMonitorWindow(displays[i].index, monitors[i].desktopRect, title,
+                                                              input.HidesCursor());
       if (!window) return hr::E_FAIL;
       monitors[i].window = window;
       if (!mainWindow) mainWindow = window;

@@ -37,13 +37,17 @@ void QuitSaverVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }
 
 SaverWindows::~SaverWindows() { DestroyAll(); }
 
-std::uintptr_t SaverWindows::CreateMonitorWindow(const ScreenRect& rect, const std::string& title, bool hideCursor) {
-  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR |
-                       SDL_WINDOW_SHOWN;
-  SDL_Window* window = SDL_CreateWindow(title.c_str(), rect.left, rect.top, std::max(rect.Width(), 1),
-                                        std::max(rect.Height(), 1), flags);
+std::uintptr_t SaverWindows::CreateMonitorWindow(int displayIndex, const ScreenRect& rect, const std::string& title,
+                                                bool hideCursor) {
+  // Full screen through the window system (the desktop's own mode), so that compositors and tiling window
+  // managers, which place ordinary windows as they like, give the window the whole output without a frame.
+  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS |
+                       SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_SHOWN;
+  const int where = displayIndex >= 0 ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED_DISPLAY(displayIndex)) : rect.left;
+  const int whereY = displayIndex >= 0 ? where : rect.top;
+  SDL_Window* window =
+      SDL_CreateWindow(title.c_str(), where, whereY, std::max(rect.Width(), 1), std::max(rect.Height(), 1), flags);
   if (!window) return 0;
-  SDL_SetWindowPosition(window, rect.left, rect.top);
   SDL_RaiseWindow(window);
   if (hideCursor) SDL_ShowCursor(SDL_DISABLE);
   Watch(window);

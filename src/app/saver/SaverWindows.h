@@ -55,8 +55,9 @@ class SaverWindows {
   SaverWindows(const SaverWindows&) = delete;
   SaverWindows& operator=(const SaverWindows&) = delete;
 
-  // A borderless, topmost window exactly over rect (global pixels). 0 on failure.
-  std::uintptr_t CreateMonitorWindow(const ScreenRect& rect, const std::string& title, bool hideCursor);
+  // A full-screen window on the display (SDL's index), which covers rect (global pixels). 0 on failure.
+  std::uintptr_t CreateMonitorWindow(int displayIndex, const ScreenRect& rect, const std::string& title,
+                                     bool hideCursor);
   // An ordinary window whose client area is width x height. 0 on failure.
   std::uintptr_t CreateTestWindow(int width, int height, const std::string& title);
   // The host's window, wrapped for GL drawing. 0 with a reason when it does not exist or cannot be used.
