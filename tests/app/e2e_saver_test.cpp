@@ -698,4 +698,107 @@ TEST_F(E2eSaver, WithoutASoundCardTheRunIsQuiet) {
   EXPECT_EQ(ReadText(Log("no-sound-card")), "");
 }
 
+// sway with its headless backend: two outputs of different sizes, no GPU, no input devices. sway refuses
+// to run as root, so under root it and its clients run as "nobody" (setpriv: the process keeps its id).
+class HeadlessSway {
+ public:
+  HeadlessSway() {
+    runtime = fs::temp_directory_path() / ("gk-sway-" + std::to_string(getpid()));
+    fs::remove_all(runtime);
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    if (getuid() == 0 && std::system(("chown nobody " + runtime.string()).c_str()) != 0) return;
+    const fs::path config = runtime / "config";
+    std::ofstream(config) << "output HEADLESS-1 mode 1024x768 position 0 0\n"
+                             "output HEADLESS-2 mode 800x600 position 1024 0\n";
+    fs::permissions(config, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    sway = Spawn(AsUser({"WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_HEADLESS_OUTPUTS=2",
+                         "WLR_LIBINPUT_NO_DEVICES=1"},
+                        {"sway", "-c", config.string()}),
+                 {}, OutputDir() / "sway.log");
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (display.empty() && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(100ms);
+      std::error_code error;
+      for (const auto& entry : fs::directory_iterator(runtime, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("wayland-", 0) == 0 && name.find('.') == std::string::npos) display = name;
+      }
+    }
+  }
+  ~HeadlessSway() {
+    if (sway > 0) kill(-sway, SIGTERM);
+    Kill(sway);
+    fs::remove_all(runtime);
+  }
+  bool Ready() const { return !display.empty(); }
+
+  // A command line that runs argv as the compositor's user with only the given environment and the
+  // compositor's own variables.
+  std::vector<std::string> AsUser(std::vector<std::string> env, const std::vector<std::string>& argv) const {
+    std::vector<std::string> line;
+    if (getuid() == 0) line = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};
+    line.insert(line.end(), {"env", "-i", "PATH=/usr/bin:/bin", "XDG_RUNTIME_DIR=" + runtime.string()});
+    if (!display.empty()) env.push_back("WAYLAND_DISPLAY=" + display);
+    line.insert(line.end(), env.begin(), env.end());
+    line.insert(line.end(), argv.begin(), argv.end());
+    return line;
+  }
+
+  gk::image::Image Screenshot(const std::string& name) const {
+    const fs::path inside = runtime / "shot.png";
+    fs::remove(inside);
+    const pid_t grim = Spawn(AsUser({}, {"grim", inside.string()}), {}, OutputDir() / "grim.log");
+    WaitExit(grim, 10s);
+    const fs::path kept = OutputDir() / (name + ".png");
+    fs::copy_file(inside, kept, fs::copy_options::overwrite_existing);
+    auto image = gk::image::Load(kept.string());
+    return image ? *image : gk::image::Image{};
+  }
+
+  const fs::path& Runtime() const { return runtime; }
+
+ private:
+  fs::path runtime;
+  std::string display;
+  pid_t sway = -1;
+};
+
+TEST_F(E2eSaver, OnWaylandTheSaverCoversEveryOutputFullScreen) {
+  for (const char* tool : {"sway", "grim", "setpriv"})
+    if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+  HeadlessSway sway;
+  if (!sway.Ready()) GTEST_SKIP() << "headless sway did not start: " << ReadText(OutputDir() / "sway.log");
+  const pid_t saver = Spawn(sway.AsUser({"SDL_VIDEODRIVER=wayland", "SDL_AUDIODRIVER=dummy",
+                                         "XDG_CONFIG_HOME=" + (sway.Runtime() / "config-home").string(), kRoundShow},
+                                        {GK_SAVER_PATH, "/s"}),
+                            {}, Log("wayland"));
+  std::this_thread::sleep_for(6s);
+  ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("wayland"));
+  // The show is up once both outputs are lit (the loading picture comes first).
+  gk::image::Image shot;
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(1s);
+    shot = sway.Screenshot("wayland");
+    if (LitShare(shot, {0, 0, 1024, 768}) > 0.99 && LitShare(shot, {1024, 0, 1824, 600}) > 0.99 &&
+        BrightBox(shot, {1024, 2, 1824, 598}))
+      break;
+  }
+  ASSERT_EQ(shot.width, 1824u);
+  // Each output shows the whole show edge to edge (Fill: grey and the white disc, no black, no frame), and
+  // the disc is round on both.
+  for (Region output : {Region{0, 0, 1024, 768}, Region{1024, 0, 1824, 600}}) {
+    EXPECT_GT(LitShare(shot, output), 0.99) << "output at " << output.left;
+    auto disc = BrightBox(shot, {output.left, output.top + 2, output.right, output.bottom - 2});
+    ASSERT_TRUE(disc.has_value()) << output.left;
+    // Fill: the square picture covers the output's width, so the disc spans its whole height; round, it
+    // is as wide as that.
+    const int height = output.bottom - output.top;
+    EXPECT_NEAR(disc->right - disc->left, height, height / 50) << "output at " << output.left;
+    EXPECT_NEAR((disc->left + disc->right) / 2, (output.left + output.right) / 2, 4) << output.left;
+  }
+  kill(saver, SIGTERM);
+  EXPECT_EQ(EndOf(saver), std::optional<int>(0)) << ReadText(Log("wayland"));
+}
+
 }  // namespace
