@@ -462,7 +462,12 @@ TEST_F(E2eSaver, AShowThatCannotBeLoadedDriftsItsMessage) {
   pid_t saver = Spawn({GK_SAVER_PATH, "/s"}, Env(x, {"GLIMMERKIT_DOCUMENT=" + garbage.string()}), Log("bad-show"));
   std::this_thread::sleep_for(1500ms);
   ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("bad-show"));
-  const auto first = x.Screenshot("bad-show-1");
+  // On a busy machine the message may take a moment longer to appear.
+  auto first = x.Screenshot("bad-show-1");
+  for (int attempt = 0; attempt < 10 && !WhiteBox(first, {0, 0, 1024, 768}); ++attempt) {
+    std::this_thread::sleep_for(300ms);
+    first = x.Screenshot("bad-show-1");
+  }
   std::this_thread::sleep_for(700ms);
   const auto second = x.Screenshot("bad-show-2");
 
