@@ -13,6 +13,9 @@ pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 # Pictures from shows: the reference decoders, kept up to date as Debian's shared libraries.
 pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+
+pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 find_package(nlohmann_json 3 REQUIRED)
 # stb_image_write writes our own PNG frames; it decodes nothing.
 find_path(STB_INCLUDE_DIR stb_image_write.h PATH_SUFFIXES stb REQUIRED)

@@ -11,6 +11,7 @@ packages=(
   xvfb xdotool x11-utils x11-xserver-utils imagemagick ffmpeg sox python3
   xserver-xorg-core xserver-xorg-video-dummy
   libturbojpeg0-dev libpng-dev man-db libxml2-utils dpkg-dev
+  libglib2.0-dev libasound2-dev dbus python3-dbusmock sway grim
 )
 missing=()
 for p in "${packages[@]}"; do

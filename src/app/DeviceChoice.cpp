@@ -1,6 +1,7 @@
 #include "app/DeviceChoice.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace gk {
 
@@ -193,15 +194,23 @@ std::optional<std::size_t> ChooseInitialMode(const AdapterRecord& adapter, const
 
   std::optional<std::size_t> chosen;
   if (type.deviceType == DeviceType::SW) {
-    // The smallest height (but not 400): its first 16-bit mode, or its last mode.
-    std::optional<std::uint32_t> smallest;
-    for (const auto& m : modes) {
-      if (m.height != 400 && (!smallest || m.height < *smallest)) smallest = m.height;
-    }
-    for (std::size_t i = 0; smallest && i < modes.size(); ++i) {
-      if (modes[i].height != *smallest) continue;
-      if (Is16BitFormat(modes[i].format)) return i;
-      chosen = i;
+    // The smallest height (but not 400): its first 16-bit mode, or its last mode. The monitor keeps its
+    // own mode, so a mode of its shape comes first; without one, the back buffer is widened to the shape.
+    const auto& desktop = adapter.desktopMode;
+    for (bool shaped : {true, false}) {
+      auto candidate = [&](const DisplayModeEntry& m) {
+        return m.height != 400 && (!shaped || SameShape(m.width, m.height, desktop.width, desktop.height));
+      };
+      std::optional<std::uint32_t> smallest;
+      for (const auto& m : modes) {
+        if (candidate(m) && (!smallest || m.height < *smallest)) smallest = m.height;
+      }
+      for (std::size_t i = 0; smallest && i < modes.size(); ++i) {
+        if (modes[i].height != *smallest || !candidate(modes[i])) continue;
+        if (Is16BitFormat(modes[i].format)) return i;
+        chosen = i;
+      }
+      if (chosen) break;
     }
   } else {
     // The desktop size: its first 32-bit mode, or its first mode.
@@ -222,6 +231,21 @@ std::optional<std::size_t> ChooseInitialMode(const AdapterRecord& adapter, const
     if (larger || sameAndDeeper) best = i;
   }
   return best;
+}
+
+bool SameShape(std::uint32_t width, std::uint32_t height, std::uint32_t shapeWidth, std::uint32_t shapeHeight) {
+  if (width == 0 || height == 0 || shapeWidth == 0 || shapeHeight == 0) return false;
+  const double a = double(width) * shapeHeight, b = double(height) * shapeWidth;
+  return std::abs(a - b) <= 0.005 * b;
+}
+
+BackBufferSize FullScreenBackBufferSize(std::uint32_t width, std::uint32_t height, int monitorWidth,
+                                        int monitorHeight) {
+  if (monitorWidth <= 0 || monitorHeight <= 0 || height == 0 ||
+      SameShape(width, height, std::uint32_t(monitorWidth), std::uint32_t(monitorHeight)))
+    return BackBufferSize{width, height};
+  const double shaped = std::round(double(height) * monitorWidth / monitorHeight);
+  return BackBufferSize{static_cast<std::uint32_t>(std::clamp(shaped, 1.0, 16384.0)), height};
 }
 
 std::optional<std::size_t> NextLowerMode(const std::vector<DisplayModeEntry>& modes, std::size_t current) {

@@ -81,9 +81,25 @@ std::vector<int> MonitorsWithScreenDevices(const std::vector<MonitorRecord>& mon
 std::optional<std::uint32_t> ChooseFullScreenDeviceType(const AdapterRecord& adapter);
 
 // Index of the mode a full-screen device starts with: the saved mode when listed; else for SW the smallest
-// height (not 400), preferring 16-bit formats; for HAL the desktop size, preferring 32-bit formats; failing
+// height (not 400) among the modes of the desktop's shape, or among all modes when none has that shape,
+// preferring 16-bit formats; for HAL the desktop size, preferring 32-bit formats; failing
 // those, the largest mode, preferring 32-bit formats. nullopt only for an empty list.
 std::optional<std::size_t> ChooseInitialMode(const AdapterRecord& adapter, const DeviceTypeRecord& type);
+
+// The back buffer of a full-screen device whose mode is width x height on a monitor of monitorWidth x
+// monitorHeight. The monitor keeps its own mode and the back buffer is scaled onto it, so the back buffer
+// takes the monitor's shape: the mode's height, and the width that gives the monitor's aspect (the mode
+// itself when its shape is already the monitor's, or the monitor's size is unknown).
+struct BackBufferSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool operator==(const BackBufferSize&) const = default;
+};
+BackBufferSize FullScreenBackBufferSize(std::uint32_t width, std::uint32_t height, int monitorWidth,
+                                        int monitorHeight);
+
+// Whether width x height has the shape of shapeWidth x shapeHeight (within half a percent).
+bool SameShape(std::uint32_t width, std::uint32_t height, std::uint32_t shapeWidth, std::uint32_t shapeHeight);
 
 // The mode to try after modes[current] failed: the same size in a format that is not 32-bit when current
 // is 32-bit, else the largest smaller mode, preferring 32-bit formats. nullopt when there is none.

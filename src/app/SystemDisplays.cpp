@@ -23,7 +23,33 @@ std::uint64_t Fnv1a(std::string_view text, std::uint64_t seed) {
 
 }  // namespace
 
+std::string_view AdapterIdentityName(std::string_view name) {
+  auto trimRight = [](std::string_view text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+  };
+  name = trimRight(name);
+  // A trailing "(...)" after a space, again and again.
+  while (!name.empty() && name.back() == ')') {
+    int depth = 0;
+    std::size_t open = std::string_view::npos;
+    for (std::size_t i = name.size(); i-- > 0;) {
+      if (name[i] == ')') ++depth;
+      else if (name[i] == '(' && --depth == 0) {
+        open = i;
+        break;
+      }
+    }
+    if (open == std::string_view::npos || open == 0 || name[open - 1] != ' ') break;
+    const std::string_view rest = trimRight(name.substr(0, open));
+    if (rest.empty()) break;
+    name = rest;
+  }
+  return name;
+}
+
 AdapterGuid AdapterGuidFromName(std::string_view rendererName) {
+  rendererName = AdapterIdentityName(rendererName);
   AdapterGuid guid{};
   std::uint64_t halves[2] = {Fnv1a(rendererName, 0xcbf29ce484222325ULL), Fnv1a(rendererName, 0x84222325cbf29ce4ULL)};
   for (int i = 0; i < 16; ++i) guid[i] = static_cast<std::uint8_t>(halves[i / 8] >> (8 * (i % 8)));

@@ -19,7 +19,13 @@ struct SystemDisplays {
 // mode without one counts as X8R8G8B8.
 SystemDisplays DescribeDisplays(const std::vector<DisplayInfo>& displays, std::string_view rendererName);
 
-// A stable 16-byte identifier for a renderer name, stored as "Adapter ID".
+// The part of a renderer name that names the device: drivers append their own and their compiler's
+// versions in trailing parentheses ("llvmpipe (LLVM 15.0.6, 256 bits)", "AMD Radeon RX 580 (polaris10,
+// LLVM 15.0.7, DRM 3.49, 6.1.0-18-amd64)"), which change with every driver upgrade. Those trailing groups
+// and surrounding spaces go; parentheses inside the name ("Intel(R)") stay.
+std::string_view AdapterIdentityName(std::string_view rendererName);
+
+// A 16-byte identifier for a renderer, stored as "Adapter ID": the same for every version of its driver.
 AdapterGuid AdapterGuidFromName(std::string_view rendererName);
 
 }  // namespace gk

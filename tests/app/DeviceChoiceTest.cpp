@@ -256,7 +256,13 @@ TEST(ChooseInitialMode, Table) {
       {"SW: smallest height, skipping 400, 16-bit first", DeviceType::SW,
        {E(640, 400, F::R5G6B5), E(640, 480), E(640, 480, F::R5G6B5), E(800, 480), E(800, 600)}, 0, 0, 0, 2},
       {"SW: smallest height without 16-bit: the last", DeviceType::SW,
-       {E(640, 400), E(640, 480), E(800, 480), E(800, 600)}, 0, 0, 0, 2},
+       {E(640, 400), E(640, 480), E(640, 480, F::A8R8G8B8), E(800, 600)}, 0, 0, 0, 2},
+      {"SW: the desktop's shape before a smaller height", DeviceType::SW,
+       {E(720, 400), E(854, 480), E(640, 480), E(800, 600)}, 0, 0, 0, 2},
+      {"SW: no mode of the desktop's shape: smallest height", DeviceType::SW,
+       {E(854, 480), E(1280, 720)}, 0, 0, 0, 0},
+      {"SW: a saved mode of another shape is still the saved mode", DeviceType::SW,
+       {E(640, 480), E(1280, 720)}, 1280, 720, x8, 1},
       {"SW: only height 400: largest", DeviceType::SW, {E(640, 400, F::R5G6B5), E(640, 400)}, 0, 0, 0, 1},
   };
   for (const auto& c : cases) {
@@ -266,6 +272,25 @@ TEST(ChooseInitialMode, Table) {
     adapter.savedHeight = c.savedHeight;
     adapter.savedFormat = c.savedFormat;
     EXPECT_EQ(ChooseInitialMode(adapter, TypeWith(c.type, c.modes)), c.expected) << c.what;
+  }
+}
+
+TEST(FullScreenBackBufferSize, TakesTheMonitorsShapeAtTheModesHeight) {
+  struct Case {
+    std::uint32_t width, height;
+    int monitorWidth, monitorHeight;
+    BackBufferSize expected;
+  };
+  const Case cases[] = {
+      {640, 480, 1024, 768, {640, 480}},     // already the monitor's shape
+      {640, 480, 1920, 1080, {853, 480}},    // a 4:3 mode on a wide monitor
+      {1280, 720, 1024, 768, {960, 720}},    // a stored wide mode on a 4:3 monitor
+      {1366, 768, 1920, 1080, {1366, 768}},  // within half a percent counts as the same shape
+      {800, 600, 0, 0, {800, 600}},          // monitor unknown: the mode as it is
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FullScreenBackBufferSize(c.width, c.height, c.monitorWidth, c.monitorHeight), c.expected)
+        << c.width << "x" << c.height << " on " << c.monitorWidth << "x" << c.monitorHeight;
   }
 }
 

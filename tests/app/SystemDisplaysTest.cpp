@@ -38,6 +38,27 @@ TEST(SystemDisplays, EachDisplayIsAMonitorWithItsOwnAdapter) {
   EXPECT_NE(AdapterGuidFromName("llvmpipe"), AdapterGuidFromName("Mesa Intel(R) UHD Graphics"));
 }
 
+TEST(SystemDisplays, AdapterIdSurvivesADriverUpgrade) {
+  struct Case {
+    const char* before;
+    const char* after;
+  };
+  // The same device under two driver versions: one identifier.
+  for (const Case& c : {Case{"llvmpipe (LLVM 15.0.6, 256 bits)", "llvmpipe (LLVM 19.1.7, 256 bits)"},
+                        Case{"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-18-amd64)",
+                             "AMD Radeon RX 580 Series (radeonsi, polaris10, LLVM 19.1.7, DRM 3.61, 6.12.9-amd64)"},
+                        Case{"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "Mesa Intel(R) UHD Graphics 620 (KBL GT2) "}}) {
+    EXPECT_EQ(AdapterGuidFromName(c.before), AdapterGuidFromName(c.after)) << c.before;
+  }
+  EXPECT_EQ(AdapterIdentityName("Mesa Intel(R) UHD Graphics 620 (KBL GT2)"), "Mesa Intel(R) UHD Graphics 620");
+  EXPECT_EQ(AdapterIdentityName("NVIDIA GeForce GTX 1080/PCIe/SSE2"), "NVIDIA GeForce GTX 1080/PCIe/SSE2");
+  // A name that is nothing but a group, or unbalanced, is kept as it stands.
+  EXPECT_EQ(AdapterIdentityName("(unknown)"), "(unknown)");
+  EXPECT_EQ(AdapterIdentityName("odd name)"), "odd name)");
+  // Different devices stay apart.
+  EXPECT_NE(AdapterGuidFromName("llvmpipe (LLVM 15.0.6, 256 bits)"), AdapterGuidFromName("softpipe"));
+}
+
 TEST(SystemDisplays, NoMoreThanNineMonitors) {
   std::vector<DisplayInfo> many(12);
   EXPECT_EQ(DescribeDisplays(many, "x").monitors.size(), 9u);

@@ -90,6 +90,18 @@ std::string ReadText(const fs::path& path) {
   return s.str();
 }
 
+// The standard output of a shell command, without the last line end.
+std::string Output(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+    pclose(pipe);
+  }
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
 class XServer {
  public:
   // Xorg with the dummy driver instead of Xvfb: its RandR outputs can be switched on as further monitors.
@@ -147,6 +159,7 @@ class XServer {
   }
 
   int Run(const std::string& command) const { return std::system((DisplayEnv() + " " + command).c_str()); }
+  std::string Read(const std::string& command) const { return Output(DisplayEnv() + " " + command); }
 
  private:
   int number = 99;
@@ -187,6 +200,15 @@ class HostWindow {
 struct Region {
   int left, top, right, bottom;
 };
+
+// A window of another program, destroyed from outside as a misbehaving program would.
+void DestroyWindowOf(const XServer& x, unsigned long window) {
+  Display* display = XOpenDisplay(x.Name().c_str());
+  ASSERT_TRUE(display);
+  XDestroyWindow(display, window);
+  XSync(display, False);
+  XCloseDisplay(display);
+}
 
 std::uint32_t Pixel(const gk::image::Image& image, int x, int y) {
   const std::size_t i = (static_cast<std::size_t>(y) * image.width + x) * 4;
@@ -253,6 +275,12 @@ class E2eSaver : public ::testing::Test {
   }
 
   fs::path Log(const std::string& name) const { return OutputDir() / (name + ".log"); }
+
+  // The player's and the saver's stored values, written as the settings dialogs write them.
+  void WriteSettings(const std::string& values) const {
+    fs::create_directories(config / "glimmerkit");
+    std::ofstream(config / "glimmerkit" / "settings.ini") << "glimmerkit-settings 1\n" << values;
+  }
 
   fs::path config;
 };
@@ -434,7 +462,12 @@ TEST_F(E2eSaver, AShowThatCannotBeLoadedDriftsItsMessage) {
   pid_t saver = Spawn({GK_SAVER_PATH, "/s"}, Env(x, {"GLIMMERKIT_DOCUMENT=" + garbage.string()}), Log("bad-show"));
   std::this_thread::sleep_for(1500ms);
   ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("bad-show"));
-  const auto first = x.Screenshot("bad-show-1");
+  // On a busy machine the message may take a moment longer to appear.
+  auto first = x.Screenshot("bad-show-1");
+  for (int attempt = 0; attempt < 10 && !WhiteBox(first, {0, 0, 1024, 768}); ++attempt) {
+    std::this_thread::sleep_for(300ms);
+    first = x.Screenshot("bad-show-1");
+  }
   std::this_thread::sleep_for(700ms);
   const auto second = x.Screenshot("bad-show-2");
 
@@ -456,6 +489,321 @@ TEST_F(E2eSaver, AShowThatCannotBeLoadedDriftsItsMessage) {
   x.Run("xdotool key Escape");
   auto code = EndOf(saver);
   EXPECT_EQ(code, std::optional<int>(0)) << ReadText(Log("bad-show"));
+}
+
+// A show of one still slide: a white disc in the middle of a square grey picture.
+constexpr char kRoundShow[] = "GLIMMERKIT_DOCUMENT=" GK_TEST_FIXTURES "/saver/round.show";
+constexpr char kPlayerKey[] = "[Software\\Brightvane\\Glimmerkit Maker\\Screensaver\\]\n";
+
+// The bounding box of the (nearly) white pixels inside the region.
+std::optional<Region> BrightBox(const gk::image::Image& image, Region r) {
+  Region box{1 << 30, 1 << 30, -1, -1};
+  for (int y = r.top; y < r.bottom && y < int(image.height); ++y)
+    for (int x = r.left; x < r.right && x < int(image.width); ++x)
+      if ((Pixel(image, x, y) & 0xFF) > 0xE0 && ((Pixel(image, x, y) >> 16) & 0xFF) > 0xE0) {
+        box.left = std::min(box.left, x);
+        box.top = std::min(box.top, y);
+        box.right = std::max(box.right, x + 1);
+        box.bottom = std::max(box.bottom, y + 1);
+      }
+  if (box.right < 0) return std::nullopt;
+  return box;
+}
+
+TEST_F(E2eSaver, StoredFitShowsTheWholePictureBetweenBars) {
+  XServer x(800, 600);
+  ASSERT_TRUE(x.Ready());
+  WriteSettings(std::string(kPlayerKey) + "\"\\\"PicPos\\\"\" = dword:1\n");
+  pid_t saver = Spawn({GK_SAVER_PATH, "/s"}, Env(x, {kRoundShow}), Log("fit"));
+  std::this_thread::sleep_for(5s);
+  ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("fit"));
+  // The square picture stands 600 pixels high in the middle: black bars of 100 pixels either side.
+  const auto shot = x.Screenshot("fit");
+  EXPECT_LT(LitShare(shot, {0, 0, 95, 600}), 0.01);
+  EXPECT_LT(LitShare(shot, {705, 0, 800, 600}), 0.01);
+  EXPECT_GT(LitShare(shot, {105, 0, 695, 600}), 0.99);
+  x.Run("xdotool key space");
+  EXPECT_EQ(EndOf(saver), std::optional<int>(0)) << ReadText(Log("fit"));
+}
+
+// Waits for a top-level window named title to exist (at most ten seconds), then moves the pointer through
+// the positions at once. False when no such window appeared.
+bool MoveWhenWindowAppears(const XServer& x, const char* title, const std::vector<std::pair<int, int>>& positions) {
+  Display* display = XOpenDisplay(x.Name().c_str());
+  if (!display) return false;
+  const Window root = DefaultRootWindow(display);
+  bool found = false;
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  while (!found && std::chrono::steady_clock::now() < end) {
+    Window rootReturn = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, root, &rootReturn, &parent, &children, &count)) {
+      for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) && name) {
+          found = std::string(name) == title;
+          XFree(name);
+        }
+      }
+      if (children) XFree(children);
+    }
+    if (!found) std::this_thread::sleep_for(5ms);
+  }
+  if (found) {
+    for (auto [px, py] : positions) {
+      XWarpPointer(display, 0, root, 0, 0, 0, 0, px, py);
+      XSync(display, False);
+    }
+  }
+  XCloseDisplay(display);
+  return found;
+}
+
+TEST_F(E2eSaver, MotionWhileTheWindowsAppearDoesNotEndTheRun) {
+  XServer x(640, 480);
+  ASSERT_TRUE(x.Ready());
+  x.Run("xdotool mousemove 10 10");
+  pid_t saver = Spawn({GK_SAVER_PATH, "/s"}, Env(x), Log("startup-motion"));
+  // Eight moves as soon as the window is there, while the devices are still being made.
+  std::vector<std::pair<int, int>> moves;
+  for (int i = 1; i <= 8; ++i) moves.push_back({20 + 30 * i, 40 + 20 * i});
+  ASSERT_TRUE(MoveWhenWindowAppears(x, "Glimmerkit", moves)) << ReadText(Log("startup-motion"));
+  std::this_thread::sleep_for(4s);
+  ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << "start-up motion ended the run\n" << ReadText(Log("startup-motion"));
+  // Movement after start-up still counts.
+  for (int i = 1; i <= 6; ++i) {
+    x.Run("xdotool mousemove " + std::to_string(300 + 15 * i) + " 300");
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_EQ(EndOf(saver), std::optional<int>(0)) << ReadText(Log("startup-motion"));
+}
+
+TEST_F(E2eSaver, ADestroyedSaverWindowEndsTheRun) {
+  for (const char* mode : {"/s", "/t"}) {
+    XServer x(640, 480);
+    ASSERT_TRUE(x.Ready());
+    const std::string log = std::string("destroyed-window") + (mode[1] == 's' ? "-s" : "-t");
+    pid_t saver = Spawn({GK_SAVER_PATH, mode}, Env(x), Log(log));
+    std::this_thread::sleep_for(4s);
+    ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log(log));
+    const std::string id = x.Read("xdotool search --name '^Glimmerkit$' 2>/dev/null | head -1");
+    ASSERT_FALSE(id.empty()) << mode;
+    DestroyWindowOf(x, std::stoul(id));
+    EXPECT_EQ(EndOf(saver), std::optional<int>(0)) << mode << "\n" << ReadText(Log(log));
+  }
+}
+
+TEST_F(E2eSaver, TheSoftwareRendererKeepsARoundObjectRoundOnMonitorsOfTwoShapes) {
+  if (!OnPath("Xorg") || !OnPath("xrandr") || !fs::exists("/usr/lib/xorg/modules/drivers/dummy_drv.so"))
+    GTEST_SKIP() << "Xorg with the dummy driver is not installed";
+  XServer x(0, 0, XServer::Kind::XorgDummy);
+  ASSERT_TRUE(x.Ready());
+  ASSERT_EQ(x.Run("xrandr --output DUMMY0 --mode 1024x768 --pos 0x0 >/dev/null 2>&1"), 0);
+  x.Run("xrandr --newmode 1280x720_gk 74.25 1280 1390 1430 1650 720 725 730 750 >/dev/null 2>&1");
+  x.Run("xrandr --addmode DUMMY1 1280x720_gk >/dev/null 2>&1");
+  ASSERT_EQ(x.Run("xrandr --output DUMMY1 --mode 1280x720_gk --right-of DUMMY0 >/dev/null 2>&1"), 0);
+  x.Run("xrandr -q >/dev/null 2>&1");
+  // Fit, and the software renderer on both monitors.
+  WriteSettings(std::string(kPlayerKey) + "\"\\\"PicPos\\\"\" = dword:1\n" +
+                "[Software\\Brightvane\\Glimmerkit Maker\\Screensaver\\Screen 1]\n\"Disable Hardware\" = dword:1\n"
+                "[Software\\Brightvane\\Glimmerkit Maker\\Screensaver\\Screen 2]\n\"Disable Hardware\" = dword:1\n");
+
+  pid_t saver = Spawn({GK_SAVER_PATH, "/s"}, Env(x, {kRoundShow, "LIBGL_ALWAYS_SOFTWARE=1"}), Log("round"));
+  std::this_thread::sleep_for(8s);
+  ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("round"));
+  const auto shot = x.Screenshot("round");
+  ASSERT_GE(shot.width, 2304u);
+  // The disc is three quarters of the picture's height, which is the monitor's height under Fit.
+  for (Region monitor : {Region{0, 0, 1024, 768}, Region{1024, 0, 2304, 720}}) {
+    auto disc = BrightBox(shot, monitor);
+    ASSERT_TRUE(disc.has_value()) << monitor.left;
+    const int width = disc->right - disc->left, height = disc->bottom - disc->top;
+    const int monitorHeight = monitor.bottom - monitor.top;
+    EXPECT_NEAR(height, monitorHeight * 3 / 4, monitorHeight / 50) << "monitor at " << monitor.left;
+    EXPECT_NEAR(width, height, height / 50) << "monitor at " << monitor.left << ": " << width << " x " << height;
+    EXPECT_NEAR((disc->left + disc->right) / 2, (monitor.left + monitor.right) / 2, 4) << monitor.left;
+  }
+  x.Run("xdotool key space");
+  EXPECT_EQ(EndOf(saver), std::optional<int>(0)) << ReadText(Log("round"));
+}
+
+
+// A private message bus standing in for the system bus, with python-dbusmock playing logind on it.
+class MockLogind {
+ public:
+  MockLogind() {
+    const fs::path addressFile = OutputDir() / "bus-address.txt";
+    fs::remove(addressFile);
+    bus = Spawn({"dbus-daemon", "--session", "--print-address=1", "--nofork"}, {}, addressFile);
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (address.empty() && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(50ms);
+      std::string text = ReadText(addressFile);
+      if (auto line = text.find('\n'); line != std::string::npos) address = text.substr(0, line);
+    }
+    if (address.empty()) return;
+    mock = Spawn({"/usr/bin/python3", "-m", "dbusmock", "--system", "--template", "logind"},
+                 {"DBUS_SYSTEM_BUS_ADDRESS=" + address}, OutputDir() / "dbusmock.log");
+    while (!ready && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(100ms);
+      ready = std::system(("gdbus introspect --address '" + address +
+                           "' -d org.freedesktop.login1 -o /org/freedesktop/login1 >/dev/null 2>&1")
+                              .c_str()) == 0;
+    }
+  }
+  ~MockLogind() {
+    Kill(mock);
+    Kill(bus);
+  }
+  bool Ready() const { return ready; }
+  std::string Variable() const { return "DBUS_SYSTEM_BUS_ADDRESS=" + address; }
+  // logind's announcement that the machine is about to sleep.
+  bool AnnounceSleep() const {
+    return std::system(("gdbus call --address '" + address +
+                        "' -d org.freedesktop.login1 -o /org/freedesktop/login1 -m org.freedesktop.DBus.Mock.EmitSignal"
+                        " org.freedesktop.login1.Manager PrepareForSleep b '[<true>]' >/dev/null")
+                           .c_str()) == 0;
+  }
+
+ private:
+  pid_t bus = -1, mock = -1;
+  std::string address;
+  bool ready = false;
+};
+
+TEST_F(E2eSaver, TheSystemGoingToSleepEndsTheRun) {
+  if (!OnPath("dbus-daemon") || !OnPath("gdbus") || std::system("/usr/bin/python3 -c 'import dbusmock' 2>/dev/null") != 0)
+    GTEST_SKIP() << "dbus-daemon, gdbus or python3-dbusmock is not installed";
+  MockLogind logind;
+  ASSERT_TRUE(logind.Ready()) << ReadText(OutputDir() / "dbusmock.log");
+  XServer x(640, 480);
+  ASSERT_TRUE(x.Ready());
+  for (const char* mode : {"/s", "/t"}) {
+    const std::string log = std::string("sleep") + (mode[1] == 's' ? "-s" : "-t");
+    pid_t saver = Spawn({GK_SAVER_PATH, mode}, Env(x, {logind.Variable()}), Log(log));
+    std::this_thread::sleep_for(4s);
+    ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log(log));
+    ASSERT_TRUE(logind.AnnounceSleep());
+    EXPECT_EQ(EndOf(saver), std::optional<int>(0)) << mode << "\n" << ReadText(Log(log));
+  }
+}
+
+TEST_F(E2eSaver, WithoutASoundCardTheRunIsQuiet) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/dev/snd", error))
+    if (entry.path().filename().string().rfind("pcm", 0) == 0) GTEST_SKIP() << "this machine has a sound card";
+  XServer x(640, 480);
+  ASSERT_TRUE(x.Ready());
+  // The sound library as a user's machine has it, not the tests' silent driver.
+  pid_t saver = Spawn({GK_SAVER_PATH, "/t"}, Env(x, {"SDL_AUDIODRIVER=alsa"}), Log("no-sound-card"));
+  std::this_thread::sleep_for(4s);
+  ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("no-sound-card"));
+  kill(saver, SIGTERM);
+  EXPECT_EQ(EndOf(saver), std::optional<int>(0));
+  EXPECT_EQ(ReadText(Log("no-sound-card")), "");
+}
+
+// sway with its headless backend: two outputs of different sizes, no GPU, no input devices. sway refuses
+// to run as root, so under root it and its clients run as "nobody" (setpriv: the process keeps its id).
+class HeadlessSway {
+ public:
+  HeadlessSway() {
+    runtime = fs::temp_directory_path() / ("gk-sway-" + std::to_string(getpid()));
+    fs::remove_all(runtime);
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    if (getuid() == 0 && std::system(("chown nobody " + runtime.string()).c_str()) != 0) return;
+    const fs::path config = runtime / "config";
+    std::ofstream(config) << "output HEADLESS-1 mode 1024x768 position 0 0\n"
+                             "output HEADLESS-2 mode 800x600 position 1024 0\n";
+    fs::permissions(config, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    sway = Spawn(AsUser({"WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_HEADLESS_OUTPUTS=2",
+                         "WLR_LIBINPUT_NO_DEVICES=1"},
+                        {"sway", "-c", config.string()}),
+                 {}, OutputDir() / "sway.log");
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (display.empty() && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(100ms);
+      std::error_code error;
+      for (const auto& entry : fs::directory_iterator(runtime, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("wayland-", 0) == 0 && name.find('.') == std::string::npos) display = name;
+      }
+    }
+  }
+  ~HeadlessSway() {
+    if (sway > 0) kill(-sway, SIGTERM);
+    Kill(sway);
+    fs::remove_all(runtime);
+  }
+  bool Ready() const { return !display.empty(); }
+
+  // A command line that runs argv as the compositor's user with only the given environment and the
+  // compositor's own variables.
+  std::vector<std::string> AsUser(std::vector<std::string> env, const std::vector<std::string>& argv) const {
+    std::vector<std::string> line;
+    if (getuid() == 0) line = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};
+    line.insert(line.end(), {"env", "-i", "PATH=/usr/bin:/bin", "XDG_RUNTIME_DIR=" + runtime.string()});
+    if (!display.empty()) env.push_back("WAYLAND_DISPLAY=" + display);
+    line.insert(line.end(), env.begin(), env.end());
+    line.insert(line.end(), argv.begin(), argv.end());
+    return line;
+  }
+
+  gk::image::Image Screenshot(const std::string& name) const {
+    const fs::path inside = runtime / "shot.png";
+    fs::remove(inside);
+    const pid_t grim = Spawn(AsUser({}, {"grim", inside.string()}), {}, OutputDir() / "grim.log");
+    WaitExit(grim, 10s);
+    const fs::path kept = OutputDir() / (name + ".png");
+    fs::copy_file(inside, kept, fs::copy_options::overwrite_existing);
+    auto image = gk::image::Load(kept.string());
+    return image ? *image : gk::image::Image{};
+  }
+
+  const fs::path& Runtime() const { return runtime; }
+
+ private:
+  fs::path runtime;
+  std::string display;
+  pid_t sway = -1;
+};
+
+TEST_F(E2eSaver, OnWaylandTheSaverCoversEveryOutputFullScreen) {
+  for (const char* tool : {"sway", "grim", "setpriv"})
+    if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+  HeadlessSway sway;
+  if (!sway.Ready()) GTEST_SKIP() << "headless sway did not start: " << ReadText(OutputDir() / "sway.log");
+  const pid_t saver = Spawn(sway.AsUser({"SDL_VIDEODRIVER=wayland", "SDL_AUDIODRIVER=dummy",
+                                         "XDG_CONFIG_HOME=" + (sway.Runtime() / "config-home").string(), kRoundShow},
+                                        {GK_SAVER_PATH, "/s"}),
+                            {}, Log("wayland"));
+  std::this_thread::sleep_for(6s);
+  ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("wayland"));
+  // The show is up once both outputs are lit (the loading picture comes first).
+  gk::image::Image shot;
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(1s);
+    shot = sway.Screenshot("wayland");
+    if (LitShare(shot, {0, 0, 1024, 768}) > 0.99 && LitShare(shot, {1024, 0, 1824, 600}) > 0.99 &&
+        BrightBox(shot, {1024, 2, 1824, 598}))
+      break;
+  }
+  ASSERT_EQ(shot.width, 1824u);
+  // Each output shows the whole show edge to edge (Fill: grey and the white disc, no black, no frame), and
+  // the disc is round on both.
+  for (Region output : {Region{0, 0, 1024, 768}, Region{1024, 0, 1824, 600}}) {
+    EXPECT_GT(LitShare(shot, output), 0.99) << "output at " << output.left;
+    auto disc = BrightBox(shot, {output.left, output.top + 2, output.right, output.bottom - 2});
+    ASSERT_TRUE(disc.has_value()) << output.left;
+    // Fill: the square picture covers the output's width, so the disc spans its whole height; round, it
+    // is as wide as that.
+    const int height = output.bottom - output.top;
+    EXPECT_NEAR(disc->right - disc->left, height, height / 50) << "output at " << output.left;
+    EXPECT_NEAR((disc->left + disc->right) / 2, (output.left + output.right) / 2, 4) << output.left;
+  }
+  kill(saver, SIGTERM);
+  EXPECT_EQ(EndOf(saver), std::optional<int>(0)) << ReadText(Log("wayland"));
 }
 
 }  // namespace

@@ -95,6 +95,7 @@ void CD3DScreensaver::Start(const CommandLine& commandLine) {
     }
   }
   if (runMode == RunMode::Preview) WaitForPreviewWindow();
+  if (runMode == RunMode::Saver || runMode == RunMode::Test) suspendWatch = std::make_unique<SuspendWatch>();
 
   // The renderer stands for the Direct3D object.
   if (!videoReady) {
@@ -140,7 +141,8 @@ HResult CD3DScreensaver::MakeSaverWindows() {
     mainWindow = windows.CreateTestWindow(kTestWindowWidth, kTestWindowHeight, title);
   } else if (runMode == RunMode::Saver) {
     for (std::size_t i = 0; i < displays.size(); ++i) {
-      std::uintptr_t window = windows.CreateMonitorWindow(monitors[i].desktopRect, title, input.HidesCursor());
+      std::uintptr_t window = windows.CreateMonitorWindow(displays[i].index, monitors[i].desktopRect, title,
+                                                              input.HidesCursor());
       if (!window) return hr::E_FAIL;
       monitors[i].window = window;
       if (!mainWindow) mainWindow = window;
@@ -232,16 +234,21 @@ HResult CD3DScreensaver::RunSaver() {
       continue;
     }
     SDL_Delay(kFrameSleepMilliseconds);
-    LeaveIfHostWindowGone();
+    LeaveIfWindowGone();
+    if (suspendWatch && suspendWatch->SleepAnnounced()) {
+      HandleWindowEvent(WindowEvent{WindowEvent::Kind::Input, SaverEvent{SaverEventType::SuspendRequest}});
+      continue;
+    }
     if (showingError) UpdateMessageBox();
     else RenderFrame();
   }
   return hr::S_OK;
 }
 
-void CD3DScreensaver::LeaveIfHostWindowGone() {
-  if (windows.ForeignWindowAlive()) return;
-  // The host destroyed its window: the run is over. The GL drivers cannot be trusted with a context whose
+void CD3DScreensaver::LeaveIfWindowGone() {
+  if (windows.WindowsAlive()) return;
+  // Another program destroyed one of the run's windows (a host its own, or anyone one of ours): the run
+  // is over, and must not go on unseen. The GL drivers cannot be trusted with a context whose
   // window is gone (Mesa's software renderer may crash reading a dead drawable), and nothing of the run
   // needs saving, so the process leaves without touching them.
   std::fflush(nullptr);
@@ -283,11 +290,18 @@ void CD3DScreensaver::EndSaver() {
 }
 
 CreateDeviceFn CD3DScreensaver::DeviceMaker(std::uintptr_t window, std::unique_ptr<gfx::Device>& made,
-                                            gfx::PresentParameters& used) {
-  return [this, window, &made, &used](const DeviceRequest& request) -> HResult {
+                                            gfx::PresentParameters& used, ScreenRect monitor) {
+  return [this, window, &made, &used, monitor](const DeviceRequest& request) -> HResult {
     made.reset();
     if (request.deviceType == DeviceType::SW && renderer.hardware) UseSoftwareRenderer();
     used = ToPresentParameters(request);
+    if (!request.windowed) {
+      // The monitor keeps its mode: the back buffer takes the monitor's shape and is scaled onto it.
+      const BackBufferSize size =
+          FullScreenBackBufferSize(request.width, request.height, monitor.Width(), monitor.Height());
+      used.backBufferWidth = size.width;
+      used.backBufferHeight = size.height;
+    }
     std::string error;
     made = gfx::Device::CreateForWindow(SaverWindows::Sdl(window), used, &error);
     if (!made) {
@@ -307,7 +321,7 @@ bool CD3DScreensaver::SetUpMonitorDevice(int monitorIndex) {
   unit.monitorIndex = monitorIndex;
   DeviceOptions options{wantDepthBuffer};
   DeviceSetupResult setup = SetUpFullScreenDevice(monitor.adapterIndex, adapter, options, !registryPath.empty(),
-                                                  DeviceMaker(monitor.window, unit.device, unit.presentParameters));
+                                                  DeviceMaker(monitor.window, unit.device, unit.presentParameters, monitor.desktopRect));
   if (IsFailure(setup.result) || !unit.device) {
     EnterErrorMode(ErrCreateDevice);
     return false;
@@ -392,8 +406,10 @@ void CD3DScreensaver::InitializeDevices() {
 void CD3DScreensaver::ResetMouseMoveCount() {
   // The pointer where it already is when the windows appear is no movement: X reports that position
   // once as the windows come up under it.
+  // Motion that reached us while the windows appeared goes with the count.
   int x = 0, y = 0;
   if (videoReady) {
+    windows.DropQueuedMotion();
     SDL_GetGlobalMouseState(&x, &y);
     input.OnEvent(SaverEvent{SaverEventType::MouseMove, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)});
   }
@@ -439,7 +455,7 @@ void CD3DScreensaver::RenderFrame() {
     }
     RenderScene();
   }
-  LeaveIfHostWindowGone();
+  LeaveIfWindowGone();
   for (std::size_t i = 0; i < screenDevices.size(); ++i) {
     SelectScreenDevice(static_cast<int>(i));
     if (screenDevices[i].device) screenDevices[i].device->Present();

@@ -32,6 +32,7 @@
 #include "app/saver/SaverWindows.h"
 #include "platform/gfx/Device.h"
 #include "platform/settings/SettingsStore.h"
+#include "platform/window/SuspendWatch.h"
 
 namespace gk {
 
@@ -109,15 +110,18 @@ class CD3DScreensaver {
   // Preview and Test runs.
   void EndSaver();
   void HandleWindowEvent(const WindowEvent& event);
-  // A run in a host's window ends the process as soon as the host has destroyed the window.
-  void LeaveIfHostWindowGone();
+  // A run ends the process as soon as another program has destroyed one of its windows (a host's window,
+  // or one of the saver's own), with exit code 0.
+  void LeaveIfWindowGone();
   HResult ShowErrorMessage(HResult code);
   HResult MakeSaverWindows();
   void WaitForPreviewWindow();
   SettingsKey OpenSettingsKey();
   // The full-screen unit of a monitor; false after an error.
   bool SetUpMonitorDevice(int monitorIndex);
-  CreateDeviceFn DeviceMaker(std::uintptr_t window, std::unique_ptr<gfx::Device>& made, gfx::PresentParameters& used);
+  // monitor: the rectangle a full-screen device's picture covers (its back buffer takes that shape).
+  CreateDeviceFn DeviceMaker(std::uintptr_t window, std::unique_ptr<gfx::Device>& made, gfx::PresentParameters& used,
+                             ScreenRect monitor = {});
   void PaintBlack(std::uintptr_t window);
   // Movement from now on counts, starting from where the pointer is.
   void ResetMouseMoveCount();
@@ -162,6 +166,7 @@ class CD3DScreensaver {
   std::vector<bool> repaintWindow;  // per monitor: the window needs its whole message painted again
   bool running = false;
   bool videoReady = false;
+  std::unique_ptr<SuspendWatch> suspendWatch;  // Saver and Test runs: the system going to sleep ends them
 };
 
 }  // namespace gk

@@ -8,6 +8,7 @@
 #include "app/ErrorTexts.h"
 #include "document/DocumentError.h"
 #include "platform/audio/LiveAudioDevice.h"
+#include "platform/audio/QuietAlsa.h"
 #include "platform/resources/DocumentSource.h"
 #include "scene/SceneContext.h"
 #include "sound/ShowAudio.h"
@@ -43,13 +44,18 @@ CZozizScreensaver::~CZozizScreensaver() {
 void CZozizScreensaver::LoadSettings() {
   SettingsKey key = OpenSettingsKey();
   LoadDisplaySettings(key, allScreensSame, monitors, adapters);
+  // The player's own value names carry their double quotes: the dialogs store "PicPos" with them.
   std::uint32_t position = 2;
-  if (key.QueryDword("PicPos", position)) picturePosition = static_cast<std::int32_t>(position);
+  if (key.QueryDword(kPicturePositionValue, position)) picturePosition = static_cast<std::int32_t>(position);
 }
 
 void CZozizScreensaver::CreateMusicGraph() {
   if (audio) return;
   audioDevice = std::make_unique<LiveAudioDevice>();
+  // A machine without a sound card plays the show silently and says nothing; a card that cannot be
+  // opened is worth one line.
+  if (!audioDevice->HasDevice() && AnySoundCard())
+    std::fprintf(stderr, "glimmerkit: no sound: %s\n", audioDevice->DeviceStatus().c_str());
   audio = std::make_unique<ShowAudio>(audioDevice.get(), [this] {
     OpenSettingsKey();
     return ReadMusicSettings(*settings);

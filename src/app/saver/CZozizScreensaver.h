@@ -22,6 +22,9 @@ class ShowAudio;
 // The variable that names a show file to play instead of the one the executable carries.
 inline constexpr char kDocumentVariable[] = "GLIMMERKIT_DOCUMENT";
 
+// The stored picture position (0 Stretch, 1 Fit, 2 Fill); the quotes are part of the value's name.
+inline constexpr char kPicturePositionValue[] = "\"PicPos\"";
+
 // The document bytes: the file named by $GLIMMERKIT_DOCUMENT when set, else the executable's own show.
 // Throws DocumentError with the reason when there is none.
 std::vector<std::uint8_t> ReadSaverDocument();

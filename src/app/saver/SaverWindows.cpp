@@ -37,15 +37,20 @@ void QuitSaverVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }
 
 SaverWindows::~SaverWindows() { DestroyAll(); }
 
-std::uintptr_t SaverWindows::CreateMonitorWindow(const ScreenRect& rect, const std::string& title, bool hideCursor) {
-  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR |
-                       SDL_WINDOW_SHOWN;
-  SDL_Window* window = SDL_CreateWindow(title.c_str(), rect.left, rect.top, std::max(rect.Width(), 1),
-                                        std::max(rect.Height(), 1), flags);
+std::uintptr_t SaverWindows::CreateMonitorWindow(int displayIndex, const ScreenRect& rect, const std::string& title,
+                                                bool hideCursor) {
+  // Full screen through the window system (the desktop's own mode), so that compositors and tiling window
+  // managers, which place ordinary windows as they like, give the window the whole output without a frame.
+  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS |
+                       SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_SHOWN;
+  const int where = displayIndex >= 0 ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED_DISPLAY(displayIndex)) : rect.left;
+  const int whereY = displayIndex >= 0 ? where : rect.top;
+  SDL_Window* window =
+      SDL_CreateWindow(title.c_str(), where, whereY, std::max(rect.Width(), 1), std::max(rect.Height(), 1), flags);
   if (!window) return 0;
-  SDL_SetWindowPosition(window, rect.left, rect.top);
   SDL_RaiseWindow(window);
   if (hideCursor) SDL_ShowCursor(SDL_DISABLE);
+  Watch(window);
   windows.push_back(reinterpret_cast<std::uintptr_t>(window));
   return windows.back();
 }
@@ -53,6 +58,7 @@ std::uintptr_t SaverWindows::CreateMonitorWindow(const ScreenRect& rect, const s
 std::uintptr_t SaverWindows::CreateTestWindow(int width, int height, const std::string& title) {
   SDL_Window* window = SDL_CreateWindow(title.c_str(), 50, 50, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
   if (!window) return 0;
+  Watch(window);
   windows.push_back(reinterpret_cast<std::uintptr_t>(window));
   return windows.back();
 }
@@ -70,6 +76,7 @@ std::uintptr_t SaverWindows::WrapForeignWindow(WindowId xid, std::string* error)
   }
   foreignWindow = xid;
   if (!hostDisplay) hostDisplay = x11::OpenConnection();
+  watched.push_back(xid);
   windows.push_back(reinterpret_cast<std::uintptr_t>(window));
   return windows.back();
 }
@@ -164,14 +171,30 @@ WindowEvent SaverWindows::Poll() {
   return result;
 }
 
-bool SaverWindows::ForeignWindowAlive() {
-  if (foreignWindow == 0 || !hostDisplay) return true;
-  return x11::WindowExistsOn(hostDisplay, foreignWindow);
+void SaverWindows::Watch(SDL_Window* window) {
+  const WindowId xid = x11::WindowOf(window);
+  if (xid == 0) return;
+  if (!hostDisplay) hostDisplay = x11::OpenConnection();
+  watched.push_back(xid);
+}
+
+bool SaverWindows::WindowsAlive() {
+  if (!hostDisplay) return true;
+  return std::all_of(watched.begin(), watched.end(),
+                     [&](WindowId xid) { return x11::WindowExistsOn(hostDisplay, xid); });
+}
+
+void SaverWindows::DropQueuedMotion() {
+  // Everything the server has for us first, so that motion still on its way is dropped as well.
+  if (!windows.empty()) x11::Sync(x11::ConnectionOf(Sdl(windows.front())));
+  SDL_PumpEvents();
+  SDL_FlushEvent(SDL_MOUSEMOTION);
 }
 
 void SaverWindows::DestroyAll() {
   for (std::uintptr_t w : windows) SDL_DestroyWindow(Sdl(w));
   windows.clear();
+  watched.clear();
   foreignWindow = 0;
   if (hostDisplay) x11::CloseConnection(hostDisplay);
   hostDisplay = nullptr;

@@ -32,6 +32,11 @@ void CloseConnection(void* connection);
 bool WindowExistsOn(void* connection, WindowId window);
 // From now on X errors (a host's window destroyed under us) are ignored instead of ending the process.
 void InstallQuietErrorHandler();
+// The X id of an SDL window, and SDL's own connection; 0 and null on other window systems.
+WindowId WindowOf(SDL_Window* window);
+void* ConnectionOf(SDL_Window* window);
+// Waits until the server has handled every request of the connection and sent every event they caused.
+void Sync(void* connection);
 }  // namespace x11
 
 // What the loop gets from the window system.
@@ -50,8 +55,9 @@ class SaverWindows {
   SaverWindows(const SaverWindows&) = delete;
   SaverWindows& operator=(const SaverWindows&) = delete;
 
-  // A borderless, topmost window exactly over rect (global pixels). 0 on failure.
-  std::uintptr_t CreateMonitorWindow(const ScreenRect& rect, const std::string& title, bool hideCursor);
+  // A full-screen window on the display (SDL's index), which covers rect (global pixels). 0 on failure.
+  std::uintptr_t CreateMonitorWindow(int displayIndex, const ScreenRect& rect, const std::string& title,
+                                     bool hideCursor);
   // An ordinary window whose client area is width x height. 0 on failure.
   std::uintptr_t CreateTestWindow(int width, int height, const std::string& title);
   // The host's window, wrapped for GL drawing. 0 with a reason when it does not exist or cannot be used.
@@ -64,8 +70,10 @@ class SaverWindows {
   // The next waiting event, or Kind::Nothing when the queue is empty. Focus loss is reported only when no
   // window of ours holds the keyboard focus any more (not when it moves from one of ours to another).
   WindowEvent Poll();
-  // For a run in a host's window: false once the host destroyed it.
-  bool ForeignWindowAlive();
+  // False once another program destroyed one of the run's windows: the host's, or one of our own.
+  bool WindowsAlive();
+  // Throws away the pointer motion that has reached us so far (movement while the windows appeared).
+  void DropQueuedMotion();
   // Destroys every window (a host's window is only let go).
   void DestroyAll();
 
@@ -73,10 +81,13 @@ class SaverWindows {
 
  private:
   bool OwnsWindowId(std::uint32_t sdlWindowId) const;
+  // Remembers the window's X id for WindowsAlive (nothing on other window systems).
+  void Watch(SDL_Window* window);
 
   std::vector<std::uintptr_t> windows;
   WindowId foreignWindow = 0;
-  void* hostDisplay = nullptr;  // our own X connection for asking about the host's window
+  std::vector<WindowId> watched;  // X ids of the run's windows (ours and the host's)
+  void* hostDisplay = nullptr;  // our own X connection for asking whether they still exist
   bool hadFocus = false;
   int focusLossChecks = 0;
 };

@@ -1,6 +1,8 @@
 // Questions about X11 windows that a host owns. Kept apart: Xlib's macros clash with ordinary names.
 #include "app/saver/SaverWindows.h"
 
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 namespace gk::x11 {
@@ -13,6 +15,29 @@ int QuietErrorHandler(Display*, XErrorEvent*) { return 0; }
 }  // namespace
 
 void InstallQuietErrorHandler() { XSetErrorHandler(QuietErrorHandler); }
+
+namespace {
+
+bool X11Info(SDL_Window* window, SDL_SysWMinfo& info) {
+  SDL_VERSION(&info.version);
+  return window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
+}
+
+}  // namespace
+
+WindowId WindowOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  return X11Info(window, info) ? static_cast<WindowId>(info.info.x11.window) : 0;
+}
+
+void* ConnectionOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  return X11Info(window, info) ? info.info.x11.display : nullptr;
+}
+
+void Sync(void* connection) {
+  if (connection) XSync(static_cast<Display*>(connection), False);
+}
 
 void* OpenConnection() { return XOpenDisplay(nullptr); }
 

@@ -1,4 +1,5 @@
 #include "platform/audio/LiveAudioDevice.h"
+#include "platform/audio/QuietAlsa.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -145,6 +146,7 @@ LiveAudioDevice::LiveAudioDevice() {
     status_ = "no device: the audio output is held by another device";
     return;
   }
+  SilenceAlsaMessages();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     status_ = std::string("no device: ") + SDL_GetError();
     g_device.store(nullptr);

@@ -1,10 +1,13 @@
 // Devices on windows: an SDL window of ours, and a window that another program made (found by its X11 id,
-// as screen-saver hosts hand it over). Needs an X server (run under Xvfb); skipped without one.
+// as screen-saver hosts hand it over). Needs an X server: without $DISPLAY the tests start their own Xvfb,
+// and skip only when there is none to start.
 #include <SDL.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "platform/gfx/RenderFixture.h"
+#include "platform/window/PrivateXServer.h"
 // Xlib after GoogleTest: its macros (None, Bool) would break GoogleTest's headers.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -27,14 +30,19 @@ void DrawBandAndPresent(Device& device, uint32_t width, uint32_t height) {
 
 class WindowDeviceTest : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() { server = std::make_unique<gk::testing::PrivateXServer>(); }
+  static void TearDownTestSuite() { server.reset(); }
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    if (!server || !server->Ready()) GTEST_SKIP() << "no X server, and no Xvfb to start one";
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
   }
   void TearDown() override {
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
+  static std::unique_ptr<gk::testing::PrivateXServer> server;
 };
+
+std::unique_ptr<gk::testing::PrivateXServer> WindowDeviceTest::server;
 
 TEST_F(WindowDeviceTest, DrawsIntoAnSdlWindowWithTheDrawableSizeAsBackBuffer) {
   SDL_Window* window = SDL_CreateWindow("gk", 0, 0, 96, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);

@@ -1,0 +1,117 @@
+// Every value the saver and the player read, from a settings file written by hand with the names the
+// dialogs store: the framework's display values under their plain names, the player's own values with
+// their double quotes as part of the name.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/saver/CZozizScreensaver.h"
+#include "sound/SoundLevels.h"
+
+namespace gk {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kHeader[] = "glimmerkit-settings 1\n";
+constexpr char kPlayerKey[] = "[Software\\Brightvane\\Glimmerkit Maker\\Screensaver\\]\n";
+
+// The player with two monitors, each shown by its own adapter, as start-up leaves them.
+class SettingsReader : public CZozizScreensaver {
+ public:
+  SettingsReader() {
+    monitors.resize(2);
+    adapters.resize(2);
+    for (int i = 0; i < 2; ++i) {
+      monitors[i].adapterIndex = i;
+      adapters[i].monitorIndex = i;
+    }
+    adapters[0].deviceIdentifier.fill(0x11);
+    adapters[1].deviceIdentifier.fill(0x22);
+  }
+  bool AllScreensSame() const { return allScreensSame; }
+  const AdapterRecord& Adapter(int i) const { return adapters[i]; }
+  SettingsStore& Store() {
+    OpenSettingsKey();
+    return *settings;
+  }
+};
+
+class StoredSettings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home = fs::temp_directory_path() / ("gk_stored_" + std::to_string(::getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(home);
+    fs::create_directories(home / "glimmerkit");
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    if (old) oldConfigHome = old;
+    hadConfigHome = old != nullptr;
+    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+  }
+  void TearDown() override {
+    if (hadConfigHome) setenv("XDG_CONFIG_HOME", oldConfigHome.c_str(), 1);
+    else unsetenv("XDG_CONFIG_HOME");
+    fs::remove_all(home);
+  }
+  void Write(const std::string& text) { std::ofstream(home / "glimmerkit" / "settings.ini") << kHeader << text; }
+
+  fs::path home;
+  std::string oldConfigHome;
+  bool hadConfigHome = false;
+};
+
+TEST_F(StoredSettings, EveryValueIsReadUnderTheNameTheDialogsWrite) {
+  Write(std::string(kPlayerKey) +
+        "\"AllScreensSame\" = dword:1\n"
+        "\"\\\"PicPos\\\"\" = dword:1\n"
+        "\"\\\"SoundVolume\\\"\" = dword:35\n"
+        "\"\\\"SoundBalance\\\"\" = dword:80\n"
+        "\"\\\"MuteSound\\\"\" = dword:1\n"
+        "[Software\\Brightvane\\Glimmerkit Maker\\Screensaver\\Screen 1]\n"
+        "\"Adapter ID\" = binary:11111111111111111111111111111111\n"
+        "\"Leave Black\" = dword:0\n"
+        "\"Disable Hardware\" = dword:1\n"
+        "\"Width\" = dword:800\n"
+        "\"Height\" = dword:600\n"
+        "\"Format\" = dword:22\n"
+        "[Software\\Brightvane\\Glimmerkit Maker\\Screensaver\\Screen 2]\n"
+        "\"Leave Black\" = dword:1\n");
+  SettingsReader saver;
+  saver.LoadSettings();
+  EXPECT_TRUE(saver.AllScreensSame());
+  EXPECT_EQ(saver.PicturePosition(), 1);
+  const AdapterRecord& first = saver.Adapter(0);
+  EXPECT_FALSE(first.leaveBlack);
+  EXPECT_TRUE(first.disableHardware);
+  EXPECT_EQ(first.savedWidth, 800u);
+  EXPECT_EQ(first.savedHeight, 600u);
+  EXPECT_EQ(first.savedFormat, 22u);
+  EXPECT_TRUE(saver.Adapter(1).leaveBlack);
+
+  const MusicSettings music = ReadMusicSettings(saver.Store());
+  EXPECT_EQ(music.volume, 35);
+  EXPECT_EQ(music.balance, 80);
+  EXPECT_EQ(music.mute, 1);
+}
+
+TEST_F(StoredSettings, NamesWithoutTheirQuotesAreNotThePlayersValues) {
+  // Another program's guess at the names: the player keeps its defaults.
+  Write(std::string(kPlayerKey) +
+        "\"PicPos\" = dword:0\n"
+        "\"SoundVolume\" = dword:10\n"
+        "\"MuteSound\" = dword:1\n");
+  SettingsReader saver;
+  saver.LoadSettings();
+  EXPECT_EQ(saver.PicturePosition(), 2);
+  const MusicSettings music = ReadMusicSettings(saver.Store());
+  EXPECT_EQ(music.volume, 100);
+  EXPECT_EQ(music.mute, 0);
+}
+
+}  // namespace
+}  // namespace gk
