@@ -4,6 +4,7 @@
 // never cross devices. Objects reach it through GetTextureSet on the current resource manager.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -67,6 +68,10 @@ class DeviceResources : public QX_DocResDeviceSide {
   // How many images were decoded so far (each image once per manager).
   size_t DecodeCount() const { return decodeCount_; }
 
+  // Device objects that higher layers build from this manager's records (meshes), kept under a name
+  // of their choosing for as long as this device side lives.
+  std::shared_ptr<void>& Attachment(const std::string& name) { return attachments_[name]; }
+
  private:
   TextureInfo FromBytes(std::span<const uint8_t> bytes);
 
@@ -76,6 +81,7 @@ class DeviceResources : public QX_DocResDeviceSide {
   std::map<std::pair<qx_string, int32_t>, TextureInfo> moduleCache_;  // (module name, id)
   std::map<uint32_t, TextureInfo> executableCache_;                    // executable "DDS" by id
   size_t decodeCount_ = 0;
+  std::map<std::string, std::shared_ptr<void>> attachments_;  // destroyed first
 };
 
 // GetTextureSet on the current resource manager; an empty set when there is none.

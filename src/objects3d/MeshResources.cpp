@@ -1,0 +1,137 @@
+#include "objects3d/MeshResources.h"
+
+#include <cmath>
+#include <map>
+#include <span>
+#include <utility>
+
+#include "document/QX_DocResManager.h"
+#include "params/QX_FileLink3.h"
+#include "platform/gfx/Mesh.h"
+#include "platform/resources/ResourceLookup.h"
+#include "scene/DeviceResources.h"
+
+namespace gk {
+namespace {
+
+std::string lastError;
+
+// The meshes of one device side: by file-link key and by (module, id).
+struct MeshCache {
+  std::map<ResourceKey, MeshEntry> byKey;
+  std::map<std::pair<qx_string, int32_t>, MeshEntry> byModule;
+};
+
+MeshCache* CurrentCache(DeviceResources*& resources) {
+  resources = DeviceResources::Current();
+  if (!resources) return nullptr;
+  std::shared_ptr<void>& slot = resources->Attachment("objects3d.meshes");
+  if (!slot) slot = std::make_shared<MeshCache>();
+  return static_cast<MeshCache*>(slot.get());
+}
+
+MeshEntry Build(gfx::Device& device, std::span<const uint8_t> bytes) {
+  MeshEntry entry;
+  if (bytes.empty()) {
+    lastError = "no mesh data";
+    return entry;
+  }
+  std::string error;
+  gfx::MeshPtr mesh = gfx::Mesh::LoadFromXInMemory(device, bytes.data(), bytes.size(), &error);
+  if (!mesh) {
+    lastError = error.empty() ? "no loadable mesh" : error;
+    return entry;
+  }
+  entry.vertices = mesh->GetVertexBuffer();
+  entry.indices = mesh->GetIndexBuffer();
+  entry.vertexCount = mesh->GetNumVertices();
+  entry.faceCount = mesh->GetNumFaces();
+  entry.sphere = mesh->GetBoundingSphere();
+  lastError.clear();
+  return entry;
+}
+
+}  // namespace
+
+const std::string& LastMeshError() { return lastError; }
+
+MeshEntry GetMesh(const ResourceKey& key) {
+  DeviceResources* resources = nullptr;
+  MeshCache* cache = CurrentCache(resources);
+  if (!cache) return {};
+  if (auto it = cache->byKey.find(key); it != cache->byKey.end()) return it->second;
+  MeshEntry entry;
+  const ResourceRecord* record = key.name.empty() ? nullptr : resources->Manager().GetRecords(key);
+  if (record) {
+    entry = Build(resources->Device(), record->data);
+  } else {
+    lastError = "no resource record for the mesh";
+  }
+  cache->byKey[key] = entry;  // a failed build is not tried again every frame
+  return entry;
+}
+
+MeshEntry GetRecordMesh(const ResourceRecord& record) {
+  DeviceResources* resources = nullptr;
+  MeshCache* cache = CurrentCache(resources);
+  if (!cache) return {};
+  if (record.path.empty()) {
+    const auto cacheKey = std::make_pair(record.module, record.id);
+    if (auto it = cache->byModule.find(cacheKey); it != cache->byModule.end()) return it->second;
+    const auto id = static_cast<uint32_t>(record.id);
+    std::optional<resources::Bytes> bytes =
+        record.module.empty() ? resources::FindExecutableResource("DDS", id)
+                              : resources::FindModuleResource(ToUtf8(record.module), "DDS", id);
+    MeshEntry entry;
+    if (bytes) entry = Build(resources->Device(), *bytes);
+    if (entry.Empty() && !record.data.empty()) entry = Build(resources->Device(), record.data);
+    if (!bytes && record.data.empty()) lastError = "no mesh resource " + std::to_string(record.id);
+    cache->byModule[cacheKey] = entry;
+    return entry;
+  }
+  return Build(resources->Device(), record.data);
+}
+
+gfx::TexturePtr DefaultWingTexture() {
+  DeviceResources* resources = DeviceResources::Current();
+  if (!resources) return nullptr;
+  std::shared_ptr<void>& slot = resources->Attachment("objects3d.wing");
+  if (slot) return *static_cast<gfx::TexturePtr*>(slot.get());
+  constexpr uint32_t kSize = 64;
+  auto holder = std::make_shared<gfx::TexturePtr>();
+  gfx::TexturePtr texture;
+  if (resources->Device().CreateTexture(kSize, kSize, 1, 0, gfx::D3DFMT_A8R8G8B8, gfx::D3DPOOL_MANAGED, &texture) ==
+      gfx::D3D_OK) {
+    gfx::LockedRect locked;
+    if (texture->LockRect(0, &locked, nullptr, 0) == gfx::D3D_OK) {
+      for (uint32_t y = 0; y < kSize; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + y * locked.pitch);
+        for (uint32_t x = 0; x < kSize; ++x) {
+          // u runs from the hinge to the tip, v along the body.
+          const float u = (x + 0.5f) / kSize, v = (y + 0.5f) / kSize;
+          const float du = (u - 0.42f) / 0.58f, dv = (v - 0.5f) / 0.5f;
+          const float d = std::sqrt(du * du + dv * dv);  // 1 on the outline
+          uint32_t colour = 0;
+          if (d < 1.0f) {
+            const float su = (u - 0.78f) / 0.08f, sv = (v - 0.3f) / 0.08f, sv2 = (v - 0.7f) / 0.08f;
+            const bool spot = su * su + sv * sv < 1.0f || su * su + sv2 * sv2 < 1.0f;
+            const bool vein = std::fabs(dv) < 0.03f + 0.02f * u || d > 0.85f;
+            colour = spot ? 0xFFF8F0E0u : vein ? 0xFF201008u : 0xFFE8780Cu;
+          }
+          row[x] = colour;
+        }
+      }
+      texture->UnlockRect(0);
+    }
+  }
+  *holder = texture;
+  slot = holder;
+  return texture;
+}
+
+void BindMeshList(MeshList& list, const QX_FileLink3& imageLink, const QX_FileLink3& meshLink) {
+  list.MeshTexture = GetTextureSet(imageLink.key).Current();
+  list.SetMesh(GetMesh(meshLink.key));
+}
+
+}  // namespace gk
