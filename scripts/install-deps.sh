@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils x11-xserver-utils imagemagick ffmpeg sox python3
   xserver-xorg-core xserver-xorg-video-dummy
+  python3-numpy python3-pil
 )
 missing=()
 for p in "${packages[@]}"; do
