@@ -1,5 +1,6 @@
 #include "objects3d/MeshResources.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <span>
@@ -107,16 +108,24 @@ gfx::TexturePtr DefaultWingTexture() {
       for (uint32_t y = 0; y < kSize; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + y * locked.pitch);
         for (uint32_t x = 0; x < kSize; ++x) {
-          // u runs from the hinge to the tip, v along the body.
+          // u runs from the hinge to the tip, v along the body (0 at the head): a forewing toward the
+          // head and a rounder hindwing behind it, dark rims, veins from the hinge, pale spots.
           const float u = (x + 0.5f) / kSize, v = (y + 0.5f) / kSize;
-          const float du = (u - 0.42f) / 0.58f, dv = (v - 0.5f) / 0.5f;
-          const float d = std::sqrt(du * du + dv * dv);  // 1 on the outline
+          auto ellipse = [&](float cu, float cv, float ru, float rv) {
+            const float a = (u - cu) / ru, b = (v - cv) / rv;
+            return std::sqrt(a * a + b * b);
+          };
+          const float fore = ellipse(0.48f, 0.3f, 0.5f, 0.28f);
+          const float hind = ellipse(0.34f, 0.7f, 0.34f, 0.26f);
+          const float d = std::min(fore, hind);  // below 1 inside the wing
           uint32_t colour = 0;
           if (d < 1.0f) {
-            const float su = (u - 0.78f) / 0.08f, sv = (v - 0.3f) / 0.08f, sv2 = (v - 0.7f) / 0.08f;
+            const float su = (u - 0.8f) / 0.07f, sv = (v - 0.2f) / 0.06f, sv2 = (v - 0.34f) / 0.05f;
             const bool spot = su * su + sv * sv < 1.0f || su * su + sv2 * sv2 < 1.0f;
-            const bool vein = std::fabs(dv) < 0.03f + 0.02f * u || d > 0.85f;
-            colour = spot ? 0xFFF8F0E0u : vein ? 0xFF201008u : 0xFFE8780Cu;
+            const float ray = std::atan2(v - 0.5f, u + 0.05f) * 7.0f;
+            const bool vein = std::fabs(ray - std::round(ray)) < 0.04f + 0.03f * u;
+            const bool rim = d > 0.84f;
+            colour = spot ? 0xFFF8F0E0u : (rim || vein) ? 0xFF201008u : 0xFFE8780Cu;
           }
           row[x] = colour;
         }
