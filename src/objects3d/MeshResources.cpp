@@ -56,15 +56,44 @@ MeshEntry Build(gfx::Device& device, std::span<const uint8_t> bytes) {
 
 const std::string& LastMeshError() { return lastError; }
 
+namespace {
+
+// The bytes of a record: a record without a path names a module resource (an empty module name is
+// the running executable), its own bytes standing in when the module has none; a record with a path
+// carries the file's bytes (the path itself names a file on the authoring machine and is not read).
+MeshEntry BuildFromRecord(gfx::Device& device, const ResourceRecord& record) {
+  if (!record.path.empty()) return Build(device, record.data);
+  const auto id = static_cast<uint32_t>(record.id);
+  std::optional<resources::Bytes> bytes =
+      record.module.empty() ? resources::FindExecutableResource("DDS", id)
+                            : resources::FindModuleResource(ToUtf8(record.module), "DDS", id);
+  MeshEntry entry;
+  if (bytes) entry = Build(device, *bytes);
+  if (entry.Empty() && !record.data.empty()) entry = Build(device, record.data);
+  if (!bytes && record.data.empty()) {
+    lastError = "no mesh resource " + std::to_string(record.id) + " in \"" +
+                (record.module.empty() ? std::string("the executable") : ToUtf8(record.module)) + "\"";
+  }
+  return entry;
+}
+
+}  // namespace
+
 MeshEntry GetMesh(const ResourceKey& key) {
   DeviceResources* resources = nullptr;
   MeshCache* cache = CurrentCache(resources);
   if (!cache) return {};
   if (auto it = cache->byKey.find(key); it != cache->byKey.end()) return it->second;
   MeshEntry entry;
-  const ResourceRecord* record = key.name.empty() ? nullptr : resources->Manager().GetRecords(key);
-  if (record) {
-    entry = Build(resources->Device(), record->data);
+  const QX_DocResManager::RecordList* records = resources->Manager().FindRecords(key);
+  if (records && !records->empty()) {
+    entry = BuildFromRecord(resources->Device(), records->front());
+  } else if (key.name.empty() ? key.stamp != 0 : QX_DocResManager::IsModuleName(key.name)) {
+    // A module key the document does not carry: (module, id) = (name, stamp).
+    ResourceRecord moduleRecord;
+    moduleRecord.id = static_cast<int32_t>(static_cast<uint32_t>(key.stamp));
+    moduleRecord.module = key.name;
+    entry = BuildFromRecord(resources->Device(), moduleRecord);
   } else {
     lastError = "no resource record for the mesh";
   }
@@ -76,21 +105,12 @@ MeshEntry GetRecordMesh(const ResourceRecord& record) {
   DeviceResources* resources = nullptr;
   MeshCache* cache = CurrentCache(resources);
   if (!cache) return {};
-  if (record.path.empty()) {
-    const auto cacheKey = std::make_pair(record.module, record.id);
-    if (auto it = cache->byModule.find(cacheKey); it != cache->byModule.end()) return it->second;
-    const auto id = static_cast<uint32_t>(record.id);
-    std::optional<resources::Bytes> bytes =
-        record.module.empty() ? resources::FindExecutableResource("DDS", id)
-                              : resources::FindModuleResource(ToUtf8(record.module), "DDS", id);
-    MeshEntry entry;
-    if (bytes) entry = Build(resources->Device(), *bytes);
-    if (entry.Empty() && !record.data.empty()) entry = Build(resources->Device(), record.data);
-    if (!bytes && record.data.empty()) lastError = "no mesh resource " + std::to_string(record.id);
-    cache->byModule[cacheKey] = entry;
-    return entry;
-  }
-  return Build(resources->Device(), record.data);
+  if (!record.path.empty()) return Build(resources->Device(), record.data);
+  const auto cacheKey = std::make_pair(record.module, record.id);
+  if (auto it = cache->byModule.find(cacheKey); it != cache->byModule.end()) return it->second;
+  MeshEntry entry = BuildFromRecord(resources->Device(), record);
+  cache->byModule[cacheKey] = entry;
+  return entry;
 }
 
 gfx::TexturePtr DefaultWingTexture() {
