@@ -33,6 +33,7 @@ constexpr uint32_t kSize = 256;
 constexpr float kPi = 3.1415927f;
 const ResourceKey kPicture{u"C:\\pictures\\plain.png", 1};
 const ResourceKey kBadMesh{u"C:\\meshes\\broken.x", 2};
+const ResourceKey kRedFace{u"C:\\pictures\\red.png", 3};
 
 // A square leaf of 100 units in the xy plane.
 const char kLeafX[] =
@@ -78,6 +79,10 @@ class RenderRig {
     picture.path = kPicture.name;
     picture.data = Png(kSize, kSize, 0xFF102040u);
     manager->ImageRecords().push_back({kPicture, {picture}});
+    ResourceRecord red;
+    red.path = kRedFace.name;
+    red.data = Png(8, 8, 0xFFFF0000u);
+    manager->ImageRecords().push_back({kRedFace, {red}});
     ResourceRecord broken;
     broken.path = kBadMesh.name;
     broken.data = {'x', 'o', 'f', ' ', '0', '3', '0', '3', 't', 'x', 't', ' ', '0', '0', '3', '2', 'M', 'e', 's', 'h', '{'};
@@ -198,6 +203,21 @@ TEST(Object3dRender, TheClockShowsTheLocalTime) {
     for (float off : {45.0f, 135.0f, 225.0f})
       EXPECT_GT(DarkestAlong(frame, cx, cy, c.hour + off, 40), 150) << "no hand at " << c.hour + off;
   }
+}
+
+TEST(Object3dRender, AClockTakesANewFacePictureAtOnce) {
+  RenderRig rig;
+  REQUIRE_DEVICE(rig);
+  QX_ClockConstructor clock;
+  clock.size.value = 200;
+  auto& object = static_cast<QX_3DObjArray&>(rig.Add(clock));
+  EXPECT_LT(Red(rig.Frame(0.1f).At(128 + 60, 128 + 20)) - Blue(rig.Frame(0.1f).At(128 + 60, 128 + 20)), 40);
+  static_cast<QX_ClockConstructor&>(object.Ctrl()).image.SetKey(kRedFace);
+  const gfx::Pixels frame = rig.Frame(0.2f);
+  Save(frame, "clock_red_face");
+  const uint32_t c = frame.At(128 + 60, 128 + 20);
+  EXPECT_GT(Red(c), 230);
+  EXPECT_LT(Green(c) + Blue(c), 30);
 }
 
 // Orange wing pixels in the frame.
