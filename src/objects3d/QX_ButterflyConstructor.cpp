@@ -121,7 +121,10 @@ Matrix AC_Butterfly::Animate(QX_Frame& frame) {
     Airspeed.SetTarget(300, 0);
   }
 
-  // Decisions, gliding and flapping.
+  // Decisions, gliding and flapping. The flight outlives a restart of the Owner's clocks (a slide shown
+  // again): a decision time from before the restart is taken as now, or no decision would be due until
+  // the clock had caught up with it.
+  if (T < LastDecision) LastDecision = T;
   if (WantedState == FlightState) {
     if (T - LastDecision > 0.25f) {
       switch (Rand15() % 5) {

@@ -132,6 +132,18 @@ TEST(Butterfly, DecidesAtMostOncePerQuarterSecond) {
   for (size_t i = 1; i < decisions.size(); ++i) EXPECT_GT(decisions[i] - decisions[i - 1], 0.25f - 1e-4f);
 }
 
+TEST(Butterfly, KeepsDecidingWhenItsSlideIsShownAgain) {
+  Butterflies b(1, 50);
+  AC_Butterfly& f = b.Flight();
+  test::Seeded(9);
+  for (int i = 1; i <= 200; ++i) b.array->Advance(i * 0.02f);
+  ASSERT_GT(f.LastDecision, 3.0f);
+  b.array->Restart();  // the slide comes round again: the Owner's clocks start from 0
+  for (int i = 1; i <= 50; ++i) b.array->Advance(i * 0.02f);
+  EXPECT_LT(f.LastDecision, 1.0f) << "decisions go on after the restart";
+  EXPECT_GT(f.LastDecision, 0.25f);
+}
+
 TEST(Butterfly, TurnsBackAtTheEdgesOfItsRectangle) {
   struct Case {
     float x;
