@@ -12,6 +12,7 @@ packages=(
   xserver-xorg-core xserver-xorg-video-dummy
   libturbojpeg0-dev libpng-dev man-db libxml2-utils dpkg-dev
   libglib2.0-dev libasound2-dev dbus python3-dbusmock sway grim
+  python3-numpy python3-pil
 )
 missing=()
 for p in "${packages[@]}"; do

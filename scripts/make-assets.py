@@ -246,6 +246,10 @@ def clock_hands():
 # ---------------------------------------------------------------------------------------------
 
 def write_x(name, mesh_name, vertices, faces, normals, uvs, material):
+    write_x_to(out("builtin", "common_res", name), mesh_name, vertices, faces, normals, uvs, material)
+
+
+def write_x_to(path, mesh_name, vertices, faces, normals, uvs, material):
     lines = ["xof 0303txt 0032", "", "Frame Root {",
              " FrameTransformMatrix {",
              "  1.000000,0.000000,0.000000,0.000000,0.000000,1.000000,0.000000,0.000000,"
@@ -269,18 +273,19 @@ def write_x(name, mesh_name, vertices, faces, normals, uvs, material):
     lines += ["  }", "  MeshTextureCoords {", f"   {len(uvs)};"]
     lines += [f"   {u:.6f};{v:.6f};" + ("," if i + 1 < len(uvs) else ";") for i, (u, v) in enumerate(uvs)]
     lines += ["  }", " }", "}", ""]
-    with open(out("builtin", "common_res", name), "w", newline="\n") as f:
+    with open(path, "w", newline="\n") as f:
         f.write("\n".join(lines))
 
 
 def butterfly_body():
-    """Id 68: the butterfly's body: a slim spindle along z, 8 sides, 10 rings."""
-    sides, rings, length = 8, 10, 1.0
+    """Id 68: the butterfly's body: a slim spindle along z, head at +z, 100 units long (the butterfly's
+    frames scale it by Size / 200, so a Size-100 body is 50 pixels)."""
+    sides, rings, length = 8, 12, 100.0
     vertices, normals, uvs, faces = [], [], [], []
     for r in range(rings + 1):
         t = r / rings
         z = (t - 0.5) * length
-        radius = 0.07 * math.sin(math.pi * t) ** 0.7 + 0.002
+        radius = 6.0 * math.sin(math.pi * t) ** 0.6 + 0.2 + 2.5 * math.exp(-((t - 0.85) / 0.06) ** 2)
         for s in range(sides + 1):
             a = s / sides * 2 * math.pi
             vertices.append((radius * math.cos(a), radius * math.sin(a), z))
@@ -295,19 +300,60 @@ def butterfly_body():
 
 
 def butterfly_wing():
-    """Id 69: one wing: a flat quad hinged on the body's axis (x from 0 to 1), texture over all of it."""
-    vertices = [(0.0, 0.0, -0.5), (1.0, 0.0, -0.5), (1.0, 0.0, 0.5), (0.0, 0.0, 0.5)]
+    """Id 69: one wing: a flat quad in the y = 0 plane, hinged on the body's axis (x from 0 to 90 units,
+    z from -45 to 45 along the body); u runs from the hinge to the tip, the picture gives the shape."""
+    vertices = [(0.0, 0.0, 45.0), (90.0, 0.0, 45.0), (90.0, 0.0, -45.0), (0.0, 0.0, -45.0)]
     normals = [(0.0, 1.0, 0.0)] * 4
     uvs = [(0.0, 0.0), (1.0, 0.0), (1.0, 1.0), (0.0, 1.0)]
     write_x("069_butterfly_wing.x", "Wing", vertices, [[0, 1, 2], [0, 2, 3]], normals, uvs, (1.0, 1.0, 1.0))
 
 
 def clock_mesh():
-    """Id 70: the clock's face and hands: a unit quad in the xy plane facing -z."""
-    vertices = [(-0.5, 0.5, 0.0), (0.5, 0.5, 0.0), (0.5, -0.5, 0.0), (-0.5, -0.5, 0.0)]
-    normals = [(0.0, 0.0, -1.0)] * 4
+    """Id 70: the clock's face and hands: a square of 100 units in the y = 0 plane (the clock's frames
+    turn it to face the viewer and scale it by Size / 100); the picture's top is at +z (twelve)."""
+    vertices = [(-50.0, 0.0, 50.0), (50.0, 0.0, 50.0), (50.0, 0.0, -50.0), (-50.0, 0.0, -50.0)]
+    normals = [(0.0, -1.0, 0.0)] * 4
     uvs = [(0.0, 0.0), (1.0, 0.0), (1.0, 1.0), (0.0, 1.0)]
     write_x("070_clock.x", "Face", vertices, [[0, 1, 2], [0, 2, 3]], normals, uvs, (1.0, 1.0, 1.0))
+
+
+def leaf_mesh(path):
+    """Showcase: a leaf: a 6 x 6 grid of 100 units in the xy plane, its sides curled back a little."""
+    n = 6
+    vertices, normals, uvs, faces = [], [], [], []
+    for j in range(n + 1):
+        for i in range(n + 1):
+            u, v = i / n, j / n
+            x, y = (u - 0.5) * 100.0, (0.5 - v) * 100.0
+            vertices.append((x, y, 0.0012 * x * x))
+            normals.append((0.0, 0.0, -1.0))
+            uvs.append((u, v))
+    for j in range(n):
+        for i in range(n):
+            a = j * (n + 1) + i
+            faces.append([a, a + 1, a + n + 2])
+            faces.append([a, a + n + 2, a + n + 1])
+    write_x_to(path, "Leaf", vertices, faces, normals, uvs, (1.0, 1.0, 1.0))
+
+
+def leaf_picture():
+    """Showcase: an autumn leaf, 128 x 128: a pointed oval with a stem, a midrib and side veins."""
+    size = 128
+    x, y = grid(size, size)  # -1..1, y down
+    # Pointed oval along y: width shrinks toward both tips, more toward the top.
+    half_width = 0.62 * np.sqrt(np.clip(1 - y * y, 0, 1)) * (1 - 0.35 * np.clip(-y, 0, 1))
+    inside = smoothstep(0.03, -0.03, np.abs(x) - half_width) * smoothstep(0.96, 0.9, np.abs(y))
+    stem = smoothstep(0.05, 0.02, np.abs(x)) * (y > 0.8) * (y < 0.98)
+    alpha = np.clip(inside + stem, 0, 1)
+    midrib = smoothstep(0.035, 0.01, np.abs(x))
+    side = smoothstep(0.04, 0.01, np.abs(((y + np.abs(x) * 0.9) * 5) % 1 - 0.5) / 5) * (np.abs(x) < half_width * 0.9)
+    veins = np.clip(midrib + side * 0.6, 0, 1)
+    shade = 0.85 + 0.15 * tile_noise(size, 3.0, 151)
+    red = (0.86 - 0.25 * (y + 1) / 2) * shade
+    green = (0.32 + 0.28 * (1 - (y + 1) / 2)) * shade
+    blue = 0.06 * shade
+    rgba = np.stack([red * (1 - veins * 0.35), green * (1 - veins * 0.4), blue, alpha], axis=-1)
+    return rgba
 
 
 # ---------------------------------------------------------------------------------------------
@@ -598,6 +644,9 @@ def main():
     save_jpeg(out("shows", "showcase", "showcase", "night_garden.jpg"), night_garden())
     save_png(out("shows", "showcase", "showcase", "spark.png"), spark_sprite())
     save_png(out("shows", "showcase", "showcase", "plant.png"), plant_sprite())
+
+    leaf_mesh(out("shows", "showcase", "showcase", "leaf.x"))
+    save_png(out("shows", "showcase", "showcase", "leaf.png"), leaf_picture())
 
 
 if __name__ == "__main__":

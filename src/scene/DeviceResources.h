@@ -4,6 +4,7 @@
 // never cross devices. Objects reach it through GetTextureSet on the current resource manager.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -113,6 +114,10 @@ class DeviceResources : public QX_DocResDeviceSide {
   // How many images were decoded so far (each image once per manager).
   size_t DecodeCount() const { return decodeCount_; }
 
+  // Device objects that higher layers build from this manager's records (meshes), kept under a name
+  // of their choosing for as long as this device side lives.
+  std::shared_ptr<void>& Attachment(const std::string& name) { return attachments_[name]; }
+
  private:
   TextureInfo FromBytes(std::span<const uint8_t> bytes);
   // Fills an empty set with one texture per record.
@@ -130,6 +135,8 @@ class DeviceResources : public QX_DocResDeviceSide {
   std::vector<std::weak_ptr<Font>> fonts_;
   std::vector<std::weak_ptr<RenderTargetPair>> renderTargets_;
   bool suspended_ = false;
+
+  std::map<std::string, std::shared_ptr<void>> attachments_;  // destroyed first
 };
 
 // GetTextureSet on the current resource manager; an empty set when there is none.
