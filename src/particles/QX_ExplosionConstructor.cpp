@@ -45,22 +45,28 @@ void QX_ExplosionConstructor::TransferBody(FieldIO& io, uint32_t version) {
   TransferStatBaseRecord(io);
   if (io.Reading()) {
     driftDirection.UpdateAxes();
-    if (version < 2) {
-      // Old records kept their timing here, in thousandths of a second.
-      QX_TimeLineControl& timeline = Timeline();
-      timeline.fadeInTime.SetValue(oldTiming_[0] / 10);
-      timeline.shownDuration.min.SetValue(oldTiming_[1] / 10);
-      timeline.shownDuration.max.SetValue(oldTiming_[1] / 10);
-      timeline.fadeOutTime.SetValue(oldTiming_[2] / 10);
-      const uint32_t hidden = (oldTiming_[3] + oldTiming_[4]) / 10;
-      timeline.hiddenDuration.min.SetValue(hidden);
-      timeline.hiddenDuration.max.SetValue(hidden);
-      timeline.mode.SetValue(1);
-    }
+    hasOldTiming_ = version < 2;
   }
 }
 
+void QX_ExplosionConstructor::ApplyOldTiming() {
+  if (!hasOldTiming_) return;
+  // Old records kept their timing in the object, in thousandths of a second. The stored timeline is
+  // left as it was read, so that the record is written back unchanged; the running object takes these.
+  hasOldTiming_ = false;
+  QX_TimeLineControl& timeline = Timeline();
+  timeline.fadeInTime.SetValue(oldTiming_[0] / 10);
+  timeline.shownDuration.min.SetValue(oldTiming_[1] / 10);
+  timeline.shownDuration.max.SetValue(oldTiming_[1] / 10);
+  timeline.fadeOutTime.SetValue(oldTiming_[2] / 10);
+  const uint32_t hidden = (oldTiming_[3] + oldTiming_[4]) / 10;
+  timeline.hiddenDuration.min.SetValue(hidden);
+  timeline.hiddenDuration.max.SetValue(hidden);
+  timeline.mode.SetValue(1);
+}
+
 void QX_ExplosionConstructor::LoadEffect() {
+  ApplyOldTiming();
   // Whatever effect the link names, the explosion draws through our own.
   effect = CreateKindEffect(kExplosionEffectKey);
   gradientTexture = GetTextureSet(texture.key).Current();

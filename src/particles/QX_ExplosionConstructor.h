@@ -29,6 +29,8 @@ class QX_ExplosionConstructor : public QX_StatBaseFXCtrl {
   void PrepareRender(QX_2D_Light& scene) override;
   // Starts the noise sequence over; the timeline and the clocks stay.
   void Restart() override;
+  // A version-1 record's old timing, put into the timeline (once; the render object's copy does it).
+  void ApplyOldTiming();
   // The next noise shift into ShiftTo.
   void DrawNoiseShift();
 
@@ -68,6 +70,7 @@ class QX_ExplosionConstructor : public QX_StatBaseFXCtrl {
   // Version-1 records: fade-in, shown, fade-out, hidden part 1, hidden part 2 (thousandths of a
   // second); kept to be written back.
   std::array<uint32_t, 5> oldTiming_{};
+  bool hasOldTiming_ = false;
   Phase phase_;
 };
 

@@ -44,6 +44,7 @@ QX_StaticTextConstructor::QX_StaticTextConstructor(const QX_StaticTextConstructo
       font(other.font),
       drawFlags(other.drawFlags),
       oldTiming_(other.oldTiming_),
+      hasOldTiming_(other.hasOldTiming_),
       textVersion_(other.textVersion_) {}  // a copy makes its own texture and font
 
 QX_StaticTextConstructor::~QX_StaticTextConstructor() = default;
@@ -64,19 +65,24 @@ void QX_StaticTextConstructor::TransferBody(FieldIO& io, uint32_t version) {
     io.EndGroup();
   }
   TransferStatBaseRecord(io);
-  if (io.Reading() && version < 2) {
-    // Old records kept their timing here, in thousandths of a second; no shown time means always visible.
-    QX_TimeLineControl& timeline = Timeline();
-    if (oldTiming_[2] != 0) {
-      timeline.fadeInTime.SetValue(oldTiming_[0] / 10);
-      timeline.fadeOutTime.SetValue(oldTiming_[1] / 10);
-      timeline.shownDuration.min.SetValue(oldTiming_[2] / 10);
-      timeline.shownDuration.max.SetValue(oldTiming_[2] / 10);
-      timeline.hiddenDuration.min.SetValue(oldTiming_[3] / 10);
-      timeline.hiddenDuration.max.SetValue(oldTiming_[3] / 10);
-    } else {
-      timeline.mode.SetValue(0);
-    }
+  if (io.Reading()) hasOldTiming_ = version < 2;
+}
+
+void QX_StaticTextConstructor::ApplyOldTiming() {
+  if (!hasOldTiming_) return;
+  // Old records kept their timing in the object, in thousandths of a second; no shown time means always
+  // visible. The stored timeline stays as read, so that the record is written back unchanged.
+  hasOldTiming_ = false;
+  QX_TimeLineControl& timeline = Timeline();
+  if (oldTiming_[2] != 0) {
+    timeline.fadeInTime.SetValue(oldTiming_[0] / 10);
+    timeline.fadeOutTime.SetValue(oldTiming_[1] / 10);
+    timeline.shownDuration.min.SetValue(oldTiming_[2] / 10);
+    timeline.shownDuration.max.SetValue(oldTiming_[2] / 10);
+    timeline.hiddenDuration.min.SetValue(oldTiming_[3] / 10);
+    timeline.hiddenDuration.max.SetValue(oldTiming_[3] / 10);
+  } else {
+    timeline.mode.SetValue(0);
   }
 }
 
@@ -117,6 +123,7 @@ void QX_StaticTextConstructor::MakeTarget(uint32_t width, uint32_t height) {
 }
 
 void QX_StaticTextConstructor::LoadEffect() {
+  ApplyOldTiming();
   // Whatever effect the link names, text draws through our own.
   effect = CreateKindEffect(kTextEffectKey);
   textFont_.reset();

@@ -30,6 +30,8 @@ class QX_StaticTextConstructor : public QX_StatBaseFXCtrl {
   // DrawFlags from the alignments: DT_CENTER or DT_RIGHT for HAlign 1 or 2, DT_VCENTER or DT_BOTTOM
   // for VAlign 1 or 2.
   void UpdateFlags();
+  // A version-1 record's old timing, put into the timeline (once; the render object's copy does it).
+  void ApplyOldTiming();
 
   const char16_t* ClassName() const override { return u"QX_StaticTextConstructor"; }
   // int32 VAlign, int32 HAlign, string Text, the font (int32 height, uint32 weight, int32 italic,
@@ -66,6 +68,7 @@ class QX_StaticTextConstructor : public QX_StatBaseFXCtrl {
 
  private:
   std::array<uint32_t, 4> oldTiming_{};  // version 1: fade-in, fade-out, shown, hidden
+  bool hasOldTiming_ = false;
   uint32_t textVersion_ = 2;
   gfx::TexturePtr textTarget_;
   uint32_t targetWidth_ = 0, targetHeight_ = 0;

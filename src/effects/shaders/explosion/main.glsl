@@ -78,7 +78,7 @@ void main() {
   float stir = noise_params.z;
   float edge = radius + (n - 0.5) * 2.0 * fray;
   float density = clamp((edge - r) / max(0.2 * radius, 1e-3), 0.0, 1.0);
-  float heat = clamp(density * (1.0 - stir * 0.5 + stir * n) + phase_1st * 0.25 * density, 0.0, 1.0);
+  float heat = clamp(pow(density, 1.5) * mix(0.8, n * 1.5, stir) + phase_1st * 0.25 * density, 0.0, 1.0);
 
   // Fading out burns the fire away where it is thinnest first.
   float burn = phase_3rd.x;
@@ -86,8 +86,8 @@ void main() {
 
   vec3 fire = use_gradient > 0.5 ? texture(GradientTex, vec2(clamp(heat, 0.02, 0.98), 0.5)).rgb
                                  : mix(color2, color1, heat);
-  fire = mix(fire, vec3(1.0), smoothstep(0.8, 1.0, heat) * 0.5 * (1.0 - burn));
-  fragColor = vec4(fire, clamp(alpha, 0.0, 1.0) * colour.a);
+  fire = mix(fire, vec3(1.0), smoothstep(0.9, 1.0, heat) * 0.4 * (1.0 - burn));
+  fragColor = vec4(fire, clamp(alpha * 0.85, 0.0, 1.0) * colour.a);
 }
 #endif
 )glsl"
