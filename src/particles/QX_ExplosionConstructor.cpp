@@ -115,17 +115,21 @@ void QX_ExplosionConstructor::UpdateParticle(SpriteParticle& p) {
   p.halfWidth = p.halfHeight = half;
 }
 
-void QX_ExplosionConstructor::PrepareRender(QX_2D_Light&) {
-  if (!effect) return;
-  const std::array<float, 3> c1 = colour.ToFloat3();
-  const std::array<float, 3> c2 = secondColour.ToFloat3();
+void QX_ExplosionConstructor::StepNoise() {
   const float whole = std::trunc(animTime);
-  const float fraction = animTime - whole;
   if (lastWhole < whole) {
     shiftFrom = shiftTo;
     DrawNoiseShift();
     lastWhole = whole;
   }
+}
+
+void QX_ExplosionConstructor::PrepareRender(QX_2D_Light&) {
+  StepNoise();
+  if (!effect) return;
+  const std::array<float, 3> c1 = colour.ToFloat3();
+  const std::array<float, 3> c2 = secondColour.ToFloat3();
+  const float fraction = animTime - std::trunc(animTime);
   const float t = driftSpeed.time;
   const float dx = -driftDirection.xAxis[0] * t, dy = driftDirection.xAxis[1] * t;
   const QX_TimeLineControl& timeline = Timeline();

@@ -31,6 +31,8 @@ class QX_ExplosionConstructor : public QX_StatBaseFXCtrl {
   void Restart() override;
   // A version-1 record's old timing, put into the timeline (once; the render object's copy does it).
   void ApplyOldTiming();
+  // Once per whole unit of AnimTime: ShiftTo becomes ShiftFrom and the next shift is drawn.
+  void StepNoise();
   // The next noise shift into ShiftTo.
   void DrawNoiseShift();
 
