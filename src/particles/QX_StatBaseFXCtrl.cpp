@@ -26,7 +26,7 @@ void QX_StatBaseFXCtrl::TransferBody(FieldIO& io, uint32_t version) {
     TransferValue(io, "SpriteHeight", spriteHeight);
     TransferValue(io, "SpriteWidth", spriteWidth);
   }
-  TransferRecord(io, "fx", u"QX_BaseFXCtrl", baseFXVersion_, [&](uint32_t) { TransferFXRecord(io); });
+  TransferRecord(io, "base", u"QX_BaseFXCtrl", baseFXVersion_, [&](uint32_t) { TransferFXRecord(io); });
 }
 
 void QX_StatBaseFXCtrl::TransferStatBaseRecord(FieldIO& io) {

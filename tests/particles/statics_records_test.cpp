@@ -13,6 +13,7 @@
 #include "document/JsonFieldIO.h"
 #include "document/QX_IOF_W.h"
 #include "document/TestRecords.h"
+#include "params/PictureSize.h"
 #include "particles/QX_DischargeFXConstructor.h"
 #include "particles/QX_ExplosionConstructor.h"
 #include "particles/QX_StatObjConstructor.h"
@@ -176,7 +177,15 @@ std::unique_ptr<QX_ABObj_Constructor> Read(const std::vector<uint8_t>& bytes) {
   return test::ReadPolymorphicRecord<QX_ABObj_Constructor>(bytes, ArchiveReaderIO::EmptyValues::Replace);
 }
 
-TEST(PlacedAndTextRecords, ReadThroughTheRegistryAndWrittenBackByteForByte) {
+// The placement records hold the whole 1920 × 1080 picture, which copies rebuild from the picture size.
+class PlacedAndTextRecords : public ::testing::Test {
+ protected:
+  PlacedAndTextRecords() : oldW(PictureWidth()), oldH(PictureHeight()) { SetCurrentPictureSize(1920, 1080); }
+  ~PlacedAndTextRecords() override { SetCurrentPictureSize(oldW, oldH); }
+  uint32_t oldW, oldH;
+};
+
+TEST_F(PlacedAndTextRecords, ReadThroughTheRegistryAndWrittenBackByteForByte) {
   for (const RecordCase& c : Cases()) {
     SCOPED_TRACE(c.label);
     auto object = Read(c.bytes);
@@ -187,7 +196,7 @@ TEST(PlacedAndTextRecords, ReadThroughTheRegistryAndWrittenBackByteForByte) {
   }
 }
 
-TEST(PlacedAndTextRecords, TheTextFormGivesBackTheSameBytes) {
+TEST_F(PlacedAndTextRecords, TheTextFormGivesBackTheSameBytes) {
   for (const RecordCase& c : Cases()) {
     SCOPED_TRACE(c.label);
     auto object = Read(c.bytes);
@@ -205,7 +214,7 @@ TEST(PlacedAndTextRecords, TheTextFormGivesBackTheSameBytes) {
   }
 }
 
-TEST(PlacedAndTextRecords, NewObjectsCarryTheirKindsDefaultsAndCurrentVersions) {
+TEST_F(PlacedAndTextRecords, NewObjectsCarryTheirKindsDefaultsAndCurrentVersions) {
   QX_DischargeFXConstructor bolt;
   EXPECT_EQ(bolt.effectLink.key.stamp, 97);
   EXPECT_EQ(bolt.sizeScale.value, 50u);

@@ -14,6 +14,7 @@
 #include "effects/shaders/explosion/ExplosionEffect.h"
 #include "effects/shaders/glow/GlowEffect.h"
 #include "effects/shaders/text/TextEffect.h"
+#include "params/PictureSize.h"
 #include "params/QX_ABObj.h"
 #include "particles/KindEffects.h"
 #include "particles/QX_DischargeFXConstructor.h"
@@ -71,7 +72,7 @@ void Save(const gfx::Pixels& pixels, const std::string& name) {
 
 class Rig {
  public:
-  Rig() {
+  Rig() : oldW(PictureWidth()), oldH(PictureHeight()) {
     gfx::PresentParameters params;
     params.backBufferWidth = kWidth;
     params.backBufferHeight = kHeight;
@@ -98,6 +99,7 @@ class Rig {
   }
   ~Rig() {
     objects.clear();
+    SetCurrentPictureSize(oldW, oldH);
     SetCurrentDevice(nullptr);
     SetCurrentViewState(nullptr);
     QX_DocResManager::SetCurrent(nullptr);
@@ -138,6 +140,7 @@ class Rig {
   ViewState viewState;
   QX_2D_Light scene;
   std::vector<std::shared_ptr<QX_ABObj>> objects;
+  uint32_t oldW, oldH;
 };
 
 #define REQUIRE_RIG(rig) \
