@@ -130,6 +130,8 @@ struct FontRasterizer::Impl {
     // for it (the font's own when none has it, which then draws its missing-glyph shape).
     FT_Face FaceFor(char32_t c) {
         if (FT_Get_Char_Index(face, c) != 0) return face;
+        // Line breaks, tabs and other control characters are never looked for elsewhere.
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return face;
         if (auto found = faceFor.find(c); found != faceFor.end()) return found->second;
         FT_Face chosen = face;
         FcPattern* pattern = FcPatternCreate();
