@@ -205,12 +205,23 @@ def water_bump():
 
 
 def bolt(name, sharpness):
-    """Ids 95 and 98: a discharge bolt's texture: a bright core along the middle with a glow."""
-    w, h = 64, 256
-    x, y = grid(w, h)
-    core = np.exp(-(x / (0.08 / sharpness)) ** 2)
-    glow = np.exp(-(x / 0.45) ** 2) * 0.5
-    alpha = np.clip(core + glow, 0, 1) * smoothstep(1.0, 0.85, np.abs(y))
+    """Ids 95 and 98: a discharge bolt's texture. The bolt runs along u; the two halves of v hold two
+    differently kinked strands (a segment shows one of them, picked at random). Between u 0.195 and
+    0.805 a strand starts and ends on the middle line, so segments join; the outer ends are rounded."""
+    w, h = 256, 128
+    u = (np.arange(w) + 0.5) / w
+    v = (np.arange(h) + 0.5) / h
+    uu, vv = np.meshgrid(u, v)
+    half = np.where(vv < 0.5, 0, 1)
+    local = (vv - 0.5 * half) * 4 - 1  # -1..1 across each half
+    inner = np.clip((uu - 0.195) / 0.61, 0, 1)
+    kinks = np.where(half == 0, np.sin(inner * math.pi * 2) * 0.18 + np.sin(inner * math.pi * 5) * 0.08,
+                     -np.sin(inner * math.pi * 3) * 0.15 + np.sin(inner * math.pi * 7) * 0.07)
+    d = np.abs(local - kinks)
+    core = np.exp(-(d / (0.07 / sharpness)) ** 2)
+    glow = np.exp(-(d / 0.45) ** 2) * 0.55
+    ends = smoothstep(0.02, 0.19, uu) * smoothstep(0.98, 0.81, uu)
+    alpha = np.clip(core + glow, 0, 1) * ends
     rgba = white_sprite(alpha)
     rgba[..., 2] = 1.0
     rgba[..., 0] = 0.75 + 0.25 * core

@@ -4,6 +4,7 @@
 // (Heading, Velocity, Sway, Spin, Phase, Root, ...) through the accessors below.
 #include <cstdint>
 
+#include "params/MediaDirection.h"  // kPi
 #include "platform/math/Matrix.h"
 
 namespace gk {
@@ -45,8 +46,5 @@ struct SpriteParticle {
 // v turned about z by the angle whose cosine and sine are c and s, as a row vector times the rotation:
 // (x·c − y·s, x·s + y·c, z).
 inline Vector3 RotateZ(const Vector3& v, float c, float s) { return {v.x * c - v.y * s, v.x * s + v.y * c, v.z}; }
-
-// π as the system's single-precision constant.
-inline constexpr float kPi = 3.1415927f;
 
 }  // namespace gk

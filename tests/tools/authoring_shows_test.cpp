@@ -61,7 +61,7 @@ TEST(BuiltinResources, ModulePicturesDecode) {
   };
   const Picture pictures[] = {{6, 2, 2},    {7, 256, 256},  {8, 256, 256},  {38, 128, 128}, {41, 256, 256},
                               {62, 256, 256}, {71, 256, 256}, {72, 64, 64},  {89, 256, 256}, {93, 256, 256},
-                              {95, 64, 256},  {98, 64, 256}};
+                              {95, 256, 128}, {98, 256, 128}};
   for (const auto& p : pictures) {
     auto bytes = resources::FindModuleResource("common_res.dll", "DDS", p.id);
     ASSERT_TRUE(bytes) << p.id;

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 
 namespace gk {
@@ -113,9 +114,59 @@ bool MatchFont(const FontDesc& desc, FontMatch& match, std::string& error) {
 struct FontRasterizer::Impl {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
+    FT_F26Dot6 charSize = 0;  // the em size the faces are set to
+    std::string family;       // asked of fontconfig for fallbacks
+    // Faces that supply the characters the face lacks, found through fontconfig and opened once.
+    std::unordered_map<std::string, FT_Face> fallbackFaces;
+    std::unordered_map<char32_t, FT_Face> faceFor;
     ~Impl() {
+        for (auto& entry : fallbackFaces)
+            if (entry.second) FT_Done_Face(entry.second);
         if (face) FT_Done_Face(face);
         if (library) FT_Done_FreeType(library);
+    }
+
+    // The face that draws c: the font's own when it has the character, else the face fontconfig finds
+    // for it (the font's own when none has it, which then draws its missing-glyph shape).
+    FT_Face FaceFor(char32_t c) {
+        if (FT_Get_Char_Index(face, c) != 0) return face;
+        // Line breaks, tabs and other control characters are never looked for elsewhere.
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return face;
+        if (auto found = faceFor.find(c); found != faceFor.end()) return found->second;
+        FT_Face chosen = face;
+        FcPattern* pattern = FcPatternCreate();
+        FcCharSet* chars = FcCharSetCreate();
+        FcCharSetAddChar(chars, c);
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+        FcPatternAddCharSet(pattern, FC_CHARSET, chars);
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+            FcChar8* file = nullptr;
+            int index = 0;
+            FcPatternGetInteger(match, FC_INDEX, 0, &index);
+            if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+                const std::string path = reinterpret_cast<const char*>(file);
+                auto [it, added] = fallbackFaces.emplace(path + "#" + std::to_string(index), nullptr);
+                if (added && FT_New_Face(library, path.c_str(), index, &it->second) == 0) {
+                    FT_Select_Charmap(it->second, FT_ENCODING_UNICODE);
+                    if (!FT_IS_SCALABLE(it->second) || FT_Set_Char_Size(it->second, 0, charSize, 72, 72) != 0) {
+                        FT_Done_Face(it->second);
+                        it->second = nullptr;
+                    }
+                } else if (added) {
+                    it->second = nullptr;
+                }
+                if (it->second && FT_Get_Char_Index(it->second, c) != 0) chosen = it->second;
+            }
+            FcPatternDestroy(match);
+        }
+        FcCharSetDestroy(chars);
+        FcPatternDestroy(pattern);
+        faceFor.emplace(c, chosen);
+        return chosen;
     }
 };
 
@@ -149,7 +200,9 @@ std::unique_ptr<FontRasterizer> FontRasterizer::Create(const FontDesc& desc, std
     int height = desc.height == 0 ? 16 : desc.height;
     height = std::clamp(height, -2048, 2048);
     const double em = height > 0 ? height * face->units_per_EM / cellUnits : -height;
-    if (FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(em * 64)), 72, 72) != 0) {
+    font->impl->charSize = FT_F26Dot6(std::lround(em * 64));
+    font->impl->family = FontFamilyFor(desc.faceName);
+    if (FT_Set_Char_Size(face, 0, font->impl->charSize, 72, 72) != 0) {
         return fail("cannot size font " + font->match.file);
     }
     const double scale = em / face->units_per_EM;
@@ -169,8 +222,10 @@ FontRasterizer::~FontRasterizer() = default;
 
 bool FontRasterizer::HasGlyph(char32_t c) const { return FT_Get_Char_Index(impl->face, c) != 0; }
 
+bool FontRasterizer::CanDraw(char32_t c) const { return FT_Get_Char_Index(impl->FaceFor(c), c) != 0; }
+
 int FontRasterizer::Advance(char32_t c) const {
-    FT_Face face = impl->face;
+    FT_Face face = impl->FaceFor(c);
     if (FT_Load_Char(face, c, FT_LOAD_DEFAULT) != 0) return 0;
     int advance = int((face->glyph->advance.x + 32) >> 6);
     if (emboldened) advance += std::max(1, int(std::lround(face->size->metrics.x_ppem / 24.0)));
@@ -179,7 +234,7 @@ int FontRasterizer::Advance(char32_t c) const {
 
 GlyphBitmap FontRasterizer::Render(char32_t c) const {
     GlyphBitmap glyph;
-    FT_Face face = impl->face;
+    FT_Face face = impl->FaceFor(c);
     if (FT_Load_Char(face, c, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return glyph;
     FT_GlyphSlot slot = face->glyph;
     glyph.advance = int((slot->advance.x + 32) >> 6);

@@ -60,9 +60,14 @@ public:
     const FontMatch& Match() const { return match; }
     bool SyntheticBold() const { return emboldened; }
     bool SyntheticItalic() const { return slanted; }
+    // Whether the face itself has the character.
     bool HasGlyph(char32_t c) const;
+    // Whether the face or a fallback face that fontconfig finds for the character has it.
+    bool CanDraw(char32_t c) const;
 
-    // The glyph's coverage; characters the face lacks come out as the face's missing-glyph shape.
+    // The glyph's coverage. A character the face lacks is drawn from a face that has it (fontconfig's
+    // choice, opened once and sized alike); only when no installed font has it does it come out as the
+    // face's missing-glyph shape.
     GlyphBitmap Render(char32_t c) const;
 
 private:

@@ -107,3 +107,27 @@ TEST(FontRasterizer, MissingCharactersStillRender) {
 
 }  // namespace
 }  // namespace gk
+
+namespace gk {
+namespace {
+
+// Characters the Liberation faces lack (Armenian, Georgian, Hebrew points, arrows, a few symbols) come
+// from another installed face, never as the missing-glyph box.
+TEST(FontRasterizerFallback, CharactersTheFaceLacksComeFromAFaceThatHasThem) {
+    auto font = FontRasterizer::Create({32, 400, false, u"Arial"});
+    ASSERT_NE(font, nullptr);
+    const GlyphBitmap box = font->Render(U'\U0010FFFD');  // no font has it: the missing-glyph shape
+    int tried = 0;
+    for (char32_t c : {U'Ա', U'Ⴀ', U'⇶', U'∰', U'ℵ', U'Ж', U'é', U'Ω'}) {
+        if (!font->CanDraw(c)) continue;  // no installed font covers it
+        ++tried;
+        const GlyphBitmap glyph = font->Render(c);
+        EXPECT_GT(glyph.advance, 0) << uint32_t(c);
+        EXPECT_FALSE(glyph.width == box.width && glyph.height == box.height && glyph.coverage == box.coverage)
+            << "U+" << std::hex << uint32_t(c) << " drawn as the missing-glyph box";
+    }
+    EXPECT_GE(tried, 6) << "the DejaVu and Liberation faces cover most of these";
+}
+
+}  // namespace
+}  // namespace gk

@@ -1,0 +1,25 @@
+#pragma once
+// The explosion effect: technique "Main", one additive pass over the explosion's sprite (see main.glsl
+// for its parameters).
+#include <string>
+
+#include "platform/gfx/EffectLibrary.h"
+
+namespace gk::effects::explosion {
+
+inline gfx::EffectDescription ExplosionEffectDescription() {
+  gfx::EffectDescription d;
+  d.techniques.push_back({"Main",
+                          {{
+#include "effects/shaders/explosion/main.glsl"
+                            ,
+                            {{gfx::D3DRS_ALPHABLENDENABLE, 1},
+                             {gfx::D3DRS_SRCBLEND, gfx::D3DBLEND_SRCALPHA},
+                             {gfx::D3DRS_DESTBLEND, gfx::D3DBLEND_ONE},
+                             {gfx::D3DRS_CULLMODE, gfx::D3DCULL_NONE},
+                             {gfx::D3DRS_ZENABLE, 0}},
+                            {{"GradientTex", gfx::D3DTADDRESS_CLAMP}, {"NoiseTex", gfx::D3DTADDRESS_WRAP}}}}});
+  return d;
+}
+
+}  // namespace gk::effects::explosion
