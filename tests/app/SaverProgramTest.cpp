@@ -82,7 +82,7 @@ TEST(SaverProgram, SettingsGivenOnTheCommandLineAreKept) {
   std::ifstream in(settings);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // The names the player reads them by.
-  for (const char* line : {R"("PicPos" = dword:1)", R"("\"SoundVolume\"" = dword:40)", R"("\"MuteSound\"" = dword:1)"})
+  for (const char* line : {R"("\"PicPos\"" = dword:1)", R"("\"SoundVolume\"" = dword:40)", R"("\"MuteSound\"" = dword:1)"})
     EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
 }
 
