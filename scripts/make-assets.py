@@ -510,6 +510,17 @@ def white_mask():
     return np.ones((512, 512, 4))
 
 
+def lake_shore_mask():
+    """Showcase lake mask, 512 x 512: water (white) below the horizon at 64 % of the height, except for
+    a sandy shore that runs in from the lower right corner; soft edges. Red carries the water."""
+    x, y = grid(512, 512)
+    u, v = (x + 1) / 2, (y + 1) / 2
+    water = smoothstep(0.635, 0.645, v)
+    shore = 1.0 - (u - 0.55) * 0.62 + 0.01 * np.sin(u * 40.0)
+    water = water * (1 - smoothstep(shore - 0.008, shore + 0.008, v))
+    return np.stack([water, water, water, np.ones_like(water)], axis=-1)
+
+
 def main():
     splash()
     lake()
@@ -540,6 +551,7 @@ def main():
     save_png(out("shows", "showcase", "showcase", "fish.png"), fish_sprite())
     save_png(out("shows", "showcase", "showcase", "bird.png"), bird_sprite())
     save_png(out("shows", "showcase", "showcase", "mask_all.png"), white_mask())
+    save_png(out("shows", "showcase", "showcase", "lake_shore_mask.png"), lake_shore_mask())
 
 
 if __name__ == "__main__":
