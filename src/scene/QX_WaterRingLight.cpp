@@ -44,7 +44,7 @@ float QX_WaterRingLight::DropLife() const { return kLifeSeconds; }
 
 std::vector<QX_WaterRingLight::Drop> QX_WaterRingLight::CurrentDrops() const {
   std::vector<Drop> drops;
-  const uint32_t n = std::clamp<uint32_t>(Drops, 1, kMaxDrops);
+  const uint32_t n = std::min<uint32_t>(Drops, kMaxDrops);
   const float w = static_cast<float>(PictureInfo.width), h = static_cast<float>(PictureInfo.height);
   const float top = std::min(static_cast<float>(std::min(AreaTop, AreaBottom)), 100.0f) * 0.01f;
   const float bottom = std::min(static_cast<float>(std::max(AreaTop, AreaBottom)), 100.0f) * 0.01f;

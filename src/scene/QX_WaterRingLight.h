@@ -26,7 +26,7 @@ class QX_WaterRingLight : public ShaderBackgroundScene {
   static constexpr uint32_t kMaxDrops = 32;
 
   // Stored settings (the nine uint32 in version 2 and later).
-  uint32_t Drops = 10;        // drops under way at once (1 to 32)
+  uint32_t Drops = 10;        // drops under way at once (0 to 32; 0: no rain)
   uint32_t RingRadius = 180;  // picture pixels the first crest travels
   uint32_t RingWidth = 18;    // picture pixels between crests
   uint32_t AreaTop = 0;       // percent of the picture height: where the rain area begins

@@ -3,6 +3,7 @@
 // the camera, fades with its slide, survives a device reset, and moves the way its settings say.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -373,6 +374,85 @@ TEST(WaterRingsTest, RingsGrowFromTheirCentres) {
       }
     EXPECT_GT(onRing, 40) << "t = " << t;
     EXPECT_EQ(offRing, 0) << "t = " << t;
+  }
+}
+
+TEST(BackgroundScenesTest, OddSettingsDrawSomethingSensible) {
+  // Settings at the ends of their types, or nonsense together: every scene still draws a frame of the
+  // picture's colours without uncovered pixels, and a scene without a picture draws black.
+  std::vector<SceneCase> odd = {
+      {"huge_ball",
+       [] {
+         auto s = std::make_shared<QX_GlassBallLight>();
+         s->Size = UINT32_MAX;
+         s->Centre = {INT32_MIN, INT32_MAX};
+         s->Speed = UINT32_MAX;
+         s->Refraction = UINT32_MAX;
+         s->DriftX = INT32_MIN;
+         s->Spin = INT32_MAX;
+         s->Reflection = INT32_MIN;
+         s->ReflectionImage = {u"missing.png", 7};
+         return s;
+       }},
+      {"no_ball",
+       [] {
+         auto s = std::make_shared<QX_GlassBallLight>();
+         s->Size = 0;
+         return s;
+       }},
+      {"code_without_columns",
+       [] {
+         auto s = std::make_shared<QX_MatrixCodeLight>();
+         s->Columns = 0;
+         s->TrailLength = 0;
+         s->Density = UINT32_MAX;
+         s->GlyphChanges = INT32_MIN;
+         s->Seed = INT32_MIN;
+         s->Speed = UINT32_MAX;
+         s->GlyphImage = {u"common_res.dll", 9999};
+         return s;
+       }},
+      {"lake_everywhere",
+       [] {
+         auto s = std::make_shared<FakeLake2D>();
+         s->Horizon = UINT32_MAX;
+         s->RippleSize = 0;
+         s->RippleStrength = UINT32_MAX;
+         s->WindAngle = INT32_MIN;
+         s->MaskId = u"not a guid";
+         return s;
+       }},
+      {"rings_of_nothing",
+       [] {
+         auto s = std::make_shared<QX_WaterRingLight>();
+         s->Drops = UINT32_MAX;
+         s->RingRadius = 0;
+         s->RingWidth = 0;
+         s->AreaTop = UINT32_MAX;
+         s->AreaBottom = 0;
+         s->Crests = 0;
+         s->Flatten = INT32_MAX;
+         return s;
+       }},
+  };
+  for (const SceneCase& scene : odd) {
+    SCOPED_TRACE(scene.name);
+    test::ShowRunner runner(SceneShow(scene.make(), GridPicture(160, 90)), 160, 90, kPictureFit);
+    ASSERT_TRUE(runner.Ok());
+    const gfx::Pixels px = RunTo(runner, 0, 1.0f);
+    test::SavePng(px, std::string("odd_") + scene.name);
+    int magenta = 0;
+    for (uint32_t y = 0; y < px.height; ++y)
+      for (uint32_t x = 0; x < px.width; ++x) magenta += test::Near(px.At(x, y), kMagenta, 10) ? 1 : 0;
+    EXPECT_EQ(magenta, 0);
+    EXPECT_GT(MeanLuma(px), 40.0);
+  }
+  for (const SceneCase& scene : Scenes()) {
+    SCOPED_TRACE(std::string(scene.name) + " without a picture");
+    test::ShowRunner runner(SceneShow(scene.make(), {}), 160, 90, kPictureFill);
+    ASSERT_TRUE(runner.Ok());
+    const gfx::Pixels px = RunTo(runner, 0, 0.3f);
+    test::ExpectColours(px, {{0, 0, 0}, {80, 45, 0}, {159, 89, 0}}, 0);
   }
 }
 
