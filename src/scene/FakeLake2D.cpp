@@ -81,6 +81,11 @@ void FakeLake2D::PrepareScene() {
   if (DeviceResources* resources = DeviceResources::Current()) lakeTexture_ = resources->ExecutableTexture(kLakeTextureId).texture;
 }
 
+std::vector<ShaderBackgroundScene::Region> FakeLake2D::Regions() const {
+  const float w = static_cast<float>(PictureInfo.width), h = static_cast<float>(PictureInfo.height);
+  return {{0, horizon_ * h - 2, w, h}};
+}
+
 void FakeLake2D::SetParameters(gfx::Effect& effect) {
   effect.SetFloat("Horizon", horizon_);
   effect.SetTexture("Mask", mask_);

@@ -39,6 +39,8 @@ class FakeLake2D : public ShaderBackgroundScene {
   float ClockSpeed() const override { return static_cast<float>(Speed) * 0.01f; }
   void PrepareScene() override;
   void SetParameters(gfx::Effect& effect) override;
+  // The picture below the horizon.
+  std::vector<Region> Regions() const override;
 
  private:
   gfx::TexturePtr mask_;

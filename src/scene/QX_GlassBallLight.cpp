@@ -69,6 +69,12 @@ float QX_GlassBallLight::CentreY() const {
          0.04f * Radius() * std::sin(2.1f * t);
 }
 
+std::vector<ShaderBackgroundScene::Region> QX_GlassBallLight::Regions() const {
+  // The shadow reaches 1.6 radii right of the centre and 1.7 below it.
+  const float r = Radius(), x = CentreX(), y = CentreY();
+  return {{x - 1.3f * r - 2, y - 1.05f * r - 2, x + 2.0f * r + 2, y + 1.75f * r + 2}};
+}
+
 void QX_GlassBallLight::PrepareScene() {
   const ResourceKey* keys[4] = {&ReflectionImage, &HighlightImage, &ShadowImage, &InsideImage};
   for (size_t i = 0; i < images_.size(); ++i)

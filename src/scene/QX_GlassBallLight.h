@@ -41,6 +41,8 @@ class QX_GlassBallLight : public ShaderBackgroundScene {
   float ClockSpeed() const override { return static_cast<float>(Speed) * 0.01f; }
   void PrepareScene() override;
   void SetParameters(gfx::Effect& effect) override;
+  // The ball with its shadow and caustic.
+  std::vector<Region> Regions() const override;
 
  private:
   std::array<gfx::TexturePtr, 4> images_;

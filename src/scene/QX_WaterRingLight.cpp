@@ -63,6 +63,17 @@ std::vector<QX_WaterRingLight::Drop> QX_WaterRingLight::CurrentDrops() const {
   return drops;
 }
 
+std::vector<ShaderBackgroundScene::Region> QX_WaterRingLight::Regions() const {
+  std::vector<Region> regions{{0, 0, 0, 0}};  // nothing at all when no drop is under way
+  const float width = std::clamp(static_cast<float>(RingWidth), 1.0f, 10000.0f);
+  const float squash = 1.0f - static_cast<float>(std::clamp(Flatten, 0, 90)) * 0.01f;
+  for (const Drop& d : CurrentDrops()) {
+    const float r = d.age * std::min(static_cast<float>(RingRadius), 100000.0f) + width + 2;
+    regions.push_back({d.x - r, d.y - r * squash, d.x + r, d.y + r * squash});
+  }
+  return regions;
+}
+
 void QX_WaterRingLight::SetParameters(gfx::Effect& effect) {
   const std::vector<Drop> drops = CurrentDrops();
   float values[kMaxDrops * 4] = {};

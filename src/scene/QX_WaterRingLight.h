@@ -41,6 +41,8 @@ class QX_WaterRingLight : public ShaderBackgroundScene {
   const gfx::EffectKey& EffectKey() const override;
   float ClockSpeed() const override { return static_cast<float>(Speed) * 0.01f; }
   void SetParameters(gfx::Effect& effect) override;
+  // Each drop's rings.
+  std::vector<Region> Regions() const override;
 };
 
 }  // namespace gk

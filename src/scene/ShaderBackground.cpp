@@ -38,24 +38,71 @@ void ShaderBackgroundScene::DrawBackground(int flag) {
     QX_2D_Light::DrawBackground(flag);
     return;
   }
-  SetWorld(Matrix{});
-  if (flag == 0) device->Clear(0, nullptr, gfx::D3DCLEAR_TARGET, 0xFFF00FFF, 1.0f, 0);
+  const std::vector<Region> regions = Regions();
+  if (regions.empty()) {
+    SetWorld(Matrix{});
+    if (flag == 0) device->Clear(0, nullptr, gfx::D3DCLEAR_TARGET, 0xFFF00FFF, 1.0f, 0);
+  } else {
+    // The plain picture first; the look only where it differs.
+    QX_2D_Light::DrawBackground(flag);
+    SetWorld(Matrix{});
+  }
+  DrawThroughEffect(regions);
+}
+
+void ShaderBackgroundScene::DrawThroughEffect(const std::vector<Region>& regions) {
+  gfx::Device* device = CurrentDevice();
   gfx::Effect& effect = *effect_;
+  const float w = static_cast<float>(PictureInfo.width), h = static_cast<float>(PictureInfo.height);
+  gfx::VertexBufferPtr buffer = backgroundQuad;
+  uint32_t quads = 1;
+  if (!regions.empty()) {
+    struct Vertex {
+      float x, y, z, u, v;
+    };
+    std::vector<Vertex> vertices;
+    for (const Region& r : regions) {
+      if (vertices.size() >= kMaxRegions * 4) break;
+      const float x0 = std::clamp(r.x0, 0.0f, w), x1 = std::clamp(r.x1, 0.0f, w);
+      const float y0 = std::clamp(r.y0, 0.0f, h), y1 = std::clamp(r.y1, 0.0f, h);
+      if (!(x1 > x0 && y1 > y0)) continue;  // also leaves out NaN
+      vertices.push_back({x0, y1, 0, x0 / w, y1 / h});
+      vertices.push_back({x0, y0, 0, x0 / w, y0 / h});
+      vertices.push_back({x1, y1, 0, x1 / w, y1 / h});
+      vertices.push_back({x1, y0, 0, x1 / w, y0 / h});
+    }
+    if (vertices.empty()) return;
+    if (!regionQuads_ &&
+        gfx::Failed(device->CreateVertexBuffer(static_cast<uint32_t>(kMaxRegions * 4 * sizeof(Vertex)),
+                                               gfx::D3DUSAGE_WRITEONLY, gfx::D3DFVF_XYZ | gfx::D3DFVF_TEX1,
+                                               gfx::D3DPOOL_MANAGED, &regionQuads_)))
+      return;
+    void* data = nullptr;
+    if (gfx::Failed(regionQuads_->Lock(0, 0, &data, 0)) || !data) return;
+    std::memcpy(data, vertices.data(), vertices.size() * sizeof(Vertex));
+    regionQuads_->Unlock();
+    buffer = regionQuads_;
+    quads = static_cast<uint32_t>(vertices.size() / 4);
+  }
+
   effect.SetMatrix("WorldViewProj", CurrentViewState().WorldViewProjection());
   effect.SetTexture("Picture", PictureInfo.texture);
-  const float size[2] = {static_cast<float>(PictureInfo.width), static_cast<float>(PictureInfo.height)};
+  const float size[2] = {w, h};
   effect.SetFloatArray("PictureSize", size, 2);
   effect.SetFloat("Time", clock_);
   SetParameters(effect);
 
   uint32_t passes = 0;
   if (gfx::Failed(effect.Begin(&passes, 0))) {
-    QX_2D_Light::DrawBackground(1);
+    if (regions.empty()) QX_2D_Light::DrawBackground(1);  // at least the picture
     return;
   }
   for (uint32_t pass = 0; pass < passes; ++pass) {
     if (gfx::Failed(effect.BeginPass(pass))) continue;
-    DrawQuad(backgroundQuad, PictureInfo.texture);
+    device->SetTexture(0, PictureInfo.texture);
+    device->SetFVF(gfx::D3DFVF_XYZ | gfx::D3DFVF_TEX1);
+    device->SetStreamSource(0, buffer, 0, 5 * sizeof(float));
+    for (uint32_t q = 0; q < quads; ++q) device->DrawPrimitive(gfx::D3DPT_TRIANGLESTRIP, q * 4, 2);
     effect.EndPass();
   }
   effect.End();

@@ -41,8 +41,21 @@ class ShaderBackgroundScene : public QX_2D_Light {
   // This frame's parameters.
   virtual void SetParameters(gfx::Effect& effect) = 0;
 
+  // A rectangle of the picture, in picture pixels.
+  struct Region {
+    float x0, y0, x1, y1;
+  };
+  // Where the look differs from the plain picture this frame. Empty: everywhere (one pass through the
+  // effect over the whole picture). Otherwise the plain picture is drawn and only these rectangles are
+  // drawn again through the effect (they may overlap: the effect reads the picture, not the target).
+  virtual std::vector<Region> Regions() const { return {}; }
+  static constexpr size_t kMaxRegions = 32;
+
  private:
+  void DrawThroughEffect(const std::vector<Region>& regions);
+
   gfx::EffectPtr effect_;
+  gfx::VertexBufferPtr regionQuads_;
   float clock_ = 0, lastTime_ = 0;
   bool started_ = false;
 };

@@ -34,7 +34,7 @@ uint Mix(uint x) {
   return x;
 }
 float Random(uint a, uint b) {
-  return float(Mix(a * 0x9E3779B1u ^ Mix(b + uint(Seed) * 0x632BE5ABu)) >> 8) / 16777216.0;
+  return float(Mix(a * 0x9E3779B1u + b * 0x85EBCA77u + uint(Seed) * 0x632BE5ABu) >> 8) / 16777216.0;
 }
 
 void main() {
