@@ -18,11 +18,23 @@ const gfx::EffectKey kFallingCodeEffect{"glimmerkit/falling_code.fx", 1};
 const gfx::EffectRegistrar registrar(kFallingCodeEffect, [] {
   return BackgroundEffect(
 #include "scene/shaders/falling_code/main.glsl"
-      , {{"Glyphs", gfx::D3DTADDRESS_CLAMP, gfx::D3DTEXF_LINEAR}});
+      , {{"Glyphs", gfx::D3DTADDRESS_CLAMP, gfx::D3DTEXF_LINEAR}, {"Streams", gfx::D3DTADDRESS_CLAMP, gfx::D3DTEXF_POINT}});
 });
 
 constexpr uint32_t kGrid = 8;
 constexpr float kRowsPerSecond = 12.0f;  // at speed 100
+constexpr uint32_t kStreamColumns = 512;  // more than the most columns (400)
+
+// Two streams per column, each four random bytes (see the shader's "Streams").
+std::vector<uint8_t> StreamTable(int32_t seed) {
+  std::vector<uint8_t> rgba(size_t{kStreamColumns} * 2 * 4);
+  for (uint32_t s = 0; s < 2; ++s)
+    for (uint32_t c = 0; c < kStreamColumns; ++c)
+      for (uint32_t k = 0; k < 4; ++k)
+        rgba[(size_t{s} * kStreamColumns + c) * 4 + k] =
+            static_cast<uint8_t>(Hash01((c * 2 + s) * 4 + k, static_cast<uint32_t>(seed)) * 256.0f);
+  return rgba;
+}
 constexpr uint32_t kCell = 32;
 // 64 glyphs: digits, capitals and signs; every other one is drawn mirrored, which gives the rain its
 // strange script.
@@ -94,6 +106,8 @@ void QX_MatrixCodeLight::PrepareScene() {
   glyphs_.reset();
   if (!GlyphImage.name.empty() || GlyphImage.stamp != 0) glyphs_ = GetTextureSet(GlyphImage).Current();
   if (!glyphs_) glyphs_ = TextureFromRgba(kCell * kGrid, kCell * kGrid, MakeGlyphSheet(kCell));
+  streams_ = TextureFromRgba(kStreamColumns, 2, StreamTable(Seed));
+  streamsSeed_ = Seed;
 }
 
 void QX_MatrixCodeLight::SetParameters(gfx::Effect& effect) {
@@ -108,6 +122,11 @@ void QX_MatrixCodeLight::SetParameters(gfx::Effect& effect) {
   effect.SetFloatArray("HeadColour", head.v, 3);
   effect.SetFloatArray("TrailColour", trail.v, 3);
   effect.SetTexture("Glyphs", glyphs_);
+  if (Seed != streamsSeed_ || !streams_) {
+    streams_ = TextureFromRgba(kStreamColumns, 2, StreamTable(Seed));
+    streamsSeed_ = Seed;
+  }
+  effect.SetTexture("Streams", streams_);
   effect.SetFloat("GlyphGrid", static_cast<float>(kGrid));
 }
 

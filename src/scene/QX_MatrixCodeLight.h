@@ -37,6 +37,8 @@ class QX_MatrixCodeLight : public ShaderBackgroundScene {
 
  private:
   gfx::TexturePtr glyphs_;
+  gfx::TexturePtr streams_;  // the random make-up of every column's streams
+  int32_t streamsSeed_ = 0;
 };
 
 // Our own glyph sheet: 8 × 8 cells of `cell` pixels, white glyphs on transparent (RGBA, row 0 at the

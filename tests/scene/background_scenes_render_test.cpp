@@ -3,6 +3,7 @@
 // the camera, fades with its slide, survives a device reset, and moves the way its settings say.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -224,47 +225,46 @@ TEST(GlassBallTest, ShowsThePictureBehindItTurnedOver) {
 }
 
 TEST(FallingCodeTest, TheRainMovesDown) {
-  // A black picture, four columns of code: the brightness of each column, row by row, is found again
-  // lower down a moment later.
+  // A black picture, four columns of code whose trails are black: only the head glyphs show. Every head
+  // is found one to four rows lower 0.2 s later (each head falls 6.6 to 17.4 rows a second).
   const uint32_t w = 64, h = 256;
+  const float cell = 16 * 1.3f;
   auto code = std::make_shared<QX_MatrixCodeLight>();
   code->Columns = 4;
   code->TrailLength = 5;
   code->Density = 100;
   code->GlyphChanges = 0;
   code->Dim = 0;
+  code->TrailColour = 0;
   test::ShowRunner runner(SceneShow(code, test::MakePng(w, h, [](uint32_t, uint32_t) { return 0u; })), w, h,
                           kPictureFill);
   ASSERT_TRUE(runner.Ok());
   const gfx::Pixels before = RunTo(runner, 0, 1.5f);
-  const gfx::Pixels after = runner.Frame(1.6f);
+  const gfx::Pixels after = runner.Frame(1.7f);
   test::SavePng(before, "falling_code_before");
   test::SavePng(after, "falling_code_after");
-  int columnsSeen = 0;
-  for (uint32_t column = 0; column < 4; ++column) {
-    auto profile = [&](const gfx::Pixels& p) {
-      std::vector<double> rows(h, 0.0);
-      for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = column * 16; x < column * 16 + 16; ++x) rows[y] += Luma(p.At(x, y));
-      return rows;
-    };
-    const auto a = profile(before), b = profile(after);
-    double total = 0;
-    for (double v : a) total += v;
-    if (total < 200) continue;  // nothing raining in this column just now
-    ++columnsSeen;
-    int best = 0;
-    double bestError = 1e300;
-    for (int shift = -100; shift <= 100; ++shift) {
-      double error = 0;
-      int n = 0;
-      for (int y = std::max(0, shift); y < static_cast<int>(h) + std::min(0, shift); ++y, ++n)
-        error += std::fabs(b[y] - a[y - shift]);
-      if (n > 100 && error / n < bestError) bestError = error / n, best = shift;
+  const int rows = static_cast<int>(h / cell);
+  auto heads = [&](const gfx::Pixels& p, uint32_t column) {
+    std::vector<int> lit;
+    for (int row = 0; row < rows; ++row) {
+      int sum = 0;
+      for (uint32_t y = static_cast<uint32_t>(row * cell) + 1; y < static_cast<uint32_t>((row + 1) * cell) - 1; ++y)
+        for (uint32_t x = column * 16; x < column * 16 + 16; ++x) sum += Luma(p.At(x, y));
+      if (sum > 1500) lit.push_back(row);
     }
-    EXPECT_GT(best, 0) << "column " << column;
+    return lit;
+  };
+  int followed = 0;
+  for (uint32_t column = 0; column < 4; ++column) {
+    const std::vector<int> a = heads(before, column), b = heads(after, column);
+    for (int row : a) {
+      if (row + 4 >= rows) continue;  // may have left the picture
+      const bool lower = std::any_of(b.begin(), b.end(), [row](int r) { return r > row && r <= row + 4; });
+      EXPECT_TRUE(lower) << "column " << column << ", row " << row;
+      followed += lower ? 1 : 0;
+    }
   }
-  EXPECT_GE(columnsSeen, 2);
+  EXPECT_GE(followed, 2);
 }
 
 TEST(LakeTest, MirrorsThePictureAboveTheHorizonItsMaskSets) {

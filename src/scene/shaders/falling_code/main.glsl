@@ -8,7 +8,9 @@ R"glsl(
 //   Dim            how much the picture darkens under the code, 0..1;
 //   RowsPerSecond  how fast a head falls on average, in rows per second of the clock;
 //   GlyphRate      glyph changes per second in a cell, on average;
-//   Seed           chooses the layout of speeds, gaps and glyphs;
+//   Seed           chooses the glyphs;
+//   Streams        per column (x) and stream (y, two of them): whether it rains (red below Density),
+//                  its speed (green), its gap (blue) and where it starts (alpha), each a random 0..1;
 //   HeadColour, TrailColour: the head glyph's colour and the trail's;
 //   Glyphs         the glyph sheet, GlyphGrid × GlyphGrid cells; a glyph's ink is its alpha times its
 //                  brightness.
@@ -23,6 +25,7 @@ uniform float Seed;
 uniform vec3 HeadColour;
 uniform vec3 TrailColour;
 uniform sampler2D Glyphs;
+uniform sampler2D Streams;
 uniform float GlyphGrid;
 
 uint Mix(uint x) {
@@ -50,11 +53,11 @@ void main() {
   // The brightest of the column's streams at this cell: 1 at the head, fading along the trail.
   float level = 0.0, head = 0.0, glow = 0.0;
   for (int s = 0; s < 2; ++s) {
-    uint c = cu * 2u + uint(s);
-    if (Random(c, 1u) >= Density) continue;
-    float speed = RowsPerSecond * (0.55 + 0.9 * Random(c, 2u));
-    float period = rows + TrailLength + 3.0 + floor(Random(c, 3u) * rows);
-    float at = mod(Time * speed + Random(c, 4u) * period, period);
+    vec4 stream = texelFetch(Streams, ivec2(int(column) % 512, s), 0);
+    if (stream.r >= Density) continue;
+    float speed = RowsPerSecond * (0.55 + 0.9 * stream.g);
+    float period = rows + TrailLength + 3.0 + floor(stream.b * rows);
+    float at = mod(Time * speed + stream.a * period, period);
     float behind = floor(at) - row;  // rows between the head and this cell
     if (behind < 0.0 || behind >= TrailLength) continue;
     float fade = pow(1.0 - behind / TrailLength, 1.6);
