@@ -621,6 +621,16 @@ def plant_sprite(w=128, h=256):
     rgba[..., :3] = np.clip(rgba[..., :3], 0, 1)
     return rgba
 
+def lake_shore_mask():
+    """Showcase lake mask, 512 x 512: water (white) below the horizon at 64 % of the height, except for
+    a sandy shore that runs in from the lower right corner; soft edges. Red carries the water."""
+    x, y = grid(512, 512)
+    u, v = (x + 1) / 2, (y + 1) / 2
+    water = smoothstep(0.635, 0.645, v)
+    shore = 1.0 - (u - 0.55) * 0.62 + 0.01 * np.sin(u * 40.0)
+    water = water * (1 - smoothstep(shore - 0.008, shore + 0.008, v))
+    return np.stack([water, water, water, np.ones_like(water)], axis=-1)
+
 
 def main():
     splash()
@@ -658,6 +668,8 @@ def main():
 
     leaf_mesh(out("shows", "showcase", "showcase", "leaf.x"))
     save_png(out("shows", "showcase", "showcase", "leaf.png"), leaf_picture())
+
+    save_png(out("shows", "showcase", "showcase", "lake_shore_mask.png"), lake_shore_mask())
 
 
 if __name__ == "__main__":

@@ -158,42 +158,44 @@ TEST(SceneRecordTest, SceneVariantsRoundTrip) {
   {
     QX_GlassBallLight a, b;
     fill(a);
-    a.Images[2] = {u"x.png", 5};
+    a.ShadowImage = {u"x.png", 5};
     a.Centre = {3, -4};
-    a.Ints[4] = -7;
-    a.Colours[1] = 0x00112233;
+    a.Shadow = -7;
+    a.RimColour = 0x00112233;
     auto [first, second] = RoundTrip(a, b);
     EXPECT_EQ(first, second);
     EXPECT_EQ(b.Camera.Zoom, 150u);
-    EXPECT_EQ(b.Ints[4], -7);
+    EXPECT_EQ(b.Shadow, -7);
+    EXPECT_EQ(b.ShadowImage.name, u"x.png");
   }
   {
     QX_MatrixCodeLight a, b;
     fill(a);
-    a.Image = {u"m.png", 1};
+    a.GlyphImage = {u"m.png", 1};
     auto [first, second] = RoundTrip(a, b);
     EXPECT_EQ(first, second);
-    EXPECT_EQ(b.Image.name, u"m.png");
+    EXPECT_EQ(b.GlyphImage.name, u"m.png");
   }
   {
     FakeLake2D a, b;
     fill(a);
-    a.MaskGuid = u"{B9448484-3BF8-4F41-BE94-608D2B0EFB80}";
-    a.Flag = true;
-    a.Scaled[1] = 77;
+    a.MaskId = u"{B9448484-3BF8-4F41-BE94-608D2B0EFB80}";
+    a.MaskFlag = false;
+    a.Speed = 77;
     auto [first, second] = RoundTrip(a, b);
     EXPECT_EQ(first, second);
-    EXPECT_TRUE(b.Flag);
-    EXPECT_EQ(b.Scaled[1], 77u);
+    EXPECT_FALSE(b.MaskFlag);
+    EXPECT_EQ(b.Speed, 77u);
   }
   {
     QX_WaterRingLight a, b;
     fill(a);
-    a.Values[8] = 9;
-    a.Int = -1;
+    a.Highlight = 9;
+    a.Flatten = -1;
     auto [first, second] = RoundTrip(a, b);
     EXPECT_EQ(first, second);
-    EXPECT_EQ(b.Values[8], 9u);
+    EXPECT_EQ(b.Highlight, 9u);
+    EXPECT_EQ(b.Flatten, -1);
     EXPECT_EQ(b.Camera.BorderImage.stamp, 9);
   }
 }

@@ -1,0 +1,153 @@
+#include "scene/ShaderBackground.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gfx/Device.h"
+#include "scene/SceneContext.h"
+#include "scene/ViewState.h"
+
+namespace gk {
+
+void ShaderBackgroundScene::Prepare() {
+  QX_2D_Light::Prepare();
+  effect_.reset();
+  if (gfx::Device* device = CurrentDevice()) {
+    if (const gfx::EffectDescription* description = gfx::EffectLibrary::Find(EffectKey()))
+      effect_ = gfx::EffectLibrary::CreateFromDescription(*device, *description);
+  }
+  PrepareScene();
+}
+
+void ShaderBackgroundScene::Advance(float t) {
+  QX_2D_Light::Advance(t);
+  // The same clock as every speed parameter: steps of at most 0.2 s, scaled by the speed; time that
+  // runs backwards adds nothing.
+  if (!started_ || lastTime_ > t) lastTime_ = t;
+  started_ = true;
+  const float step = std::min(t - lastTime_, 0.2f) * std::clamp(ClockSpeed(), 0.0f, 100.0f);
+  clock_ += step;
+  // A clock of days loses float precision; the looks repeat long before.
+  if (clock_ > 86400.0f) clock_ -= 86400.0f;
+  lastTime_ = t;
+}
+
+void ShaderBackgroundScene::DrawBackground(int flag) {
+  gfx::Device* device = CurrentDevice();
+  if (!device || !effect_ || !PictureInfo.texture || !backgroundQuad) {
+    QX_2D_Light::DrawBackground(flag);
+    return;
+  }
+  const std::vector<Region> regions = Regions();
+  if (regions.empty()) {
+    SetWorld(Matrix{});
+    if (flag == 0) device->Clear(0, nullptr, gfx::D3DCLEAR_TARGET, 0xFFF00FFF, 1.0f, 0);
+  } else {
+    // The plain picture first; the look only where it differs.
+    QX_2D_Light::DrawBackground(flag);
+    SetWorld(Matrix{});
+  }
+  DrawThroughEffect(regions);
+}
+
+void ShaderBackgroundScene::DrawThroughEffect(const std::vector<Region>& regions) {
+  gfx::Device* device = CurrentDevice();
+  gfx::Effect& effect = *effect_;
+  const float w = static_cast<float>(PictureInfo.width), h = static_cast<float>(PictureInfo.height);
+  gfx::VertexBufferPtr buffer = backgroundQuad;
+  uint32_t quads = 1;
+  if (!regions.empty()) {
+    struct Vertex {
+      float x, y, z, u, v;
+    };
+    std::vector<Vertex> vertices;
+    for (const Region& r : regions) {
+      if (vertices.size() >= kMaxRegions * 4) break;
+      const float x0 = std::clamp(r.x0, 0.0f, w), x1 = std::clamp(r.x1, 0.0f, w);
+      const float y0 = std::clamp(r.y0, 0.0f, h), y1 = std::clamp(r.y1, 0.0f, h);
+      if (!(x1 > x0 && y1 > y0)) continue;  // also leaves out NaN
+      vertices.push_back({x0, y1, 0, x0 / w, y1 / h});
+      vertices.push_back({x0, y0, 0, x0 / w, y0 / h});
+      vertices.push_back({x1, y1, 0, x1 / w, y1 / h});
+      vertices.push_back({x1, y0, 0, x1 / w, y0 / h});
+    }
+    if (vertices.empty()) return;
+    if (!regionQuads_ &&
+        gfx::Failed(device->CreateVertexBuffer(static_cast<uint32_t>(kMaxRegions * 4 * sizeof(Vertex)),
+                                               gfx::D3DUSAGE_WRITEONLY, gfx::D3DFVF_XYZ | gfx::D3DFVF_TEX1,
+                                               gfx::D3DPOOL_MANAGED, &regionQuads_)))
+      return;
+    void* data = nullptr;
+    if (gfx::Failed(regionQuads_->Lock(0, 0, &data, 0)) || !data) return;
+    std::memcpy(data, vertices.data(), vertices.size() * sizeof(Vertex));
+    regionQuads_->Unlock();
+    buffer = regionQuads_;
+    quads = static_cast<uint32_t>(vertices.size() / 4);
+  }
+
+  effect.SetMatrix("WorldViewProj", CurrentViewState().WorldViewProjection());
+  effect.SetTexture("Picture", PictureInfo.texture);
+  const float size[2] = {w, h};
+  effect.SetFloatArray("PictureSize", size, 2);
+  effect.SetFloat("Time", clock_);
+  SetParameters(effect);
+
+  uint32_t passes = 0;
+  if (gfx::Failed(effect.Begin(&passes, 0))) {
+    if (regions.empty()) QX_2D_Light::DrawBackground(1);  // at least the picture
+    return;
+  }
+  for (uint32_t pass = 0; pass < passes; ++pass) {
+    if (gfx::Failed(effect.BeginPass(pass))) continue;
+    device->SetTexture(0, PictureInfo.texture);
+    device->SetFVF(gfx::D3DFVF_XYZ | gfx::D3DFVF_TEX1);
+    device->SetStreamSource(0, buffer, 0, 5 * sizeof(float));
+    for (uint32_t q = 0; q < quads; ++q) device->DrawPrimitive(gfx::D3DPT_TRIANGLESTRIP, q * 4, 2);
+    effect.EndPass();
+  }
+  effect.End();
+}
+
+gfx::EffectDescription BackgroundEffect(const char* fragment, std::vector<gfx::EffectSamplerDescription> samplers) {
+  static const char* const kStage =
+#include "scene/shaders/common/background.glsl"
+      ;
+  gfx::EffectPassDescription pass;
+  pass.source = std::string(kStage) + fragment;
+  pass.renderStates = {{gfx::D3DRS_ALPHABLENDENABLE, 0}, {gfx::D3DRS_CULLMODE, gfx::D3DCULL_NONE}};
+  pass.samplers = std::move(samplers);
+  pass.samplers.push_back({"Picture", gfx::D3DTADDRESS_CLAMP, gfx::D3DTEXF_LINEAR});
+  gfx::EffectDescription description;
+  description.techniques.push_back({"Main", {pass}});
+  return description;
+}
+
+gfx::TexturePtr TextureFromRgba(uint32_t w, uint32_t h, const std::vector<uint8_t>& rgba) {
+  gfx::Device* device = CurrentDevice();
+  if (!device || w == 0 || h == 0 || rgba.size() < size_t{w} * h * 4) return nullptr;
+  gfx::TexturePtr texture;
+  if (gfx::Failed(device->CreateTexture(w, h, 1, 0, gfx::D3DFMT_A8R8G8B8, gfx::D3DPOOL_MANAGED, &texture)) || !texture)
+    return nullptr;
+  gfx::LockedRect locked;
+  if (gfx::Failed(texture->LockRect(0, &locked, nullptr, 0)) || !locked.bits) return nullptr;
+  for (uint32_t y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + size_t{y} * locked.pitch);
+    const uint8_t* p = &rgba[size_t{y} * w * 4];
+    for (uint32_t x = 0; x < w; ++x, p += 4)
+      row[x] = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+  }
+  texture->UnlockRect(0);
+  return texture;
+}
+
+float Hash01(uint32_t a, uint32_t b) {
+  uint32_t x = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u;
+  x ^= x >> 16;
+  x *= 0x7FEB352Du;
+  x ^= x >> 15;
+  x *= 0x846CA68Bu;
+  x ^= x >> 16;
+  return static_cast<float>(x >> 8) / 16777216.0f;
+}
+
+}  // namespace gk

@@ -1,0 +1,75 @@
+#pragma once
+// A background scene that draws its picture through a shader of its own: one pass over the picture's
+// quad, under the scene's camera and zoom, so it keeps the layout of every picture position. Objects
+// draw over it as over a plain picture; the slide's fade and the letterbox bars follow as usual.
+//
+// A subclass names its effect (registered at start-up under a key of ours), sets the effect's
+// parameters each frame and runs its own clock. The shader receives:
+//   WorldViewProj  the picture quad's transform (camera and zoom);
+//   Picture        the background picture (clamped at its edges);
+//   PictureSize    float2, the picture's width and height in pixels;
+//   Time           the scene's clock in seconds (advanced by Speed, each step at most 0.2 s).
+// Without a picture or without the effect the scene draws as a plain picture.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/Effect.h"
+#include "platform/gfx/EffectLibrary.h"
+#include "scene/QX_2D_Light.h"
+
+namespace gk {
+
+class ShaderBackgroundScene : public QX_2D_Light {
+ public:
+  void Prepare() override;
+  void Advance(float t) override;
+  void DrawBackground(int flag) override;
+
+  // The clock the shader sees, in seconds.
+  float Clock() const { return clock_; }
+  // Whether the scene's own effect is ready (false: it draws as a plain picture).
+  bool HasEffect() const { return effect_ != nullptr; }
+
+ protected:
+  // The key the scene's effect is registered under.
+  virtual const gfx::EffectKey& EffectKey() const = 0;
+  // How fast the scene's clock runs (1 = real time).
+  virtual float ClockSpeed() const { return 1.0f; }
+  // Device objects the scene needs besides its effect (textures); called by Prepare.
+  virtual void PrepareScene() {}
+  // This frame's parameters.
+  virtual void SetParameters(gfx::Effect& effect) = 0;
+
+  // A rectangle of the picture, in picture pixels.
+  struct Region {
+    float x0, y0, x1, y1;
+  };
+  // Where the look differs from the plain picture this frame. Empty: everywhere (one pass through the
+  // effect over the whole picture). Otherwise the plain picture is drawn and only these rectangles are
+  // drawn again through the effect (they may overlap: the effect reads the picture, not the target).
+  virtual std::vector<Region> Regions() const { return {}; }
+  static constexpr size_t kMaxRegions = 32;
+
+ private:
+  void DrawThroughEffect(const std::vector<Region>& regions);
+
+  gfx::EffectPtr effect_;
+  gfx::VertexBufferPtr regionQuads_;
+  float clock_ = 0, lastTime_ = 0;
+  bool started_ = false;
+};
+
+// The description of a background effect: one pass, opaque, made of the shared picture stage and
+// `fragment`. Samplers not listed in `samplers` wrap; "Picture" is clamped.
+gfx::EffectDescription BackgroundEffect(const char* fragment, std::vector<gfx::EffectSamplerDescription> samplers = {});
+
+// A managed A8R8G8B8 texture of w × h RGBA bytes (row 0 at the top) on the current device; null without
+// one.
+gfx::TexturePtr TextureFromRgba(uint32_t w, uint32_t h, const std::vector<uint8_t>& rgba);
+
+// A well-mixed hash of two integers to [0, 1); the scenes' random layouts come from it, so they are the
+// same on every run and never touch the shared random source.
+float Hash01(uint32_t a, uint32_t b);
+
+}  // namespace gk
