@@ -4,7 +4,7 @@
 
 #include "document/ClassRegistry.h"
 #include "effects/BrushGrid.h"
-#include "effects/EffectNoise.h"
+#include "params/FractalNoise.h"
 #include "effects/KindEffect.h"
 #include "effects/shaders/bend/BendKey.h"
 #include "params/ParamIO.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "document/ClassRegistry.h"
-#include "effects/EffectNoise.h"
+#include "params/FractalNoise.h"
 #include "effects/KindEffect.h"
 #include "params/ParamIO.h"
 

@@ -5,7 +5,7 @@
 
 #include "document/ClassRegistry.h"
 #include "effects/BrushGrid.h"
-#include "effects/EffectNoise.h"
+#include "params/FractalNoise.h"
 #include "effects/KindEffect.h"
 #include "params/ParamIO.h"
 #include "scene/QX_2D_Light.h"

@@ -9,7 +9,7 @@
 #include "document/ClassRegistry.h"
 #include "document/JsonFieldIO.h"
 #include "document/TestRecords.h"
-#include "effects/EffectNoise.h"
+#include "params/FractalNoise.h"
 #include "effects/QX_BendFX.h"
 #include "effects/QX_CloudFX.h"
 #include "effects/QX_ExpandFX.h"

@@ -5,6 +5,7 @@
 
 #include "document/ClassRegistry.h"
 #include "document/FieldIO.h"
+#include "params/FractalNoise.h"
 #include "params/ParamIO.h"
 #include "params/Random.h"
 #include "particles/EffectDrawing.h"
@@ -14,21 +15,6 @@
 namespace gk {
 
 namespace {
-
-double LatticeValue(int32_t i) {
-  const uint32_t n = static_cast<uint32_t>(i) ^ (static_cast<uint32_t>(i) << 13);
-  const uint32_t h = (n * (n * n * 15731u + 789221u) - 771171059u) & 0x7FFFFFFFu;
-  return 1.0 - static_cast<double>(h) / 1073741824.0;
-}
-
-double Noise(double y) {
-  // Far outside the range of a 32-bit lattice the noise repeats its value at 0 instead of overflowing.
-  if (!(std::fabs(y) < 2147483000.0)) y = 0;
-  const auto i = static_cast<int32_t>(y);
-  const double f = y - i;
-  const double w = (1 - std::cos(f * 3.1415927)) * 0.5;
-  return LatticeValue(i) * (1 - w) + LatticeValue(i + 1) * w;
-}
 
 Vector3 Sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vector3 Add(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -47,16 +33,6 @@ size_t CountSegments(const QX_LightningGN::Path& path, size_t& ends) {
 }
 
 }  // namespace
-
-double FractalNoise(double x, double scale, double persistence, int octaves) {
-  double sum = 0, amplitude = 1, frequency = 1;
-  for (int k = 0; k < octaves; ++k) {
-    sum += amplitude * Noise(frequency * x / scale);
-    amplitude *= persistence;
-    frequency *= 2;
-  }
-  return sum;
-}
 
 // ---- QX_StringGenerator ----
 

@@ -6,12 +6,10 @@
 #include <array>
 #include <vector>
 
+#include "params/FractalNoise.h"
 #include "particles/generators/QX_ParticleGenerator.h"
 
 namespace gk {
-
-// The one-dimensional noise that drives flickering: octaves of cosine-interpolated lattice values.
-double FractalNoise(double x, double scale, double persistence, int octaves);
 
 class QX_StringGenerator : public QX_TexParticleGenerator {
  public:

@@ -1,4 +1,4 @@
-#include "effects/EffectNoise.h"
+#include "params/FractalNoise.h"
 
 #include <cmath>
 #include <cstdint>
