@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "scene/DeviceResources.h"
 #include "scene/SceneContext.h"
 
 namespace gk {
@@ -19,6 +20,9 @@ gfx::EffectPtr CreateKindEffect(const gfx::EffectKey& key) {
   if (!effect && reported.insert(key.name).second)
     std::cerr << "glimmerkit: effect \"" << key.name << "\" " << (description ? "does not build: " + error : "is missing")
               << "\n";
+  // The resource table tells the effect about device resets (it lets go of the targets it was given).
+  if (auto* resources = DeviceResources::Current(); effect && resources && &resources->Device() == device)
+    resources->Track(effect);
   return effect;
 }
 

@@ -97,6 +97,12 @@ void QX_StaticTextConstructor::UpdateFlags() {
   if (vAlign.value == 2) drawFlags |= DT_BOTTOM;
 }
 
+void QX_StaticTextConstructor::TrackForResets(Device& device) {
+  auto* resources = DeviceResources::Current();
+  if (!resources || &resources->Device() != &device) return;
+  if (textFont_) resources->Track(textFont_);
+}
+
 void QX_StaticTextConstructor::MakeTarget(uint32_t width, uint32_t height) {
   textTarget_.reset();
   targetWidth_ = targetHeight_ = 0;
@@ -111,13 +117,12 @@ void QX_StaticTextConstructor::MakeTarget(uint32_t width, uint32_t height) {
   }
   width = std::min(width, maxW);
   height = std::min(height, maxH);
-  if (Failed(device->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                                   &textTarget_))) {
+  textTarget_ = MakeRenderTargets(width, height, nullptr, 1);
+  if (!textTarget_ || !textTarget_->Ready()) {
     textTarget_.reset();
     return;
   }
-  SurfaceDesc desc;
-  if (Succeeded(textTarget_->GetLevelDesc(0, &desc))) width = desc.width, height = desc.height;
+  width = textTarget_->width, height = textTarget_->height;
   targetWidth_ = width;
   targetHeight_ = height;
 }
@@ -131,6 +136,7 @@ void QX_StaticTextConstructor::LoadEffect() {
     std::string error;
     textFont_ = Font::Create(*device, DeviceFontDesc(font.value), &error);
     if (!textFont_) std::fprintf(stderr, "glimmerkit: no font for a text: %s\n", error.c_str());
+    TrackForResets(*device);
   }
   MakeTarget(spriteWidth.value, spriteHeight.value);
   UpdateFlags();
@@ -144,20 +150,25 @@ void QX_StaticTextConstructor::UpdateParticle(SpriteParticle& p) {
 }
 
 void QX_StaticTextConstructor::RasterizeText(QX_2D_Light& scene) {
-  if (drawn_ && drawnText_ == text.value && drawnFont_ == font.value && drawnFlags_ == drawFlags) return;
+  const gfx::TexturePtr target = TextTarget();
+  if (!target) return;
+  if (drawn_ && drawnGeneration_ == textTarget_->generation && drawnText_ == text.value && drawnFont_ == font.value &&
+      drawnFlags_ == drawFlags)
+    return;
   Device* device = CurrentDevice();
   if (!device) return;
   if (textFont_ && !(drawnFont_ == font.value) && drawn_) {
     // The font changed since the text was drawn: make the new one.
     textFont_ = Font::Create(*device, DeviceFontDesc(font.value));
+    TrackForResets(*device);
   }
   SurfacePtr savedTarget, savedDepth, level;
   device->GetRenderTarget(0, &savedTarget);
   device->GetDepthStencilSurface(&savedDepth);
-  if (Failed(textTarget_->GetSurfaceLevel(0, &level))) return;
+  if (Failed(target->GetSurfaceLevel(0, &level))) return;
   device->SetRenderTarget(0, level);
   device->SetDepthStencilSurface(nullptr);
-  scene.PushRenderTarget(textTarget_, 3);
+  scene.PushRenderTarget(target, 3);
   device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FFFFFF, 1.0f, 0);
   if (textFont_) {
     Rect rect{0, 0, static_cast<int32_t>(targetWidth_), static_cast<int32_t>(targetHeight_)};
@@ -167,6 +178,7 @@ void QX_StaticTextConstructor::RasterizeText(QX_2D_Light& scene) {
   device->SetDepthStencilSurface(savedDepth);
   scene.PopRenderTarget();
   drawn_ = true;
+  drawnGeneration_ = textTarget_->generation;
   drawnText_ = text.value;
   drawnFont_ = font.value;
   drawnFlags_ = drawFlags;
@@ -174,12 +186,12 @@ void QX_StaticTextConstructor::RasterizeText(QX_2D_Light& scene) {
 }
 
 void QX_StaticTextConstructor::PrepareRender(QX_2D_Light& scene) {
-  if (!textTarget_ || !effect) return;
+  if (!TextTarget() || !effect) return;
   effect->SetTechnique("Common");
   effect->SetTexture("Texture1", nullptr);
   RasterizeText(scene);
   effect->SetTechnique("Common");
-  effect->SetTexture("Texture1", textTarget_);
+  effect->SetTexture("Texture1", TextTarget());
 }
 
 QX_ScrollingTextConstructor::QX_ScrollingTextConstructor() { recordVersion = 1; }

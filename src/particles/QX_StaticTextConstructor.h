@@ -5,12 +5,14 @@
 // or the texture change.
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "params/FontMediaParam.h"
 #include "params/MediaParam.h"
 #include "particles/QX_StatBaseFXCtrl.h"
 #include "platform/gfx/Resources.h"
 #include "platform/text/Font.h"
+#include "scene/DeviceResources.h"
 
 namespace gk {
 
@@ -46,7 +48,7 @@ class QX_StaticTextConstructor : public QX_StatBaseFXCtrl {
   uint32_t drawFlags = 0;
 
   // The text's texture and its size (0 × 0 while there is none).
-  const gfx::TexturePtr& TextTarget() const { return textTarget_; }
+  gfx::TexturePtr TextTarget() const { return textTarget_ ? textTarget_->Current() : nullptr; }
   uint32_t TargetWidth() const { return targetWidth_; }
   uint32_t TargetHeight() const { return targetHeight_; }
   const FontPtr& TextFont() const { return textFont_; }
@@ -65,12 +67,17 @@ class QX_StaticTextConstructor : public QX_StatBaseFXCtrl {
   void MakeTarget(uint32_t width, uint32_t height);
   // Draws the text into its texture unless it already holds this text in this font.
   void RasterizeText(QX_2D_Light& scene);
+  // The resource table tells the text's font about device resets.
+  void TrackForResets(gfx::Device& device);
 
  private:
   std::array<uint32_t, 4> oldTiming_{};  // version 1: fade-in, fade-out, shown, hidden
   bool hasOldTiming_ = false;
   uint32_t textVersion_ = 2;
-  gfx::TexturePtr textTarget_;
+  // One render target of the resource table: let go of before a device reset and made again after it,
+  // when the text is drawn into it again.
+  std::shared_ptr<RenderTargetPair> textTarget_;
+  uint32_t drawnGeneration_ = 0;  // the target's generation the text was last drawn into
   uint32_t targetWidth_ = 0, targetHeight_ = 0;
   FontPtr textFont_;
   bool drawn_ = false;

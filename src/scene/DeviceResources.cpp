@@ -62,8 +62,10 @@ void CopyInto(gfx::Device& device, const gfx::TexturePtr& source, const gfx::Tex
 
 // Makes (or makes again) the textures of a pair on `device`; both null when the device refuses.
 void MakeTargets(gfx::Device& device, RenderTargetPair& pair) {
-  for (auto& texture : pair.textures) {
-    texture.reset();
+  for (auto& texture : pair.textures) texture.reset();
+  ++pair.generation;
+  for (uint32_t i = 0; i < pair.count && i < 2; ++i) {
+    gfx::TexturePtr& texture = pair.textures[i];
     if (gfx::Failed(device.CreateTexture(pair.width, pair.height, 1, gfx::D3DUSAGE_RENDERTARGET, gfx::D3DFMT_A8R8G8B8,
                                          gfx::D3DPOOL_DEFAULT, &texture)) ||
         !texture) {
@@ -79,7 +81,8 @@ void MakeTargets(gfx::Device& device, RenderTargetPair& pair) {
     pair.height = desc.height;
   }
   if (pair.source)
-    for (auto& texture : pair.textures) CopyInto(device, pair.source, texture);
+    for (auto& texture : pair.textures)
+      if (texture) CopyInto(device, pair.source, texture);
 }
 
 template <class T>
@@ -289,8 +292,9 @@ void DeviceResources::Track(const FontPtr& font) {
 }
 
 std::shared_ptr<RenderTargetPair> DeviceResources::MakeRenderTargets(uint32_t width, uint32_t height,
-                                                                     gfx::TexturePtr source) {
+                                                                     gfx::TexturePtr source, uint32_t count) {
   auto pair = std::make_shared<RenderTargetPair>();
+  pair->count = count;
   pair->width = width;
   pair->height = height;
   pair->source = std::move(source);
@@ -347,10 +351,12 @@ gfx::EffectPtr CreateEffect(const ResourceKey& key) {
   return gfx::EffectLibrary::CreateFromDescription(*device, *description);
 }
 
-std::shared_ptr<RenderTargetPair> MakeRenderTargets(uint32_t width, uint32_t height, gfx::TexturePtr source) {
+std::shared_ptr<RenderTargetPair> MakeRenderTargets(uint32_t width, uint32_t height, gfx::TexturePtr source,
+                                                    uint32_t count) {
   if (auto* resources = DeviceResources::Current(); resources && &resources->Device() == CurrentDevice())
-    return resources->MakeRenderTargets(width, height, std::move(source));
+    return resources->MakeRenderTargets(width, height, std::move(source), count);
   auto pair = std::make_shared<RenderTargetPair>();
+  pair->count = count;
   pair->width = width;
   pair->height = height;
   pair->source = std::move(source);

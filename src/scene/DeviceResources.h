@@ -52,9 +52,12 @@ struct RenderTargetPair {
   uint32_t width = 0, height = 0;  // as the device made them
   uint32_t index = 0;              // the one in use
   gfx::TexturePtr source;          // copied into both when made, or null
+  uint32_t count = 2;              // 1: a single target (textures[1] stays null)
+  uint32_t generation = 0;         // counts the times the textures were made: what was drawn into them is gone
 
-  bool Ready() const { return textures[0] && textures[1]; }
+  bool Ready() const { return textures[0] && (count < 2 || textures[1]); }
   const gfx::TexturePtr& Current() const { return textures[index & 1]; }
+  const gfx::TexturePtr& Other() const { return textures[(index + 1) & 1]; }
 };
 
 class DeviceResources : public QX_DocResDeviceSide {
@@ -97,7 +100,7 @@ class DeviceResources : public QX_DocResDeviceSide {
   // A render-target pair of the resource table (see RenderTargetPair); its textures are null when the
   // device cannot make them.
   std::shared_ptr<RenderTargetPair> MakeRenderTargets(uint32_t width, uint32_t height,
-                                                      gfx::TexturePtr source = nullptr);
+                                                      gfx::TexturePtr source = nullptr, uint32_t count = 2);
 
   // Before a device reset: effects and fonts are told the device is lost and every render-target pair
   // lets go of its textures. ResumeDeviceResources (after the reset) tells them the device is back and
@@ -150,6 +153,7 @@ gfx::EffectPtr CreateEffect(const ResourceKey& key);
 
 // A render-target pair on the current device, kept by the current resource manager across device
 // resets when it has a device side (otherwise the caller's alone).
-std::shared_ptr<RenderTargetPair> MakeRenderTargets(uint32_t width, uint32_t height, gfx::TexturePtr source = nullptr);
+std::shared_ptr<RenderTargetPair> MakeRenderTargets(uint32_t width, uint32_t height, gfx::TexturePtr source = nullptr,
+                                                    uint32_t count = 2);
 
 }  // namespace gk

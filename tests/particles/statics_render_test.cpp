@@ -207,6 +207,29 @@ TEST(TextRender, TextIsRasterisedOnceAndTintedByItsColour) {
   EXPECT_EQ(owner.RasterCount(), 2u) << "a new text is drawn again";
 }
 
+TEST(TextRender, TextIsDrawnAgainAfterADeviceReset) {
+  Rig rig;
+  REQUIRE_RIG(rig);
+  QX_StaticTextConstructor text;
+  WhiteText(text, u"Reset", 28);
+  auto& object = dynamic_cast<QX_FXObj&>(rig.Add(text));
+  const gfx::Pixels before = rig.Frame(0.5f);
+  ASSERT_GT(Lit(before).count, 100);
+
+  rig.Select();
+  rig.scene.SuspendDeviceObjects();
+  rig.device->SimulateDeviceLoss(1);
+  EXPECT_EQ(rig.device->TestCooperativeLevel(), gfx::D3DERR_DEVICELOST);
+  ASSERT_EQ(rig.device->TestCooperativeLevel(), gfx::D3DERR_DEVICENOTRESET);
+  ASSERT_EQ(rig.device->Reset(rig.device->GetPresentParameters()), gfx::D3D_OK) << "the text let go of its target";
+  rig.scene.ResumeDeviceObjects();
+
+  const gfx::Pixels after = rig.Frame(0.5f);
+  Save(after, "text_after_reset");
+  EXPECT_EQ(dynamic_cast<QX_StaticTextConstructor&>(object.System()).RasterCount(), 2u) << "drawn into the new target";
+  EXPECT_EQ(after.rgba, before.rgba);
+}
+
 TEST(TextRender, OddTextsDrawSensiblyOrNothing) {
   struct Case {
     const char* name;

@@ -27,6 +27,9 @@ gfx::EffectPtr GeneratorEffect(int64_t id) {
   const EffectDescription* description = EffectLibrary::Find({"common_res.dll", id});
   if (!description) return nullptr;
   EffectPtr effect = EffectLibrary::CreateFromDescription(*device, *description);
+  // The resource table tells the effect about device resets (it lets go of the masks it was given).
+  if (auto* resources = DeviceResources::Current(); effect && resources && &resources->Device() == device)
+    resources->Track(effect);
   slot = effect;
   return effect;
 }
@@ -41,15 +44,8 @@ std::shared_ptr<MaskTarget> BackBufferMaskTarget() {
   for (auto it = cache.begin(); it != cache.end();) it = it->second.expired() ? cache.erase(it) : std::next(it);
   auto& slot = cache[{device, w, h}];
   if (auto found = slot.lock()) return found;
-  auto mask = std::make_shared<MaskTarget>();
-  for (auto& texture : mask->textures)
-    if (Failed(device->CreateTexture(static_cast<uint32_t>(w), static_cast<uint32_t>(h), 1, D3DUSAGE_RENDERTARGET,
-                                     D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture)) ||
-        !texture)
-      return nullptr;
-  // The device may adjust the size it was asked for.
-  SurfaceDesc desc;
-  if (Succeeded(mask->textures[0]->GetLevelDesc(0, &desc))) mask->width = desc.width, mask->height = desc.height;
+  auto mask = MakeRenderTargets(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
+  if (!mask || !mask->Ready()) return nullptr;
   slot = mask;
   return mask;
 }
@@ -70,7 +66,7 @@ MaskDrawing::MaskDrawing(QX_2D_Light& scene, MaskTarget& mask, uint32_t clearCol
 
 gfx::TexturePtr MaskDrawing::Swap(uint32_t clearColor) {
   Device* device = CurrentDevice();
-  mask_.index = 1 - mask_.index;
+  mask_.index = 1 - (mask_.index & 1);
   SurfacePtr level;
   if (ok_ && device && Succeeded(mask_.Current()->GetSurfaceLevel(0, &level))) {
     device->SetRenderTarget(0, level);

@@ -8,6 +8,7 @@
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/EffectLibrary.h"
 #include "platform/gfx/Resources.h"
+#include "scene/DeviceResources.h"
 
 namespace gk {
 
@@ -29,14 +30,9 @@ inline constexpr int64_t kAnimation = 116;  // static animations
 gfx::EffectPtr GeneratorEffect(int64_t id);
 
 // The two render-target textures a generator draws its particles into before it lays them over the
-// scene; one pair per device and size, shared: objects draw one after another.
-struct MaskTarget {
-  gfx::TexturePtr textures[2];
-  int index = 0;
-  uint32_t width = 0, height = 0;
-  const gfx::TexturePtr& Current() const { return textures[index]; }
-  const gfx::TexturePtr& Other() const { return textures[1 - index]; }
-};
+// scene; one pair per device and size, shared: objects draw one after another. The pair belongs to the
+// resource table, which lets go of its textures before a device reset and makes them again after it.
+using MaskTarget = RenderTargetPair;
 // The mask pair at the back buffer's size; null without a device or when the targets cannot be made.
 std::shared_ptr<MaskTarget> BackBufferMaskTarget();
 

@@ -392,6 +392,35 @@ TEST(GeneratorRender, GlintsOverTheSceneByEachBlend) {
   }
 }
 
+TEST(GeneratorRender, GlintsLookTheSameAfterADeviceReset) {
+  Rig rig(0x404040);
+  REQUIRE_DEVICE(rig);
+  QX_Bling bling;
+  bling.Images = {QX_ImageFileLink(kDot), QX_ImageFileLink(kDot)};
+  bling.GrowTime.SetValue(100);
+  bling.ShrinkTime.SetValue(100);
+  bling.LifeSpeed.SetValue(0);
+  bling.DotSize.value = 30;
+  bling.MinSize.SetValue(100);
+  bling.Colour1.value = 0x00FFFFFF;
+  bling.Dots.push_back(StoredPoint({80, 60, 0}));
+  rig.Add<QX_Bling>(bling);
+  const gfx::Pixels before = rig.Frame(0.1f);
+  ASSERT_GT(Light(before.At(80, 60)), rig.BackgroundLight() + 150);
+
+  rig.Select();
+  rig.scene.SuspendDeviceObjects();
+  rig.device->SimulateDeviceLoss(1);
+  EXPECT_EQ(rig.device->TestCooperativeLevel(), gfx::D3DERR_DEVICELOST);
+  ASSERT_EQ(rig.device->TestCooperativeLevel(), gfx::D3DERR_DEVICENOTRESET);
+  ASSERT_EQ(rig.device->Reset(rig.device->GetPresentParameters()), gfx::D3D_OK) << "the mask pair was let go of";
+  rig.scene.ResumeDeviceObjects();
+
+  const gfx::Pixels after = rig.Frame(0.1f);
+  Save(after, "glints_after_reset");
+  EXPECT_EQ(after.rgba, before.rgba);
+}
+
 TEST(GeneratorRender, AirBrushWithoutAnEffectDrawsItsDotsPlainly) {
   Rig rig(0x000000);
   REQUIRE_DEVICE(rig);
