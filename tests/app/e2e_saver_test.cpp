@@ -462,9 +462,14 @@ TEST_F(E2eSaver, AShowThatCannotBeLoadedDriftsItsMessage) {
   pid_t saver = Spawn({GK_SAVER_PATH, "/s"}, Env(x, {"GLIMMERKIT_DOCUMENT=" + garbage.string()}), Log("bad-show"));
   std::this_thread::sleep_for(1500ms);
   ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("bad-show"));
-  // On a busy machine the message may take a moment longer to appear.
+  // On a busy machine the message may take a moment longer to appear (the white "Loading..." picture
+  // comes first: only a box of the message's width counts).
+  auto messageShown = [](const gk::image::Image& shot) {
+    auto box = WhiteBox(shot, {0, 0, 1024, 768});
+    return box && box->right - box->left > 250;
+  };
   auto first = x.Screenshot("bad-show-1");
-  for (int attempt = 0; attempt < 10 && !WhiteBox(first, {0, 0, 1024, 768}); ++attempt) {
+  for (int attempt = 0; attempt < 30 && !messageShown(first); ++attempt) {
     std::this_thread::sleep_for(300ms);
     first = x.Screenshot("bad-show-1");
   }
