@@ -5,3 +5,10 @@ foreach(test ${gk_tests_app_TESTS})
     set_tests_properties("${test}" PROPERTIES LABELS "app;e2e" RUN_SERIAL TRUE)
   endif()
 endforeach()
+# The window-device tests draw into real X windows on a server of their own: the same label, so that the
+# sanitizer run leaves them out with the saver's (the X11 and GL drivers keep allocations of their own).
+foreach(test ${gk_tests_platform_gfx_TESTS})
+  if(test MATCHES "^WindowDeviceTest\\.")
+    set_tests_properties("${test}" PROPERTIES LABELS "platform_gfx;e2e" RUN_SERIAL TRUE)
+  endif()
+endforeach()
