@@ -84,6 +84,15 @@ bool ConvertPcm(std::span<const uint8_t> source, const PcmFormat& from, const Pc
   return true;
 }
 
+std::span<const uint8_t> WithoutId3v2Tag(std::span<const uint8_t> bytes) {
+  // "ID3", version, flags, then the tag's size in four 7-bit bytes; a footer adds ten more bytes.
+  if (bytes.size() < 10 || bytes[0] != 'I' || bytes[1] != 'D' || bytes[2] != '3') return bytes;
+  if ((bytes[6] | bytes[7] | bytes[8] | bytes[9]) & 0x80) return bytes;
+  size_t size = (size_t{bytes[6]} << 21) | (size_t{bytes[7]} << 14) | (size_t{bytes[8]} << 7) | bytes[9];
+  size += 10 + ((bytes[5] & 0x10) ? 10 : 0);
+  return size >= bytes.size() ? std::span<const uint8_t>() : bytes.subspan(size);
+}
+
 bool DecodeToPcm(std::span<const uint8_t> bytes, const PcmFormat& target, std::vector<uint8_t>& out,
                  std::string& reason) {
   out.clear();
@@ -113,6 +122,16 @@ bool DecodeToPcm(std::span<const uint8_t> bytes, const PcmFormat& target, std::v
   if (Mix_QuerySpec(&rate, &format, &channels) == 0) {
     reason = std::string(AudioFileKindName(kind)) + ": no decoder available (audio mixer not open)";
     return false;
+  }
+  // The mixer's own reading of MP3 tags overruns a buffer on some damaged tags; the sound needs none of
+  // them, so the leading tag is skipped before the mixer sees the bytes.
+  if (kind == AudioFileKind::Mp3 && bytes.size() != WithoutId3v2Tag(bytes).size()) {
+    bytes = WithoutId3v2Tag(bytes);
+    while (!bytes.empty() && bytes[0] == 0) bytes = bytes.subspan(1);  // padding after the tag
+    if (bytes.size() < 2 || bytes[0] != 0xFF || (bytes[1] & 0xE0) != 0xE0) {
+      reason = std::string(AudioFileKindName(kind)) + ": no audio frame after the tag";
+      return false;
+    }
   }
   SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!source) {

@@ -28,6 +28,8 @@ struct PcmFormat {
 bool ConvertPcm(std::span<const uint8_t> source, const PcmFormat& from, const PcmFormat& to,
                 std::vector<uint8_t>& out, std::string& reason);
 
+// The bytes after a leading ID3v2 tag (all of them when there is none; none when the tag claims more).
+std::span<const uint8_t> WithoutId3v2Tag(std::span<const uint8_t> bytes);
 // Decodes a whole file into `target`. False with a reason for anything that cannot be played.
 bool DecodeToPcm(std::span<const uint8_t> bytes, const PcmFormat& target, std::vector<uint8_t>& out,
                  std::string& reason);
