@@ -93,6 +93,15 @@ std::span<const uint8_t> WithoutId3v2Tag(std::span<const uint8_t> bytes) {
   return size >= bytes.size() ? std::span<const uint8_t>() : bytes.subspan(size);
 }
 
+bool SkipMp3Tag(std::span<const uint8_t>& bytes) {
+  std::span<const uint8_t> rest = WithoutId3v2Tag(bytes);
+  if (rest.size() == bytes.size()) return true;
+  while (!rest.empty() && rest[0] == 0) rest = rest.subspan(1);  // padding after the tag
+  if (rest.size() < 2 || rest[0] != 0xFF || (rest[1] & 0xE0) != 0xE0) return false;
+  bytes = rest;
+  return true;
+}
+
 bool DecodeToPcm(std::span<const uint8_t> bytes, const PcmFormat& target, std::vector<uint8_t>& out,
                  std::string& reason) {
   out.clear();
@@ -125,13 +134,9 @@ bool DecodeToPcm(std::span<const uint8_t> bytes, const PcmFormat& target, std::v
   }
   // The mixer's own reading of MP3 tags overruns a buffer on some damaged tags; the sound needs none of
   // them, so the leading tag is skipped before the mixer sees the bytes.
-  if (kind == AudioFileKind::Mp3 && bytes.size() != WithoutId3v2Tag(bytes).size()) {
-    bytes = WithoutId3v2Tag(bytes);
-    while (!bytes.empty() && bytes[0] == 0) bytes = bytes.subspan(1);  // padding after the tag
-    if (bytes.size() < 2 || bytes[0] != 0xFF || (bytes[1] & 0xE0) != 0xE0) {
-      reason = std::string(AudioFileKindName(kind)) + ": no audio frame after the tag";
-      return false;
-    }
+  if (kind == AudioFileKind::Mp3 && !SkipMp3Tag(bytes)) {
+    reason = std::string(AudioFileKindName(kind)) + ": no audio frame after the tag";
+    return false;
   }
   SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!source) {

@@ -30,6 +30,9 @@ bool ConvertPcm(std::span<const uint8_t> source, const PcmFormat& from, const Pc
 
 // The bytes after a leading ID3v2 tag (all of them when there is none; none when the tag claims more).
 std::span<const uint8_t> WithoutId3v2Tag(std::span<const uint8_t> bytes);
+// Skips a leading ID3v2 tag and its padding, which the mixer's own tag reading cannot be trusted with;
+// false when no MP3 frame follows the tag.
+bool SkipMp3Tag(std::span<const uint8_t>& bytes);
 // Decodes a whole file into `target`. False with a reason for anything that cannot be played.
 bool DecodeToPcm(std::span<const uint8_t> bytes, const PcmFormat& target, std::vector<uint8_t>& out,
                  std::string& reason);

@@ -218,6 +218,7 @@ bool LiveAudioDevice::PlayMusic(std::span<const uint8_t> bytes, std::string* rea
   AudioFileKind kind = DetectAudioFileKind(bytes);
   if (kind == AudioFileKind::Unknown) return fail("unrecognised audio format");
   if (bytes.size() > static_cast<size_t>(INT_MAX)) return fail("file too large");
+  if (kind == AudioFileKind::Mp3 && !SkipMp3Tag(bytes)) return fail("MP3: no audio frame after the tag");
   if (kind == AudioFileKind::Wav) {
     // SDL_mixer reads WAV music itself; our parser decides first what is acceptable.
     if (WavParseResult wav = ParseWav(bytes); !wav) return fail("WAV: " + wav.reason);
