@@ -79,12 +79,12 @@ void main() {
 
     // Highlight from the upper left, and a softer one from below where light leaves the glass.
     vec3 light = normalize(vec3(-0.45, -0.6, 0.66));
-    float spec = pow(max(dot(reflect(-light, n), vec3(0.0, 0.0, 1.0)), 0.0), 48.0);
+    float shine = pow(max(dot(reflect(-light, n), vec3(0.0, 0.0, 1.0)), 0.0), 48.0);
     if (HasHighlight > 0.5) {
       vec4 h = texture(Highlight, d * 0.5 + 0.5);
       glass += RimColour * h.rgb * h.a;
     } else {
-      glass += RimColour * (spec * 1.2);
+      glass += RimColour * (shine * 1.2);
       glass += RimColour * 0.25 * exp(-18.0 * dot(d - vec2(0.25, 0.55), d - vec2(0.25, 0.55)));
     }
     // A bright rim, with a thin dark line just inside the edge.
