@@ -25,6 +25,7 @@
 #include "scene/SceneContext.h"
 #include "scene/SceneLayout.h"
 #include "scene/ViewState.h"
+#include "support/SlideRenderRig.h"
 
 namespace gk {
 namespace {
@@ -42,100 +43,30 @@ const char kLeafX[] =
     " 2;\n 3;0,1,2;,\n 3;0,2,3;;\n"
     " MeshTextureCoords {\n  4;\n  0.0;0.0;,\n  1.0;0.0;,\n  1.0;1.0;,\n  0.0;1.0;;\n }\n}\n";
 
-std::vector<uint8_t> Png(uint32_t w, uint32_t h, uint32_t argb) {
-  image::Image img;
-  img.width = w;
-  img.height = h;
-  img.rgba.resize(size_t{w} * h * 4);
-  for (size_t i = 0; i < size_t{w} * h; ++i) {
-    uint8_t* p = &img.rgba[i * 4];
-    p[0] = (argb >> 16) & 0xFF, p[1] = (argb >> 8) & 0xFF, p[2] = argb & 0xFF, p[3] = argb >> 24;
-  }
-  return image::EncodePng(img);
-}
+using test::Blue;
+using test::Green;
+using test::Png;
+using test::Red;
 
-int Red(uint32_t c) { return (c >> 16) & 0xFF; }
-int Green(uint32_t c) { return (c >> 8) & 0xFF; }
-int Blue(uint32_t c) { return c & 0xFF; }
 int Grey(uint32_t c) { return (Red(c) + Green(c) + Blue(c)) / 3; }
 
-void Save(const gfx::Pixels& pixels, const std::string& name) {
-  std::filesystem::create_directories(GK_TEST_OUTPUT);
-  image::WritePng(std::string(GK_TEST_OUTPUT) + "/" + name + ".png", image::Image{pixels.width, pixels.height, pixels.rgba});
-}
+void Save(const gfx::Pixels& pixels, const std::string& name) { test::SaveFrame(pixels, name); }
 
 // A slide's scene on its own headless device: a plain dark blue picture, the built-in meshes and
 // pictures of the module library, and one document mesh that is no mesh at all.
-class RenderRig {
+class RenderRig : public test::SlideRenderRig {
  public:
-  RenderRig() {
-    gfx::PresentParameters params;
-    params.backBufferWidth = kSize;
-    params.backBufferHeight = kSize;
-    device = gfx::Device::CreateHeadless(params, &error);
-    if (!device) return;
-    manager = std::make_unique<QX_DocResManager>();
-    ResourceRecord picture;
-    picture.path = kPicture.name;
-    picture.data = Png(kSize, kSize, 0xFF102040u);
-    manager->ImageRecords().push_back({kPicture, {picture}});
-    ResourceRecord red;
-    red.path = kRedFace.name;
-    red.data = Png(8, 8, 0xFFFF0000u);
-    manager->ImageRecords().push_back({kRedFace, {red}});
+  RenderRig() : SlideRenderRig(kSize, kSize) {
+    if (!Ok()) return;
+    FileImage(kPicture, Png(kSize, kSize, 0xFF102040u));
+    FileImage(kRedFace, Png(8, 8, 0xFFFF0000u));
     ResourceRecord broken;
     broken.path = kBadMesh.name;
     broken.data = {'x', 'o', 'f', ' ', '0', '3', '0', '3', 't', 'x', 't', ' ', '0', '0', '3', '2', 'M', 'e', 's', 'h', '{'};
     manager->OtherData().push_back({kBadMesh, {broken}});
-    manager->AfterRead(3);
-    Select();
-    DeviceResources::Attach(*manager, *device);
-    scene.Picture = kPicture;
-    scene.Prepare();
-    scene.SetTargetSize(kSize, kSize);
-    scene.SetPicturePosition(kPictureStretch);
-    scene.ResumeDeviceObjects();
+    Open(kPicture);
   }
-  ~RenderRig() {
-    objects.clear();
-    SetCurrentDevice(nullptr);
-    SetCurrentViewState(nullptr);
-    QX_DocResManager::SetCurrent(nullptr);
-  }
-  bool Ok() const { return device != nullptr; }
-  void Select() {
-    SetCurrentDevice(device.get());
-    SetCurrentViewState(&viewState);
-    QX_DocResManager::SetCurrent(manager.get());
-  }
-  QX_ABObj& Add(QX_ABObj_Constructor& constructor) {
-    Select();
-    objects.push_back(std::shared_ptr<QX_ABObj>(constructor.CreateRenderObject()));
-    objects.back()->Restart();
-    return *objects.back();
-  }
-  gfx::Pixels Frame(float t) {
-    Select();
-    for (auto& object : objects) object->AdvanceWithTimeline(t);
-    if (gfx::Succeeded(device->BeginScene())) {
-      scene.DrawBackground(0);
-      scene.RenderObjects(objects, 0);
-      device->EndScene();
-    }
-    device->Present();
-    return device->ReadBackBuffer();
-  }
-
-  std::string error;
-  std::unique_ptr<gfx::Device> device;
-  std::unique_ptr<QX_DocResManager> manager;
-  ViewState viewState;
-  QX_2D_Light scene;
-  std::vector<std::shared_ptr<QX_ABObj>> objects;
 };
-
-#define REQUIRE_DEVICE(rig) \
-  if (!(rig).Ok()) GTEST_SKIP() << "no headless device: " << (rig).error
 
 // The time zone is TZ for the length of a test.
 class TimeZoneScope {

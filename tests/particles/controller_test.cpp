@@ -206,7 +206,9 @@ TEST(BoundControl, WrapFadesOutWaitsReappearsOppositeAndFadesIn) {
   while (rig.p.boundSide != -1 && frames < 50) {
     rig.Frame(1);
     ++frames;
-    if (rig.p.waiting) EXPECT_FLOAT_EQ(rig.p.position.x, wrappedX) << "a waiting sprite does not move";
+    if (rig.p.waiting) {
+      EXPECT_FLOAT_EQ(rig.p.position.x, wrappedX) << "a waiting sprite does not move";
+    }
   }
   EXPECT_LT(frames, 50);
   EXPECT_FLOAT_EQ(rig.p.alphaFactor, 1.0f);

@@ -24,6 +24,7 @@
 #include "scene/SceneContext.h"
 #include "scene/SceneLayout.h"
 #include "scene/ViewState.h"
+#include "support/SlideRenderRig.h"
 
 namespace gk {
 namespace {
@@ -35,115 +36,39 @@ const ResourceKey kSoftSprite{u"C:\\sprites\\soft.png", 3};
 const ResourceKey kCoreSprite{u"C:\\sprites\\core.png", 4};
 const ResourceKey kGlowEffect{u"common_res.dll", 97};
 
-std::vector<uint8_t> Png(uint32_t w, uint32_t h, const std::function<uint32_t(uint32_t, uint32_t)>& argb) {
-  image::Image img;
-  img.width = w;
-  img.height = h;
-  img.rgba.resize(size_t{w} * h * 4);
-  for (uint32_t y = 0; y < h; ++y)
-    for (uint32_t x = 0; x < w; ++x) {
-      const uint32_t c = argb(x, y);
-      uint8_t* p = &img.rgba[(size_t{y} * w + x) * 4];
-      p[0] = (c >> 16) & 0xFF, p[1] = (c >> 8) & 0xFF, p[2] = c & 0xFF, p[3] = c >> 24;
-    }
-  return image::EncodePng(img);
-}
+using test::Blue;
+using test::Green;
+using test::Png;
+using test::Red;
 
-int Red(uint32_t c) { return (c >> 16) & 0xFF; }
-int Green(uint32_t c) { return (c >> 8) & 0xFF; }
-int Blue(uint32_t c) { return c & 0xFF; }
-
-void Save(const gfx::Pixels& pixels, const std::string& name) {
-  std::filesystem::create_directories(GK_TEST_OUTPUT);
-  image::WritePng(std::string(GK_TEST_OUTPUT) + "/" + name + ".png", image::Image{pixels.width, pixels.height, pixels.rgba});
-}
+void Save(const gfx::Pixels& pixels, const std::string& name) { test::SaveFrame(pixels, name); }
 
 // A slide's scene on its own headless device: a plain picture of the frame's size, two sprite images
 // (opaque white, a soft round one and a small hard disc) and the glow effect, drawn as the slide draws its objects.
-class RenderRig {
+class RenderRig : public test::SlideRenderRig {
  public:
-  explicit RenderRig(uint32_t background) {
-    gfx::PresentParameters params;
-    params.backBufferWidth = kWidth;
-    params.backBufferHeight = kHeight;
-    device = gfx::Device::CreateHeadless(params, &error);
-    if (!device) return;
-    manager = std::make_unique<QX_DocResManager>();
-    auto file = [&](const ResourceKey& key, std::vector<uint8_t> bytes) {
-      ResourceRecord record;
-      record.path = key.name;
-      record.data = std::move(bytes);
-      manager->ImageRecords().push_back({key, {record}});
-    };
-    file(kPicture, Png(kWidth, kHeight, [&](uint32_t, uint32_t) { return 0xFF000000u | background; }));
-    file(kWhiteSprite, Png(8, 8, [](uint32_t, uint32_t) { return 0xFFFFFFFFu; }));
-    file(kSoftSprite, Png(16, 16, [](uint32_t x, uint32_t y) {
-           const float dx = x - 7.5f, dy = y - 7.5f;
-           const float a = std::max(0.0f, 1.0f - (dx * dx + dy * dy) / 64.0f);
-           return (static_cast<uint32_t>(a * 255) << 24) | 0xFFFFFFu;
-         }));
-    file(kCoreSprite, Png(16, 16, [](uint32_t x, uint32_t y) {
-           const float dx = x - 7.5f, dy = y - 7.5f;
-           return dx * dx + dy * dy < 9.0f ? 0xFFFFFFFFu : 0x00FFFFFFu;
-         }));
+  explicit RenderRig(uint32_t background) : SlideRenderRig(kWidth, kHeight) {
+    if (!Ok()) return;
+    FileImage(kPicture, Png(kWidth, kHeight, 0xFF000000u | background));
+    FileImage(kWhiteSprite, Png(8, 8, 0xFFFFFFFFu));
+    FileImage(kSoftSprite, Png(16, 16, [](uint32_t x, uint32_t y) {
+                const float dx = x - 7.5f, dy = y - 7.5f;
+                const float a = std::max(0.0f, 1.0f - (dx * dx + dy * dy) / 64.0f);
+                return (static_cast<uint32_t>(a * 255) << 24) | 0xFFFFFFu;
+              }));
+    FileImage(kCoreSprite, Png(16, 16, [](uint32_t x, uint32_t y) {
+                const float dx = x - 7.5f, dy = y - 7.5f;
+                return dx * dx + dy * dy < 9.0f ? 0xFFFFFFFFu : 0x00FFFFFFu;
+              }));
     ResourceRecord effect;
     effect.id = 97;
     effect.module = u"common_res.dll";
     effect.data = {0x01, 0x09, 0xFF, 0xFE};
     manager->OtherData().push_back({kGlowEffect, {effect}});
-    manager->AfterRead(3);
     gfx::EffectLibrary::Register({"common_res.dll", 97}, effects::glow::GlowEffectDescription());
-    Select();
-    DeviceResources::Attach(*manager, *device);
-    scene.Picture = kPicture;
-    scene.Prepare();
-    scene.SetTargetSize(kWidth, kHeight);
-    scene.SetPicturePosition(kPictureStretch);
-    scene.ResumeDeviceObjects();
+    Open(kPicture);
   }
-  ~RenderRig() {
-    objects.clear();
-    SetCurrentDevice(nullptr);
-    SetCurrentViewState(nullptr);
-    QX_DocResManager::SetCurrent(nullptr);
-  }
-  bool Ok() const { return device != nullptr; }
-  void Select() {
-    SetCurrentDevice(device.get());
-    SetCurrentViewState(&viewState);
-    QX_DocResManager::SetCurrent(manager.get());
-  }
-  QX_ABObj& Add(QX_ABObj_Constructor& constructor) {
-    Select();
-    objects.push_back(std::shared_ptr<QX_ABObj>(constructor.CreateRenderObject()));
-    objects.back()->Restart();
-    return *objects.back();
-  }
-  gfx::Pixels Frame(float t) {
-    Select();
-    for (auto& object : objects) object->AdvanceWithTimeline(t);
-    int n = 0;
-    for (auto& object : objects) n += object->NeedsSceneTexture() ? 1 : 0;
-    if (gfx::Succeeded(device->BeginScene())) {
-      if (n > 0) scene.BeginSceneCapture();
-      scene.DrawBackground(0);
-      scene.RenderObjects(objects, n);
-      device->EndScene();
-    }
-    device->Present();
-    return device->ReadBackBuffer();
-  }
-
-  std::string error;
-  std::unique_ptr<gfx::Device> device;
-  std::unique_ptr<QX_DocResManager> manager;
-  ViewState viewState;
-  QX_2D_Light scene;
-  std::vector<std::shared_ptr<QX_ABObj>> objects;
 };
-
-#define REQUIRE_DEVICE(rig) \
-  if (!(rig).Ok()) GTEST_SKIP() << "no headless device: " << (rig).error
 
 // Still fish (speeds 0) of one colour, placed in a rectangle given as fractions of the picture.
 void StillSprites(QX_FishConstructor& fish, uint32_t count, uint32_t size, float l, float r, float t, float b) {
@@ -398,14 +323,7 @@ TEST(ParticleRender, AGlowingObjectLooksTheSameAfterADeviceReset) {
   rig.Add(glow);
   const gfx::Pixels before = rig.Frame(0.1f);
 
-  rig.Select();
-  rig.scene.SuspendDeviceObjects();
-  rig.device->SimulateDeviceLoss(1);
-  EXPECT_EQ(rig.device->TestCooperativeLevel(), gfx::D3DERR_DEVICELOST);
-  ASSERT_EQ(rig.device->TestCooperativeLevel(), gfx::D3DERR_DEVICENOTRESET);
-  ASSERT_EQ(rig.device->Reset(rig.device->GetPresentParameters()), gfx::D3D_OK)
-      << "every render target was let go of";
-  rig.scene.ResumeDeviceObjects();
+  ASSERT_TRUE(rig.LoseAndResetDevice()) << "every render target was let go of";
 
   const gfx::Pixels after = rig.Frame(0.1f);
   Save(after, "glow_after_reset");

@@ -45,7 +45,9 @@ TEST(RenderCommandTest, FramesStartWithTheLoadingPictureAndAreRepeatable) {
     EXPECT_EQ(fa->width, 160u);
     EXPECT_EQ(fa->height, 90u);
     EXPECT_EQ(fa->rgba, fb->rgba) << name << ": the built-in demo and its file give the same frames";
-    if (i >= 2) EXPECT_NE(Pixel(*fa, 80, 20), 0u) << name << ": the show is not black";
+    if (i >= 2) {
+      EXPECT_NE(Pixel(*fa, 80, 20), 0u) << name << ": the show is not black";
+    }
   }
   auto first = gk::image::Load((fs::path(a) / "frame_000000.png").string());
   EXPECT_EQ(Pixel(*first, 2, 2), 0u) << "the loading frame is black around the loading picture";

@@ -32,8 +32,6 @@ float QuadWidth(const QX_SpriteArrayT& batch, uint32_t i) {
   return std::hypot(v[2].x - v[0].x, v[2].y - v[0].y);
 }
 
-float Alpha(uint32_t colour) { return static_cast<float>(colour >> 24) / 255.0f; }
-
 float Len(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 // ---- fireworks ----

@@ -30,6 +30,7 @@
 #include "scene/SceneContext.h"
 #include "scene/SceneLayout.h"
 #include "scene/ViewState.h"
+#include "support/SlideRenderRig.h"
 
 namespace gk {
 namespace {
@@ -41,30 +42,14 @@ const ResourceKey kStem{u"C:\\sprites\\stem.png", 3};
 const ResourceKey kFrames{u"C:\\sprites\\frames.png", 4};
 const ResourceKey kAnyEffect{u"common_res.dll", 999};  // any link: the kinds draw with their own effects
 
-std::vector<uint8_t> Png(uint32_t w, uint32_t h, const std::function<uint32_t(uint32_t, uint32_t)>& argb) {
-  image::Image img;
-  img.width = w;
-  img.height = h;
-  img.rgba.resize(size_t{w} * h * 4);
-  for (uint32_t y = 0; y < h; ++y)
-    for (uint32_t x = 0; x < w; ++x) {
-      const uint32_t c = argb(x, y);
-      uint8_t* p = &img.rgba[(size_t{y} * w + x) * 4];
-      p[0] = (c >> 16) & 0xFF, p[1] = (c >> 8) & 0xFF, p[2] = c & 0xFF, p[3] = c >> 24;
-    }
-  return image::EncodePng(img);
-}
+using test::Blue;
+using test::Green;
+using test::Png;
+using test::Red;
 
-int Red(uint32_t c) { return (c >> 16) & 0xFF; }
-int Green(uint32_t c) { return (c >> 8) & 0xFF; }
-int Blue(uint32_t c) { return c & 0xFF; }
 int Light(uint32_t c) { return Red(c) + Green(c) + Blue(c); }
 
-void Save(const gfx::Pixels& pixels, const std::string& name) {
-  std::filesystem::create_directories(GK_TEST_OUTPUT);
-  image::WritePng(std::string(GK_TEST_OUTPUT) + "/generators_" + name + ".png",
-                  image::Image{pixels.width, pixels.height, pixels.rgba});
-}
+void Save(const gfx::Pixels& pixels, const std::string& name) { test::SaveFrame(pixels, "generators_" + name); }
 
 // Pixels brighter than the background by more than `above` (sum of channels).
 struct Lit {
@@ -88,36 +73,18 @@ Lit LitPixels(const gfx::Pixels& frame, int background, int above, float cx = 0,
 
 // A slide's scene on its own headless device with a plain picture, a soft white dot, a green stem
 // rooted at its bottom edge, three frames (red, green, blue) and the generators' effects.
-class Rig {
+class Rig : public test::SlideRenderRig {
  public:
-  explicit Rig(uint32_t background) : background(background) {
-    gfx::PresentParameters params;
-    params.backBufferWidth = kWidth;
-    params.backBufferHeight = kHeight;
-    device = gfx::Device::CreateHeadless(params, &error);
-    if (!device) return;
-    manager = std::make_unique<QX_DocResManager>();
-    auto file = [&](const ResourceKey& key, std::vector<std::vector<uint8_t>> images) {
-      QX_DocResManager::KeyedRecords entry{key, {}};
-      for (auto& bytes : images) {
-        ResourceRecord record;
-        record.path = key.name;
-        record.data = std::move(bytes);
-        entry.records.push_back(record);
-      }
-      manager->ImageRecords().push_back(entry);
-    };
-    file(kPicture, {Png(kWidth, kHeight, [&](uint32_t, uint32_t) { return 0xFF000000u | background; })});
-    file(kDot, {Png(16, 16, [](uint32_t x, uint32_t y) {
-           const float dx = x - 7.5f, dy = y - 7.5f;
-           return dx * dx + dy * dy < 49 ? 0xFFFFFFFFu : 0x00FFFFFFu;
-         })});
-    file(kStem, {Png(16, 64, [](uint32_t x, uint32_t) { return x >= 5 && x <= 10 ? 0xFF20E020u : 0x0020E020u; })});
-    file(kFrames, {Png(4, 4, [](uint32_t, uint32_t) { return 0xFFFF0000u; }),
-                   Png(4, 4, [](uint32_t, uint32_t) { return 0xFF00FF00u; }),
-                   Png(4, 4, [](uint32_t, uint32_t) { return 0xFF0000FFu; })});
+  explicit Rig(uint32_t background) : SlideRenderRig(kWidth, kHeight), background(background) {
+    if (!Ok()) return;
+    FileImage(kPicture, Png(kWidth, kHeight, 0xFF000000u | background));
+    FileImage(kDot, Png(16, 16, [](uint32_t x, uint32_t y) {
+                const float dx = x - 7.5f, dy = y - 7.5f;
+                return dx * dx + dy * dy < 49 ? 0xFFFFFFFFu : 0x00FFFFFFu;
+              }));
+    FileImage(kStem, Png(16, 64, [](uint32_t x, uint32_t) { return x >= 5 && x <= 10 ? 0xFF20E020u : 0x0020E020u; }));
+    FileImage(kFrames, {Png(4, 4, 0xFFFF0000u), Png(4, 4, 0xFF00FF00u), Png(4, 4, 0xFF0000FFu)});
     manager->FrameTimeLists().push_back({kFrames, {0.1f, 0.1f, 0.1f}});
-    manager->AfterRead(3);
     using namespace effects::generators;
     gfx::EffectLibrary::Register({"common_res.dll", 150}, GeneratorMaskEffectDescription());
     gfx::EffectLibrary::Register({"common_res.dll", 151}, FireworkEffectDescription());
@@ -125,49 +92,12 @@ class Rig {
     gfx::EffectLibrary::Register({"common_res.dll", 153}, SmokeEffectDescription());
     gfx::EffectLibrary::Register({"common_res.dll", 154}, PlantEffectDescription());
     gfx::EffectLibrary::Register({"common_res.dll", 116}, StaticAnimationEffectDescription());
-    Select();
-    DeviceResources::Attach(*manager, *device);
-    scene.Picture = kPicture;
-    scene.Prepare();
-    scene.SetTargetSize(kWidth, kHeight);
-    scene.SetPicturePosition(kPictureStretch);
-    scene.ResumeDeviceObjects();
+    Open(kPicture);
   }
-  ~Rig() {
-    objects.clear();
-    SetCurrentDevice(nullptr);
-    SetCurrentViewState(nullptr);
-    QX_DocResManager::SetCurrent(nullptr);
-  }
-  bool Ok() const { return device != nullptr; }
-  void Select() {
-    SetCurrentDevice(device.get());
-    SetCurrentViewState(&viewState);
-    QX_DocResManager::SetCurrent(manager.get());
-  }
+  // Adds an object and returns its constructor's running copy.
   template <class T>
   T& Add(QX_ABObj_Constructor& constructor) {
-    Select();
-    objects.push_back(std::shared_ptr<QX_ABObj>(constructor.CreateRenderObject()));
-    objects.back()->Restart();
-    return static_cast<T&>(objects.back()->Owner());
-  }
-  gfx::Pixels Frame(float t) {
-    Select();
-    for (auto& object : objects) {
-      object->Owner().Timeline().evalTime = t;  // timelines that follow intervals are looked up at t
-      object->AdvanceWithTimeline(t);
-    }
-    int n = 0;
-    for (auto& object : objects) n += object->NeedsSceneTexture() ? 1 : 0;
-    if (gfx::Succeeded(device->BeginScene())) {
-      if (n > 0) scene.BeginSceneCapture();
-      scene.DrawBackground(0);
-      scene.RenderObjects(objects, n);
-      device->EndScene();
-    }
-    device->Present();
-    return device->ReadBackBuffer();
+    return static_cast<T&>(SlideRenderRig::Add(constructor).Owner());
   }
   // Frames at 25 per second from `from` up to `to`; the last one is returned.
   gfx::Pixels Run(float from, float to) {
@@ -178,16 +108,7 @@ class Rig {
   int BackgroundLight() const { return (background & 0xFF) + ((background >> 8) & 0xFF) + ((background >> 16) & 0xFF); }
 
   uint32_t background;
-  std::string error;
-  std::unique_ptr<gfx::Device> device;
-  std::unique_ptr<QX_DocResManager> manager;
-  ViewState viewState;
-  QX_2D_Light scene;
-  std::vector<std::shared_ptr<QX_ABObj>> objects;
 };
-
-#define REQUIRE_DEVICE(rig) \
-  if (!(rig).Ok()) GTEST_SKIP() << "no headless device: " << (rig).error
 
 // Visible from 0 to `end` seconds with short fades.
 void VisibleUntil(QX_TimeLineControl& timeline, float end) {
@@ -408,13 +329,7 @@ TEST(GeneratorRender, GlintsLookTheSameAfterADeviceReset) {
   const gfx::Pixels before = rig.Frame(0.1f);
   ASSERT_GT(Light(before.At(80, 60)), rig.BackgroundLight() + 150);
 
-  rig.Select();
-  rig.scene.SuspendDeviceObjects();
-  rig.device->SimulateDeviceLoss(1);
-  EXPECT_EQ(rig.device->TestCooperativeLevel(), gfx::D3DERR_DEVICELOST);
-  ASSERT_EQ(rig.device->TestCooperativeLevel(), gfx::D3DERR_DEVICENOTRESET);
-  ASSERT_EQ(rig.device->Reset(rig.device->GetPresentParameters()), gfx::D3D_OK) << "the mask pair was let go of";
-  rig.scene.ResumeDeviceObjects();
+  ASSERT_TRUE(rig.LoseAndResetDevice()) << "the mask pair was let go of";
 
   const gfx::Pixels after = rig.Frame(0.1f);
   Save(after, "glints_after_reset");
