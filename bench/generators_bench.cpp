@@ -26,6 +26,7 @@
 #include "scene/SceneContext.h"
 #include "scene/SceneLayout.h"
 #include "scene/ViewState.h"
+#include "support/SlideRenderRig.h"
 
 namespace {
 
@@ -166,59 +167,22 @@ void BM_GeneratorUpdateAndFill(benchmark::State& state) {
 }
 BENCHMARK(BM_GeneratorUpdateAndFill)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
 
-std::vector<uint8_t> Png(uint32_t w, uint32_t h, const std::function<uint32_t(uint32_t, uint32_t)>& argb) {
-  image::Image img;
-  img.width = w;
-  img.height = h;
-  img.rgba.resize(size_t{w} * h * 4);
-  for (uint32_t y = 0; y < h; ++y)
-    for (uint32_t x = 0; x < w; ++x) {
-      const uint32_t c = argb(x, y);
-      uint8_t* p = &img.rgba[(size_t{y} * w + x) * 4];
-      p[0] = (c >> 16) & 0xFF, p[1] = (c >> 8) & 0xFF, p[2] = c & 0xFF, p[3] = c >> 24;
-    }
-  return image::EncodePng(img);
-}
-
 // A 1920 x 1080 night slide: three fireworks launching continuously (about 1,500 shells and sparks
 // each) and three lightning bolts, each object drawn through its mask pair and laid over the scene.
 void BM_FireworksAndLightningFrame(benchmark::State& state) {
-  gfx::PresentParameters params;
-  params.backBufferWidth = 1920;
-  params.backBufferHeight = 1080;
-  std::string error;
-  auto device = gfx::Device::CreateHeadless(params, &error);
-  if (!device) return state.SkipWithError(error.c_str());
-  QX_DocResManager manager;
+  test::SlideRenderRig rig(1920, 1080);
+  if (!rig.Ok()) return state.SkipWithError(rig.error.c_str());
   const ResourceKey picture{u"C:\\night.png", 1}, spark{u"C:\\spark.png", 2};
-  auto file = [&](const ResourceKey& key, std::vector<uint8_t> bytes) {
-    ResourceRecord record;
-    record.path = key.name;
-    record.data = std::move(bytes);
-    manager.ImageRecords().push_back({key, {record}});
-  };
-  file(picture, Png(1920, 1080, [](uint32_t, uint32_t y) { return 0xFF000000u | (y / 20); }));
-  file(spark, Png(32, 32, [](uint32_t x, uint32_t y) {
-         const float dx = x - 15.5f, dy = y - 15.5f;
-         const float a = std::max(0.0f, 1.0f - (dx * dx + dy * dy) / 256.0f);
-         return (static_cast<uint32_t>(a * 255) << 24) | 0xFFFFFFu;
-       }));
-  manager.AfterRead(3);
-  ViewState viewState;
-  SetCurrentDevice(device.get());
-  SetCurrentViewState(&viewState);
-  QX_DocResManager::SetCurrent(&manager);
-  DeviceResources::Attach(manager, *device);
-  QX_2D_Light scene;
-  scene.Picture = picture;
-  scene.Prepare();
-  scene.SetTargetSize(1920, 1080);
-  scene.SetPicturePosition(kPictureStretch);
-  scene.ResumeDeviceObjects();
+  rig.FileImage(picture, test::Png(1920, 1080, [](uint32_t, uint32_t y) { return 0xFF000000u | (y / 20); }));
+  rig.FileImage(spark, test::Png(32, 32, [](uint32_t x, uint32_t y) {
+                  const float dx = x - 15.5f, dy = y - 15.5f;
+                  const float a = std::max(0.0f, 1.0f - (dx * dx + dy * dy) / 256.0f);
+                  return (static_cast<uint32_t>(a * 255) << 24) | 0xFFFFFFu;
+                }));
+  rig.Open(picture);
   SetCurrentPictureSize(1920, 1080);
   SeedRandom(1);
 
-  std::vector<std::shared_ptr<QX_ABObj>> objects;
   for (int k = 0; k < 3; ++k) {
     QX_FireworkSimple firework;
     firework.Images.push_back(QX_ImageFileLink(spark));
@@ -234,7 +198,7 @@ void BM_FireworksAndLightningFrame(benchmark::State& state) {
     firework.EmitterPosition.value = {480.0f + 480 * k, 400, 0};
     firework.Colour1.value = 0x0080E0FF;
     firework.Colour2.value = 0x002060FF;
-    objects.push_back(std::shared_ptr<QX_ABObj>(firework.CreateRenderObject()));
+    rig.Add(firework);
   }
   for (int k = 0; k < 3; ++k) {
     QX_LightningGN lightning;
@@ -250,28 +214,14 @@ void BM_FireworksAndLightningFrame(benchmark::State& state) {
     lightning.GlowWidth.value = 30;
     lightning.Flicker.SetValue(30);
     lightning.Seed.value = 10 + k;
-    objects.push_back(std::shared_ptr<QX_ABObj>(lightning.CreateRenderObject()));
+    rig.Add(lightning);
   }
-  for (auto& object : objects) object->Restart();
   float t = 0;
-  auto frame = [&] {
-    t += 1.0f / 30.0f;
-    for (auto& object : objects) object->AdvanceWithTimeline(t);
-    device->BeginScene();
-    scene.DrawBackground(0);
-    scene.RenderObjects(objects, 0);
-    device->EndScene();
-    device->Present();
-  };
-  for (int k = 0; k < 45; ++k) frame();  // the fireworks reach their steady state
-  for (auto _ : state) frame();
+  for (int k = 0; k < 45; ++k) rig.Draw(t += 1.0f / 30.0f);  // the fireworks reach their steady state
+  for (auto _ : state) rig.Draw(t += 1.0f / 30.0f);
   size_t particles = 0;
-  for (auto& object : objects) particles += static_cast<QX_ParticlesObj&>(*object).counts[0];
+  for (auto& object : rig.objects) particles += static_cast<QX_ParticlesObj&>(*object).counts[0];
   state.counters["particles"] = static_cast<double>(particles);
-  objects.clear();
-  SetCurrentDevice(nullptr);
-  SetCurrentViewState(nullptr);
-  QX_DocResManager::SetCurrent(nullptr);
 }
 BENCHMARK(BM_FireworksAndLightningFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 

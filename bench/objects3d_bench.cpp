@@ -21,6 +21,7 @@
 #include "scene/SceneContext.h"
 #include "scene/SceneLayout.h"
 #include "scene/ViewState.h"
+#include "support/SlideRenderRig.h"
 
 namespace {
 
@@ -52,17 +53,7 @@ std::vector<uint8_t> LeafMesh() {
   return {x.begin(), x.end()};
 }
 
-std::vector<uint8_t> Png(uint32_t w, uint32_t h, uint32_t argb) {
-  image::Image img;
-  img.width = w;
-  img.height = h;
-  img.rgba.resize(size_t{w} * h * 4);
-  for (size_t i = 0; i < size_t{w} * h; ++i) {
-    uint8_t* p = &img.rgba[i * 4];
-    p[0] = (argb >> 16) & 0xFF, p[1] = (argb >> 8) & 0xFF, p[2] = argb & 0xFF, p[3] = argb >> 24;
-  }
-  return image::EncodePng(img);
-}
+using test::Png;
 
 void SetUpLeaves(QX_3D_in_2D_array_Constructor& leaves) {
   leaves.count.value = kLeaves;
@@ -98,52 +89,21 @@ BENCHMARK(BM_AdvanceLeavesAndButterflies)->Unit(benchmark::kMicrosecond);
 
 // A 1920 x 1080 slide with the same objects: advance, draw, present.
 void BM_ShowFrameWithLeavesAndButterflies(benchmark::State& state) {
-  gfx::PresentParameters params;
-  params.backBufferWidth = 1920;
-  params.backBufferHeight = 1080;
-  std::string error;
-  auto device = gfx::Device::CreateHeadless(params, &error);
-  if (!device) return state.SkipWithError(error.c_str());
-  QX_DocResManager manager;
+  test::SlideRenderRig rig(1920, 1080);
+  if (!rig.Ok()) return state.SkipWithError(rig.error.c_str());
   const ResourceKey picture{u"C:\\picture.png", 1};
-  ResourceRecord record;
-  record.path = picture.name;
-  record.data = Png(1920, 1080, 0xFF406080u);
-  manager.ImageRecords().push_back({picture, {record}});
-  manager.AfterRead(3);
-  ViewState viewState;
-  SetCurrentDevice(device.get());
-  SetCurrentViewState(&viewState);
-  QX_DocResManager::SetCurrent(&manager);
-  DeviceResources::Attach(manager, *device);
-  QX_2D_Light scene;
-  scene.Picture = picture;
-  scene.Prepare();
-  scene.SetTargetSize(1920, 1080);
-  scene.SetPicturePosition(kPictureStretch);
-  scene.ResumeDeviceObjects();
+  rig.FileImage(picture, Png(1920, 1080, 0xFF406080u));
+  rig.Open(picture);
   SeedRandom(1);
 
   QX_3D_in_2D_array_Constructor leaves;
   SetUpLeaves(leaves);
   QX_ButterflyConstructor butterflies;
   butterflies.count.value = kButterflies;
-  std::vector<std::shared_ptr<QX_ABObj>> objects{std::shared_ptr<QX_ABObj>(leaves.CreateRenderObject()),
-                                                 std::shared_ptr<QX_ABObj>(butterflies.CreateRenderObject())};
+  rig.Add(leaves);
+  rig.Add(butterflies);
   float t = 0;
-  for (auto _ : state) {
-    t += 1.0f / 30.0f;
-    for (auto& object : objects) object->AdvanceWithTimeline(t);
-    device->BeginScene();
-    scene.DrawBackground(0);
-    scene.RenderObjects(objects, 0);
-    device->EndScene();
-    device->Present();
-  }
-  objects.clear();
-  SetCurrentDevice(nullptr);
-  SetCurrentViewState(nullptr);
-  QX_DocResManager::SetCurrent(nullptr);
+  for (auto _ : state) rig.Draw(t += 1.0f / 30.0f);
 }
 BENCHMARK(BM_ShowFrameWithLeavesAndButterflies)->Unit(benchmark::kMillisecond)->UseRealTime();
 

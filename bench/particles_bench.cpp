@@ -27,6 +27,7 @@
 #include "scene/SceneContext.h"
 #include "scene/SceneLayout.h"
 #include "scene/ViewState.h"
+#include "support/SlideRenderRig.h"
 
 namespace {
 
@@ -87,76 +88,27 @@ void BM_UpdateAndFill(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdateAndFill)->DenseRange(0, 9)->Unit(benchmark::kMicrosecond);
 
-std::vector<uint8_t> Png(uint32_t w, uint32_t h, const std::function<uint32_t(uint32_t, uint32_t)>& argb) {
-  image::Image img;
-  img.width = w;
-  img.height = h;
-  img.rgba.resize(size_t{w} * h * 4);
-  for (uint32_t y = 0; y < h; ++y)
-    for (uint32_t x = 0; x < w; ++x) {
-      const uint32_t c = argb(x, y);
-      uint8_t* p = &img.rgba[(size_t{y} * w + x) * 4];
-      p[0] = (c >> 16) & 0xFF, p[1] = (c >> 8) & 0xFF, p[2] = c & 0xFF, p[3] = c >> 24;
-    }
-  return image::EncodePng(img);
-}
-
 // A 1920 x 1080 slide with a fog of 2,000 soft sprites of 60 pixels: advance, draw, present.
 void BM_ShowFrameWithFog(benchmark::State& state) {
-  gfx::PresentParameters params;
-  params.backBufferWidth = 1920;
-  params.backBufferHeight = 1080;
-  std::string error;
-  auto device = gfx::Device::CreateHeadless(params, &error);
-  if (!device) return state.SkipWithError(error.c_str());
-  QX_DocResManager manager;
+  test::SlideRenderRig rig(1920, 1080);
+  if (!rig.Ok()) return state.SkipWithError(rig.error.c_str());
   const ResourceKey picture{u"C:\\picture.png", 1}, sprite{u"C:\\fog.png", 2};
-  auto file = [&](const ResourceKey& key, std::vector<uint8_t> bytes) {
-    ResourceRecord record;
-    record.path = key.name;
-    record.data = std::move(bytes);
-    manager.ImageRecords().push_back({key, {record}});
-  };
-  file(picture, Png(1920, 1080, [](uint32_t x, uint32_t y) { return 0xFF000000u | ((x / 8) << 8) | (y / 8); }));
-  file(sprite, Png(64, 64, [](uint32_t x, uint32_t y) {
-         const float dx = x - 31.5f, dy = y - 31.5f;
-         const float a = std::max(0.0f, 1.0f - (dx * dx + dy * dy) / 1024.0f);
-         return (static_cast<uint32_t>(a * 255) << 24) | 0xFFFFFFu;
-       }));
-  manager.AfterRead(3);
-  ViewState viewState;
-  SetCurrentDevice(device.get());
-  SetCurrentViewState(&viewState);
-  QX_DocResManager::SetCurrent(&manager);
-  DeviceResources::Attach(manager, *device);
-  QX_2D_Light scene;
-  scene.Picture = picture;
-  scene.Prepare();
-  scene.SetTargetSize(1920, 1080);
-  scene.SetPicturePosition(kPictureStretch);
-  scene.ResumeDeviceObjects();
+  rig.FileImage(picture, test::Png(1920, 1080, [](uint32_t x, uint32_t y) { return 0xFF000000u | ((x / 8) << 8) | (y / 8); }));
+  rig.FileImage(sprite, test::Png(64, 64, [](uint32_t x, uint32_t y) {
+                  const float dx = x - 31.5f, dy = y - 31.5f;
+                  const float a = std::max(0.0f, 1.0f - (dx * dx + dy * dy) / 1024.0f);
+                  return (static_cast<uint32_t>(a * 255) << 24) | 0xFFFFFFu;
+                }));
+  rig.Open(picture);
 
   QX_FogConstructor fog;
   fog.count.value = 2000;
   fog.sizeScale.value = 60;
   fog.texture.key = sprite;
   fog.alphaSpeed = 0.3f;
-  std::vector<std::shared_ptr<QX_ABObj>> objects{std::shared_ptr<QX_ABObj>(fog.CreateRenderObject())};
-  objects[0]->Restart();
+  rig.Add(fog);
   float t = 0;
-  for (auto _ : state) {
-    t += 1.0f / 30.0f;
-    objects[0]->AdvanceWithTimeline(t);
-    device->BeginScene();
-    scene.DrawBackground(0);
-    scene.RenderObjects(objects, 0);
-    device->EndScene();
-    device->Present();
-  }
-  objects.clear();
-  SetCurrentDevice(nullptr);
-  SetCurrentViewState(nullptr);
-  QX_DocResManager::SetCurrent(nullptr);
+  for (auto _ : state) rig.Draw(t += 1.0f / 30.0f);
 }
 BENCHMARK(BM_ShowFrameWithFog)->Unit(benchmark::kMillisecond)->UseRealTime();
 

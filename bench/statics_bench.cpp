@@ -20,67 +20,22 @@
 #include "scene/SceneContext.h"
 #include "scene/SceneLayout.h"
 #include "scene/ViewState.h"
+#include "support/SlideRenderRig.h"
 
 namespace {
 
 using namespace gk;
 
-std::vector<uint8_t> Picture() {
-  image::Image img;
-  img.width = 1920;
-  img.height = 1080;
-  img.rgba.resize(size_t{1920} * 1080 * 4);
-  for (uint32_t y = 0; y < 1080; ++y)
-    for (uint32_t x = 0; x < 1920; ++x) {
-      uint8_t* p = &img.rgba[(size_t{y} * 1920 + x) * 4];
-      p[0] = 20, p[1] = static_cast<uint8_t>(x / 8), p[2] = static_cast<uint8_t>(y / 8), p[3] = 255;
-    }
-  return image::EncodePng(img);
-}
-
 // Advances, draws and presents `constructor`'s object on a 1920 x 1080 slide, once per iteration.
 void RunFrames(benchmark::State& state, QX_ABObj_Constructor& constructor) {
-  gfx::PresentParameters params;
-  params.backBufferWidth = 1920;
-  params.backBufferHeight = 1080;
-  std::string error;
-  auto device = gfx::Device::CreateHeadless(params, &error);
-  if (!device) return state.SkipWithError(error.c_str());
-  QX_DocResManager manager;
+  test::SlideRenderRig rig(1920, 1080);
+  if (!rig.Ok()) return state.SkipWithError(rig.error.c_str());
   const ResourceKey picture{u"C:\\picture.png", 1};
-  ResourceRecord record;
-  record.path = picture.name;
-  record.data = Picture();
-  manager.ImageRecords().push_back({picture, {record}});
-  manager.AfterRead(3);
-  ViewState viewState;
-  SetCurrentDevice(device.get());
-  SetCurrentViewState(&viewState);
-  QX_DocResManager::SetCurrent(&manager);
-  DeviceResources::Attach(manager, *device);
-  QX_2D_Light scene;
-  scene.Picture = picture;
-  scene.Prepare();
-  scene.SetTargetSize(1920, 1080);
-  scene.SetPicturePosition(kPictureStretch);
-  scene.ResumeDeviceObjects();
-
-  std::vector<std::shared_ptr<QX_ABObj>> objects{std::shared_ptr<QX_ABObj>(constructor.CreateRenderObject())};
-  objects[0]->Restart();
+  rig.FileImage(picture, test::Png(1920, 1080, [](uint32_t x, uint32_t y) { return 0xFF140000u | ((x / 8) << 8) | (y / 8); }));
+  rig.Open(picture);
+  rig.Add(constructor);
   float t = 0;
-  for (auto _ : state) {
-    t += 1.0f / 30.0f;
-    objects[0]->AdvanceWithTimeline(t);
-    device->BeginScene();
-    scene.DrawBackground(0);
-    scene.RenderObjects(objects, 0);
-    device->EndScene();
-    device->Present();
-  }
-  objects.clear();
-  SetCurrentDevice(nullptr);
-  SetCurrentViewState(nullptr);
-  QX_DocResManager::SetCurrent(nullptr);
+  for (auto _ : state) rig.Draw(t += 1.0f / 30.0f);
 }
 
 // A full-screen scrolling text of 20 lines of 48-pixel Arial moving up.

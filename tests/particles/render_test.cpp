@@ -323,7 +323,7 @@ TEST(ParticleRender, AGlowingObjectLooksTheSameAfterADeviceReset) {
   rig.Add(glow);
   const gfx::Pixels before = rig.Frame(0.1f);
 
-  ASSERT_TRUE(rig.LoseAndResetDevice()) << "every render target was let go of";
+  ASSERT_EQ(rig.LoseAndResetDevice(), "") << "every render target was let go of";
 
   const gfx::Pixels after = rig.Frame(0.1f);
   Save(after, "glow_after_reset");

@@ -1,9 +1,7 @@
 #pragma once
-// A slide's scene on its own headless device, for the render tests of the object kinds: a test files its
-// pictures (and any other resources) in the rig's resource table, registers the effects its kinds draw
-// with, opens the rig on a background picture, adds objects and draws frames as a slide draws them.
-#include <gtest/gtest.h>
-
+// A slide's scene on its own headless device, for the render tests and benchmarks of the object kinds: a
+// test files its pictures (and any other resources) in the rig's resource table, registers the effects its
+// kinds draw with, opens the rig on a background picture, adds objects and draws frames as a slide draws them.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -49,11 +47,13 @@ inline int Red(uint32_t c) { return (c >> 16) & 0xFF; }
 inline int Green(uint32_t c) { return (c >> 8) & 0xFF; }
 inline int Blue(uint32_t c) { return c & 0xFF; }
 
+#ifdef GK_TEST_OUTPUT
 // Writes a frame to the tests' output folder as <name>.png, to be looked at.
 inline void SaveFrame(const gfx::Pixels& pixels, const std::string& name) {
   std::filesystem::create_directories(GK_TEST_OUTPUT);
   image::WritePng(std::string(GK_TEST_OUTPUT) + "/" + name + ".png", image::Image{pixels.width, pixels.height, pixels.rgba});
 }
+#endif
 
 class SlideRenderRig {
  public:
@@ -120,8 +120,8 @@ class SlideRenderRig {
     return *objects.back();
   }
 
-  // Advances every object to `t` seconds and draws the picture and the objects over it.
-  gfx::Pixels Frame(float t) {
+  // Advances every object to `t` seconds, draws the picture and the objects over it and presents.
+  void Draw(float t) {
     Select();
     for (auto& object : objects) {
       object->Owner().Timeline().evalTime = t;  // timelines of intervals are evaluated at the frame's time
@@ -136,23 +136,26 @@ class SlideRenderRig {
       device->EndScene();
     }
     device->Present();
+  }
+
+  // Draw, then the frame's pixels.
+  gfx::Pixels Frame(float t) {
+    Draw(t);
     return device->ReadBackBuffer();
   }
 
   // The device is lost and reset, as when a screen mode changes under a running show: the scene lets go
   // of its device objects and takes them again after the reset.
-  ::testing::AssertionResult LoseAndResetDevice() {
+  // Returns what went wrong, or an empty text.
+  std::string LoseAndResetDevice() {
     Select();
     scene.SuspendDeviceObjects();
     device->SimulateDeviceLoss(1);
-    if (device->TestCooperativeLevel() != gfx::D3DERR_DEVICELOST)
-      return ::testing::AssertionFailure() << "the device was not lost";
-    if (device->TestCooperativeLevel() != gfx::D3DERR_DEVICENOTRESET)
-      return ::testing::AssertionFailure() << "the lost device is not ready to be reset";
-    if (device->Reset(device->GetPresentParameters()) != gfx::D3D_OK)
-      return ::testing::AssertionFailure() << "the reset failed: device objects were left behind";
+    if (device->TestCooperativeLevel() != gfx::D3DERR_DEVICELOST) return "the device was not lost";
+    if (device->TestCooperativeLevel() != gfx::D3DERR_DEVICENOTRESET) return "the lost device is not ready to be reset";
+    if (device->Reset(device->GetPresentParameters()) != gfx::D3D_OK) return "the reset failed: device objects were left behind";
     scene.ResumeDeviceObjects();
-    return ::testing::AssertionSuccess();
+    return {};
   }
 
   uint32_t width, height;

@@ -329,7 +329,7 @@ TEST(GeneratorRender, GlintsLookTheSameAfterADeviceReset) {
   const gfx::Pixels before = rig.Frame(0.1f);
   ASSERT_GT(Light(before.At(80, 60)), rig.BackgroundLight() + 150);
 
-  ASSERT_TRUE(rig.LoseAndResetDevice()) << "the mask pair was let go of";
+  ASSERT_EQ(rig.LoseAndResetDevice(), "") << "the mask pair was let go of";
 
   const gfx::Pixels after = rig.Frame(0.1f);
   Save(after, "glints_after_reset");
