@@ -20,26 +20,13 @@
 #include "scene/SceneDocument.h"
 #include "scene/SceneLayout.h"
 #include "scene/ViewState.h"
+#include "OneSlideShow.h"
 
 namespace {
 
 using namespace gk;
 
-constexpr uint32_t kWidth = 1920, kHeight = 1080;
 const qx_string kMaskId = u"{5B0F3A2E-9C4D-4A71-8E26-0D9F1C3B7A58}";
-
-std::vector<uint8_t> PicturePng() {
-  image::Image img{kWidth, kHeight, std::vector<uint8_t>(size_t{kWidth} * kHeight * 4)};
-  for (uint32_t y = 0; y < kHeight; ++y)
-    for (uint32_t x = 0; x < kWidth; ++x) {
-      uint8_t* p = &img.rgba[(size_t{y} * kWidth + x) * 4];
-      p[0] = static_cast<uint8_t>(128 + 100 * std::sin(x / 40.0));
-      p[1] = static_cast<uint8_t>(128 + 100 * std::sin(y / 30.0));
-      p[2] = static_cast<uint8_t>((x ^ y) & 0xFF);
-      p[3] = 0xFF;
-    }
-  return image::EncodePng(img);
-}
 
 // Water on the lower 40 % of a 512 × 512 mask.
 std::vector<uint8_t> LakeMaskPng() {
@@ -53,55 +40,11 @@ std::vector<uint8_t> LakeMaskPng() {
   return image::EncodePng(mask);
 }
 
-std::vector<uint8_t> Show(std::shared_ptr<QX_2D_Light> scene) {
-  static const std::vector<uint8_t> picture = PicturePng();
-  SceneDocument doc;
-  doc.header = u"VNT v 4.0.0";
-  doc.slideshow = std::make_shared<QX_SlideShow_Light>();
-  doc.resources = std::make_shared<QX_DocResManager>();
-  auto slide = std::make_shared<QX_SlideContainer>();
-  slide->FadeIn = 0;
-  slide->Show = 1000;
-  slide->FadeOut = 0;
-  slide->scene = std::move(scene);
-  slide->scene->Picture = {u"C:\\pictures\\bench.png", 1};
-  ResourceRecord record;
-  record.path = slide->scene->Picture.name;
-  record.data = picture;
-  doc.resources->ImageRecords().push_back({slide->scene->Picture, {record}});
-  doc.resources->GuidImages().push_back({*ParseGuid(kMaskId), u"", true, QX_Blob{LakeMaskPng(), u""}});
-  doc.slideshow->slides.push_back(slide);
-  doc.resources->AfterRead(3);
-  return WriteSceneDocument(doc);
-}
-
+// One slide of the picture in `scene`, with the lake's mask in the resource table.
 void RunScene(benchmark::State& state, std::shared_ptr<QX_2D_Light> scene) {
-  gfx::PresentParameters params;
-  params.backBufferWidth = kWidth;
-  params.backBufferHeight = kHeight;
-  std::string error;
-  auto device = gfx::Device::CreateHeadless(params, &error);
-  if (!device) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  ViewState viewState;
-  SetCurrentDevice(device.get());
-  SetCurrentViewState(&viewState);
-  SceneDocument doc = LoadSceneDocument(Show(std::move(scene)));
-  QX_DocResManager::SetCurrent(doc.resources.get());
-  DeviceResources::Attach(*doc.resources, *device);
-  doc.slideshow->PrepareSlides();
-  doc.slideshow->SetPicturePosition(kPictureFill);
-  float t = 0;
-  for (auto _ : state) {
-    t += 1.0f / 30;
-    doc.slideshow->Advance(t);
-    if (gfx::Succeeded(device->BeginScene())) doc.slideshow->Render(0);
-    device->EndScene();
-    device->Present();
-  }
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  bench::OneSlideShow show(std::move(scene));
+  show.doc.resources->GuidImages().push_back({*ParseGuid(kMaskId), u"", true, QX_Blob{LakeMaskPng(), u""}});
+  bench::RunShowFrames(state, show.Written());
 }
 
 void BM_PlainPictureScene(benchmark::State& state) { RunScene(state, std::make_shared<QX_2D_Light>()); }
