@@ -1,14 +1,18 @@
 #pragma once
 // Small archived classes for the tests: a base record embedded after the derived class's own fields,
 // every field type, a group, a list of floats and a polymorphic list.
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "document/ArchiveFieldIO.h"
 #include "document/ClassRegistry.h"
+#include "document/DocumentError.h"
 #include "document/FieldIO.h"
+#include "document/JsonFieldIO.h"
 #include "document/QX_IOF_Item.h"
 #include "document/QX_IOF_R.h"
 #include "document/QX_IOF_W.h"
@@ -125,6 +129,62 @@ std::unique_ptr<Base> ReadPolymorphicRecord(
   TransferPolymorphic(io, "object", item);
   EXPECT_EQ(reader.Remaining(), 0u) << "the record did not end at the last byte";
   return item;
+}
+
+// A stored record of an object kind, as the authoring tool writes it, and what must hold of the object
+// read from it.
+template <class Base>
+struct StoredRecordCase {
+  std::string label;
+  std::vector<uint8_t> bytes;
+  std::function<void(Base&)> check;
+};
+
+// Each record read as an object list reads it (empty stored values kept empty) passes its check, and
+// the object and a copy of it write the stored bytes again.
+template <class Base>
+void ExpectReadAndWrittenBackByteForByte(const std::vector<StoredRecordCase<Base>>& cases) {
+  for (const StoredRecordCase<Base>& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto object = ReadPolymorphicRecord<Base>(c.bytes, ArchiveReaderIO::EmptyValues::Replace);
+    ASSERT_NE(object, nullptr);
+    if (c.check) c.check(*object);
+    EXPECT_EQ(WriteRecord(*object), c.bytes);
+    EXPECT_EQ(WriteRecord(*object->Clone()), c.bytes) << "a copy writes the same record";
+  }
+}
+
+// Each record, written in the authoring JSON form and read back into a new object of its class and
+// version, writes the stored bytes again.
+template <class Base>
+void ExpectTextFormGivesBackTheSameBytes(const std::vector<StoredRecordCase<Base>>& cases) {
+  for (const StoredRecordCase<Base>& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto object = ReadPolymorphicRecord<Base>(c.bytes, ArchiveReaderIO::EmptyValues::Replace);
+    ASSERT_NE(object, nullptr);
+    JsonWriterIO writer;
+    TransferItem(writer, "record", *object);
+    auto factory = ClassRegistry<Base>::Instance().Find(object->ClassName());
+    ASSERT_NE(factory, nullptr);
+    auto copy = (*factory)();
+    copy->recordVersion = object->recordVersion;
+    JsonReaderIO reader(writer.Result());
+    TransferItem(reader, "record", *copy);
+    reader.Finish();
+    EXPECT_EQ(WriteRecord(*copy), c.bytes);
+  }
+}
+
+// Each record cut short (to a third, and by its last byte) fails the read with a document error.
+template <class Base>
+void ExpectCutRecordsFailToRead(const std::vector<StoredRecordCase<Base>>& cases) {
+  for (const StoredRecordCase<Base>& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (size_t cut : {c.bytes.size() / 3, c.bytes.size() - 1}) {
+      std::vector<uint8_t> shortBytes(c.bytes.begin(), c.bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+      EXPECT_THROW(ReadPolymorphicRecord<Base>(shortBytes, ArchiveReaderIO::EmptyValues::Replace), DocumentError);
+    }
+  }
 }
 
 }  // namespace gk::test

@@ -55,11 +55,7 @@ ResourceRecord FileRecord(const qx_string& path, std::vector<uint8_t> data) {
   return r;
 }
 
-struct RecordCase {
-  std::string label;
-  std::vector<uint8_t> bytes;
-  std::function<void(QX_ABObj_Constructor&)> check;
-};
+using RecordCase = test::StoredRecordCase<QX_ABObj_Constructor>;
 
 std::vector<RecordCase> Cases() {
   std::vector<RecordCase> cases;
@@ -137,32 +133,11 @@ std::unique_ptr<QX_ABObj_Constructor> Read(const std::vector<uint8_t>& bytes) {
 std::vector<uint8_t> Write(QX_IOF_Item& item) { return test::WriteRecord(item); }
 
 TEST(Object3dRecords, ReadThroughTheRegistryAndWrittenBackByteForByte) {
-  for (const RecordCase& c : Cases()) {
-    SCOPED_TRACE(c.label);
-    auto object = Read(c.bytes);
-    ASSERT_NE(object, nullptr);
-    c.check(*object);
-    EXPECT_EQ(Write(*object), c.bytes);
-    EXPECT_EQ(Write(*object->Clone()), c.bytes) << "a copy writes the same record";
-  }
+  test::ExpectReadAndWrittenBackByteForByte(Cases());
 }
 
 TEST(Object3dRecords, TheTextFormGivesBackTheSameBytes) {
-  for (const RecordCase& c : Cases()) {
-    SCOPED_TRACE(c.label);
-    auto object = Read(c.bytes);
-    ASSERT_NE(object, nullptr);
-    JsonWriterIO writer;
-    TransferItem(writer, "record", *object);
-    auto factory = ClassRegistry<QX_ABObj_Constructor>::Instance().Find(object->ClassName());
-    ASSERT_NE(factory, nullptr);
-    auto copy = (*factory)();
-    copy->recordVersion = object->recordVersion;
-    JsonReaderIO reader(writer.Result());
-    TransferItem(reader, "record", *copy);
-    reader.Finish();
-    EXPECT_EQ(Write(*copy), c.bytes);
-  }
+  test::ExpectTextFormGivesBackTheSameBytes(Cases());
 }
 
 TEST(Object3dRecords, NewObjectsWriteTheirCurrentVersionsAndDefaults) {
@@ -197,13 +172,7 @@ TEST(Object3dRecords, NewObjectsWriteTheirCurrentVersionsAndDefaults) {
 }
 
 TEST(Object3dRecords, ATruncatedRecordFailsWithAReason) {
-  for (const RecordCase& c : Cases()) {
-    SCOPED_TRACE(c.label);
-    for (size_t cut : {c.bytes.size() / 3, c.bytes.size() - 1}) {
-      std::vector<uint8_t> shortBytes(c.bytes.begin(), c.bytes.begin() + static_cast<std::ptrdiff_t>(cut));
-      EXPECT_THROW(Read(shortBytes), DocumentError);
-    }
-  }
+  test::ExpectCutRecordsFailToRead(Cases());
 }
 
 }  // namespace

@@ -71,11 +71,7 @@ void FlowRecord(Layout& l, uint32_t version, int32_t orientation) {
   SpriteBase(l);
 }
 
-struct RecordCase {
-  std::string label;
-  std::vector<uint8_t> bytes;
-  std::function<void(QX_ABObj_Constructor&)> check;
-};
+using RecordCase = test::StoredRecordCase<QX_ABObj_Constructor>;
 
 std::vector<RecordCase> Cases() {
   std::vector<RecordCase> cases;
@@ -144,32 +140,11 @@ std::unique_ptr<QX_ABObj_Constructor> Read(const std::vector<uint8_t>& bytes) {
 std::vector<uint8_t> Write(QX_IOF_Item& item) { return test::WriteRecord(item); }
 
 TEST(ParticleRecords, ReadThroughTheRegistryAndWrittenBackByteForByte) {
-  for (const RecordCase& c : Cases()) {
-    SCOPED_TRACE(c.label);
-    auto object = Read(c.bytes);
-    ASSERT_NE(object, nullptr);
-    c.check(*object);
-    EXPECT_EQ(Write(*object), c.bytes);
-    EXPECT_EQ(Write(*object->Clone()), c.bytes) << "a copy writes the same record";
-  }
+  test::ExpectReadAndWrittenBackByteForByte(Cases());
 }
 
 TEST(ParticleRecords, TheTextFormGivesBackTheSameBytes) {
-  for (const RecordCase& c : Cases()) {
-    SCOPED_TRACE(c.label);
-    auto object = Read(c.bytes);
-    ASSERT_NE(object, nullptr);
-    JsonWriterIO writer;
-    TransferItem(writer, "record", *object);
-    auto again = ClassRegistry<QX_ABObj_Constructor>::Instance().Find(object->ClassName());
-    ASSERT_NE(again, nullptr);
-    auto copy = (*again)();
-    copy->recordVersion = object->recordVersion;
-    JsonReaderIO reader(writer.Result());
-    TransferItem(reader, "record", *copy);
-    reader.Finish();
-    EXPECT_EQ(Write(*copy), c.bytes);
-  }
+  test::ExpectTextFormGivesBackTheSameBytes(Cases());
 }
 
 TEST(ParticleRecords, NewObjectsWriteTheirCurrentVersions) {

@@ -72,11 +72,7 @@ void Text(Layout& l, uint32_t version) {
   StatBase(l, 2);
 }
 
-struct RecordCase {
-  std::string label;
-  std::vector<uint8_t> bytes;
-  std::function<void(QX_ABObj_Constructor&)> check;
-};
+using RecordCase = test::StoredRecordCase<QX_ABObj_Constructor>;
 
 std::vector<RecordCase> Cases() {
   std::vector<RecordCase> cases;
@@ -186,32 +182,11 @@ class PlacedAndTextRecords : public ::testing::Test {
 };
 
 TEST_F(PlacedAndTextRecords, ReadThroughTheRegistryAndWrittenBackByteForByte) {
-  for (const RecordCase& c : Cases()) {
-    SCOPED_TRACE(c.label);
-    auto object = Read(c.bytes);
-    ASSERT_NE(object, nullptr);
-    c.check(*object);
-    EXPECT_EQ(test::WriteRecord(*object), c.bytes);
-    EXPECT_EQ(test::WriteRecord(*object->Clone()), c.bytes) << "a copy writes the same record";
-  }
+  test::ExpectReadAndWrittenBackByteForByte(Cases());
 }
 
 TEST_F(PlacedAndTextRecords, TheTextFormGivesBackTheSameBytes) {
-  for (const RecordCase& c : Cases()) {
-    SCOPED_TRACE(c.label);
-    auto object = Read(c.bytes);
-    ASSERT_NE(object, nullptr);
-    JsonWriterIO writer;
-    TransferItem(writer, "record", *object);
-    auto factory = ClassRegistry<QX_ABObj_Constructor>::Instance().Find(object->ClassName());
-    ASSERT_NE(factory, nullptr);
-    auto copy = (*factory)();
-    copy->recordVersion = object->recordVersion;
-    JsonReaderIO reader(writer.Result());
-    TransferItem(reader, "record", *copy);
-    reader.Finish();
-    EXPECT_EQ(test::WriteRecord(*copy), c.bytes);
-  }
+  test::ExpectTextFormGivesBackTheSameBytes(Cases());
 }
 
 TEST_F(PlacedAndTextRecords, NewObjectsCarryTheirKindsDefaultsAndCurrentVersions) {

@@ -81,11 +81,7 @@ void Lightning(Layout& l, uint32_t version) {
   TexBase(l);
 }
 
-struct RecordCase {
-  std::string label;
-  std::vector<uint8_t> bytes;
-  std::function<void(QX_ABObj_Constructor&)> check;
-};
+using RecordCase = test::StoredRecordCase<QX_ABObj_Constructor>;
 
 template <class T>
 T& As(QX_ABObj_Constructor& c) {
@@ -215,32 +211,11 @@ std::unique_ptr<QX_ABObj_Constructor> Read(const std::vector<uint8_t>& bytes) {
 }
 
 TEST(GeneratorRecords, ReadThroughTheRegistryAndWrittenBackByteForByte) {
-  for (const RecordCase& c : Cases()) {
-    SCOPED_TRACE(c.label);
-    auto object = Read(c.bytes);
-    ASSERT_NE(object, nullptr);
-    c.check(*object);
-    EXPECT_EQ(test::WriteRecord(*object), c.bytes);
-    EXPECT_EQ(test::WriteRecord(*object->Clone()), c.bytes) << "a copy writes the same record";
-  }
+  test::ExpectReadAndWrittenBackByteForByte(Cases());
 }
 
 TEST(GeneratorRecords, TheTextFormGivesBackTheSameBytes) {
-  for (const RecordCase& c : Cases()) {
-    SCOPED_TRACE(c.label);
-    auto object = Read(c.bytes);
-    ASSERT_NE(object, nullptr);
-    JsonWriterIO writer;
-    TransferItem(writer, "record", *object);
-    auto factory = ClassRegistry<QX_ABObj_Constructor>::Instance().Find(object->ClassName());
-    ASSERT_NE(factory, nullptr);
-    auto copy = (*factory)();
-    copy->recordVersion = object->recordVersion;
-    JsonReaderIO reader(writer.Result());
-    TransferItem(reader, "record", *copy);
-    reader.Finish();
-    EXPECT_EQ(test::WriteRecord(*copy), c.bytes);
-  }
+  test::ExpectTextFormGivesBackTheSameBytes(Cases());
 }
 
 TEST(GeneratorRecords, NewObjectsWriteTheirCurrentVersionsAndDefaults) {
@@ -280,13 +255,7 @@ TEST(GeneratorRecords, OldLightningTimelinePlaysInTheRenderCopyOnly) {
 }
 
 TEST(GeneratorRecords, TruncatedRecordsFailTheLoadInsteadOfCrashing) {
-  for (const RecordCase& c : Cases()) {
-    SCOPED_TRACE(c.label);
-    for (size_t cut : {c.bytes.size() / 3, c.bytes.size() - 1}) {
-      std::vector<uint8_t> shortBytes(c.bytes.begin(), c.bytes.begin() + static_cast<std::ptrdiff_t>(cut));
-      EXPECT_THROW(Read(shortBytes), DocumentError);
-    }
-  }
+  test::ExpectCutRecordsFailToRead(Cases());
 }
 
 }  // namespace
