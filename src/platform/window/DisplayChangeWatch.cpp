@@ -13,10 +13,21 @@ std::vector<MonitorArea> Sorted(std::vector<MonitorArea> areas) {
 
 }  // namespace
 
+namespace {
+
+std::unique_ptr<DisplayChangeWatch::Source> SourceFor(const std::string& windowSystem) {
+  if (windowSystem == "x11") return MakeX11MonitorSource();
+  if (windowSystem == "wayland") return MakeWaylandMonitorSource();
+  return nullptr;
+}
+
+}  // namespace
+
 DisplayChangeWatch::DisplayChangeWatch(const std::string& windowSystem, std::uint32_t settleMilliseconds)
-    : settle(settleMilliseconds) {
-  if (windowSystem == "x11") source = MakeX11MonitorSource();
-  else if (windowSystem == "wayland") source = MakeWaylandMonitorSource();
+    : DisplayChangeWatch(SourceFor(windowSystem), settleMilliseconds) {}
+
+DisplayChangeWatch::DisplayChangeWatch(std::unique_ptr<Source> watched, std::uint32_t settleMilliseconds)
+    : source(std::move(watched)), settle(settleMilliseconds) {
   if (source) {
     source->Pump();
     accepted = Sorted(source->Monitors());

@@ -22,9 +22,20 @@ struct MonitorArea {
 
 class DisplayChangeWatch {
  public:
+  // A window system's view of the monitors.
+  class Source {
+   public:
+    virtual ~Source() = default;
+    // Reads what has arrived, without waiting; true when anything about the monitors did.
+    virtual bool Pump() = 0;
+    virtual std::vector<MonitorArea> Monitors() = 0;
+  };
+
   // windowSystem: "x11" or "wayland" (SDL's video driver name); with anything else, or when the window
   // system cannot be reached, nothing is watched and no change is ever reported.
   explicit DisplayChangeWatch(const std::string& windowSystem, std::uint32_t settleMilliseconds = 400);
+  // Watches the given source (null: nothing).
+  explicit DisplayChangeWatch(std::unique_ptr<Source> source, std::uint32_t settleMilliseconds = 400);
   ~DisplayChangeWatch();
   DisplayChangeWatch(const DisplayChangeWatch&) = delete;
   DisplayChangeWatch& operator=(const DisplayChangeWatch&) = delete;
@@ -36,15 +47,6 @@ class DisplayChangeWatch {
   bool LayoutChanged(std::uint32_t nowMilliseconds);
   // The monitors as last reported (at the start: as they were then), sorted.
   const std::vector<MonitorArea>& Layout() const { return accepted; }
-
-  // A window system's view of the monitors.
-  class Source {
-   public:
-    virtual ~Source() = default;
-    // Reads what has arrived, without waiting; true when anything about the monitors did.
-    virtual bool Pump() = 0;
-    virtual std::vector<MonitorArea> Monitors() = 0;
-  };
 
  private:
   std::unique_ptr<Source> source;
