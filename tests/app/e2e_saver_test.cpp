@@ -821,7 +821,6 @@ TEST_F(E2eSaver, OnWaylandTheSaverCoversEveryOutputFullScreen) {
   EXPECT_EQ(EndOf(saver), std::optional<int>(0)) << ReadText(Log("wayland"));
 }
 
-
 // Monitors that change while the saver runs. The round show under Fit: on every monitor the disc stands
 // three quarters of the monitor's height, round and in the middle, whatever the monitor's shape.
 ::testing::AssertionResult ShowsRoundDisc(const gk::image::Image& shot, Region monitor) {
@@ -831,11 +830,12 @@ TEST_F(E2eSaver, OnWaylandTheSaverCoversEveryOutputFullScreen) {
   if (!disc) return ::testing::AssertionFailure() << "no disc on the monitor at " << monitor.left;
   const int width = disc->right - disc->left, height = disc->bottom - disc->top;
   const int monitorHeight = monitor.bottom - monitor.top;
-  if (std::abs(height - monitorHeight * 3 / 4) > monitorHeight / 50 || std::abs(width - height) > height / 50 ||
+  if (std::abs(height - monitorHeight * 3 / 4) > monitorHeight / 50 ||
+      std::abs(width - height) > height / 50 ||
       std::abs((disc->left + disc->right) / 2 - (monitor.left + monitor.right) / 2) > 4 ||
       std::abs((disc->top + disc->bottom) / 2 - (monitor.top + monitor.bottom) / 2) > 4)
-    return ::testing::AssertionFailure() << "the disc on the monitor at " << monitor.left << " is " << width << " x "
-                                         << height << " at " << disc->left << "," << disc->top;
+    return ::testing::AssertionFailure() << "the disc on the monitor at " << monitor.left << " is " << width
+                                         << " x " << height << " at " << disc->left << "," << disc->top;
   return ::testing::AssertionSuccess();
 }
 
@@ -873,11 +873,13 @@ TEST_F(E2eSaver, TheSaverFollowsMonitorsThatChangeDuringTheRun) {
   const pid_t saver = Spawn({GK_SAVER_PATH, "/s"}, Env(x, {kRoundShow}), Log("display-change"));
   // The saver's windows, by their geometry, in order.
   auto windows = [&] {
-    return x.Read("xwininfo -root -tree | grep '\"Glimmerkit\"' | grep -oE '[0-9]+x[0-9]+\\+[0-9]+\\+[0-9]+' | sort |"
-                  " tr '\\n' ' '");
+    return x.Read(
+        "xwininfo -root -tree | grep '\"Glimmerkit\"' | grep -oE '[0-9]+x[0-9]+\\+[0-9]+\\+[0-9]+' | sort |"
+        " tr '\\n' ' '");
   };
   const Region left{0, 0, 1024, 768};
-  ASSERT_TRUE(EveryMonitorShowsRoundDisc([&] { return x.Screenshot("display-change-0"); }, {left, {1024, 0, 2048, 768}}))
+  ASSERT_TRUE(EveryMonitorShowsRoundDisc([&] { return x.Screenshot("display-change-0"); },
+                                         {left, {1024, 0, 2048, 768}}))
       << ReadText(Log("display-change"));
 
   struct Change {
@@ -888,21 +890,31 @@ TEST_F(E2eSaver, TheSaverFollowsMonitorsThatChangeDuringTheRun) {
   };
   const Change changes[] = {
       // Another mode of another shape: the window follows and the picture keeps its shape.
-      {"xrandr --output DUMMY1 --mode 1280x720_gk", "display-change-mode", "1024x768+0+0 1280x720+1024+0 ",
+      {"xrandr --output DUMMY1 --mode 1280x720_gk",
+       "display-change-mode",
+       "1024x768+0+0 1280x720+1024+0 ",
        {left, {1024, 0, 2304, 720}}},
       // Two monitors to one: the remaining one goes on playing.
       {"xrandr --output DUMMY1 --off", "display-change-off", "1024x768+0+0 ", {left}},
       // And back: the monitor that comes on gets its show.
-      {"xrandr --output DUMMY1 --mode 1024x768 --right-of DUMMY0", "display-change-on", "1024x768+0+0 1024x768+1024+0 ",
+      {"xrandr --output DUMMY1 --mode 1024x768 --right-of DUMMY0",
+       "display-change-on",
+       "1024x768+0+0 1024x768+1024+0 ",
        {left, {1024, 0, 2048, 768}}},
   };
   for (const Change& change : changes) {
     ASSERT_EQ(x.Run(std::string(change.command) + " >/dev/null 2>&1"), 0) << change.command;
-    EXPECT_TRUE(EveryMonitorShowsRoundDisc([&] { return x.Screenshot(change.name); }, change.monitors))
-        << change.command << "\n" << ReadText(Log("display-change"));
+    // The windows made again on the new monitors (a monitor that stays may show its old picture until then).
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (windows() != change.windows && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(200ms);
     EXPECT_EQ(windows(), change.windows) << change.command;
+    EXPECT_TRUE(EveryMonitorShowsRoundDisc([&] { return x.Screenshot(change.name); }, change.monitors))
+        << change.command << "\n"
+        << ReadText(Log("display-change"));
     // The change and the windows made again are no input: the run goes on.
-    ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << change.command << "\n" << ReadText(Log("display-change"));
+    ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << change.command << "\n"
+                                                    << ReadText(Log("display-change"));
   }
   // Input still ends it.
   x.Run("xdotool key space");
@@ -916,7 +928,8 @@ bool SwayCommand(const HeadlessSway& sway, const std::string& command) {
   for (const auto& entry : fs::directory_iterator(sway.Runtime(), error))
     if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0) socket = entry.path().string();
   if (socket.empty()) return false;
-  const pid_t message = Spawn(sway.AsUser({"SWAYSOCK=" + socket}, {"swaymsg", command}), {}, OutputDir() / "swaymsg.log");
+  const pid_t message =
+      Spawn(sway.AsUser({"SWAYSOCK=" + socket}, {"swaymsg", command}), {}, OutputDir() / "swaymsg.log");
   return WaitExit(message, 10s) == std::optional<int>(0);
 }
 
@@ -927,8 +940,8 @@ TEST_F(E2eSaver, OnWaylandTheSaverFollowsOutputsThatChangeDuringTheRun) {
   if (!sway.Ready()) GTEST_SKIP() << "headless sway did not start: " << ReadText(OutputDir() / "sway.log");
   const fs::path configHome = sway.Runtime() / "config-home";
   fs::create_directories(configHome / "glimmerkit");
-  std::ofstream(configHome / "glimmerkit" / "settings.ini")
-      << "glimmerkit-settings 1\n" << kPlayerKey << "\"\\\"PicPos\\\"\" = dword:1\n";
+  std::ofstream(configHome / "glimmerkit" / "settings.ini") << "glimmerkit-settings 1\n"
+                                                            << kPlayerKey << "\"\\\"PicPos\\\"\" = dword:1\n";
   if (getuid() == 0) std::system(("chown -R nobody " + configHome.string()).c_str());
   const pid_t saver = Spawn(sway.AsUser({"SDL_VIDEODRIVER=wayland", "SDL_AUDIODRIVER=dummy",
                                          "XDG_CONFIG_HOME=" + configHome.string(), kRoundShow},

@@ -36,7 +36,9 @@ DisplayChangeWatch::DisplayChangeWatch(std::unique_ptr<Source> watched, std::uin
 
 DisplayChangeWatch::~DisplayChangeWatch() = default;
 
-bool DisplayChangeWatch::Watching() const { return source != nullptr; }
+bool DisplayChangeWatch::Watching() const {
+  return source != nullptr;
+}
 
 bool DisplayChangeWatch::LayoutChanged(std::uint32_t nowMilliseconds) {
   if (!source) return false;

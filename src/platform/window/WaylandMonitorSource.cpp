@@ -30,8 +30,8 @@ struct Output {
   }
 };
 
-void OnGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*, const char*,
-                int32_t transform) {
+void OnGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*,
+                const char*, int32_t transform) {
   auto* out = static_cast<Output*>(data);
   out->pending.x = x;
   out->pending.y = y;
@@ -47,7 +47,9 @@ void OnMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t heigh
   if (out->version < 2) out->Complete();
 }
 
-void OnDone(void* data, wl_output*) { static_cast<Output*>(data)->Complete(); }
+void OnDone(void* data, wl_output*) {
+  static_cast<Output*>(data)->Complete();
+}
 void OnScale(void*, wl_output*, int32_t) {}
 void OnName(void*, wl_output*, const char*) {}
 void OnDescription(void*, wl_output*, const char*) {}
@@ -76,8 +78,10 @@ class WaylandMonitorSource final : public DisplayChangeWatch::Source {
     while (wl_display_prepare_read(display) != 0) wl_display_dispatch_pending(display);
     wl_display_flush(display);
     pollfd fd{wl_display_get_fd(display), POLLIN, 0};
-    if (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN)) wl_display_read_events(display);
-    else wl_display_cancel_read(display);
+    if (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN))
+      wl_display_read_events(display);
+    else
+      wl_display_cancel_read(display);
     wl_display_dispatch_pending(display);
     return changed;
   }
@@ -95,13 +99,15 @@ class WaylandMonitorSource final : public DisplayChangeWatch::Source {
   }
 
  private:
-  static void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
+  static void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface,
+                       uint32_t version) {
     auto* self = static_cast<WaylandMonitorSource*>(data);
     if (std::string_view(interface) != wl_output_interface.name) return;
     auto out = std::make_unique<Output>();
     out->version = std::min<uint32_t>(version, 3);
     out->changed = &self->changed;
-    out->output = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, out->version));
+    out->output =
+        static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, out->version));
     wl_output_add_listener(out->output, &kOutputListener, out.get());
     self->outputs[name] = std::move(out);
     self->changed = true;
@@ -117,8 +123,10 @@ class WaylandMonitorSource final : public DisplayChangeWatch::Source {
   }
 
   static void Release(Output& out) {
-    if (out.version >= 3) wl_output_release(out.output);
-    else wl_output_destroy(out.output);
+    if (out.version >= 3)
+      wl_output_release(out.output);
+    else
+      wl_output_destroy(out.output);
   }
 
   static constexpr wl_registry_listener kRegistryListener = {OnGlobal, OnGlobalRemove};

@@ -12,7 +12,8 @@ namespace {
 class X11MonitorSource final : public DisplayChangeWatch::Source {
  public:
   explicit X11MonitorSource(Display* display) : display(display), root(DefaultRootWindow(display)) {
-    XRRSelectInput(display, root, RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+    XRRSelectInput(display, root,
+                   RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
     XFlush(display);
   }
   ~X11MonitorSource() override { XCloseDisplay(display); }

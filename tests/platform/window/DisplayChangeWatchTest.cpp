@@ -1,11 +1,11 @@
 // The monitor watch's judgement of bursts of notices: one report per settled change, none for a burst
 // that ends where it began, none for the moment with no monitor at all.
-#include "platform/window/DisplayChangeWatch.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <utility>
+
+#include "platform/window/DisplayChangeWatch.h"
 
 namespace gk {
 namespace {
@@ -53,7 +53,9 @@ TEST(DisplayChangeWatch, ReportsEachSettledChangeOnce) {
         {600, {kLeft, kRightWide}, false, false},
         {2000, {kLeft, kRightWide}, false, false}}},
       {"a burst that ends where it began is no change",
-       {{0, {kLeft}, true, false}, {100, {kLeft, kRight}, true, false}, {1000, {kLeft, kRight}, false, false}}},
+       {{0, {kLeft}, true, false},
+        {100, {kLeft, kRight}, true, false},
+        {1000, {kLeft, kRight}, false, false}}},
       {"monitors listed in another order are the same monitors",
        {{0, {kRight, kLeft}, true, false}, {1000, {kRight, kLeft}, false, false}}},
       {"no monitor at all waits for the next one",
