@@ -74,8 +74,13 @@ class WaylandMonitorSource final : public DisplayChangeWatch::Source {
 
   bool Pump() override {
     changed = false;
+    // A connection the compositor closed (or broke) says nothing more: the saver's own connection
+    // reports the compositor going away.
+    if (wl_display_get_error(display) != 0) return false;
     // Read what is waiting on the socket without blocking, then handle it.
-    while (wl_display_prepare_read(display) != 0) wl_display_dispatch_pending(display);
+    while (wl_display_prepare_read(display) != 0) {
+      if (wl_display_dispatch_pending(display) < 0) return false;
+    }
     wl_display_flush(display);
     pollfd fd{wl_display_get_fd(display), POLLIN, 0};
     if (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN))
