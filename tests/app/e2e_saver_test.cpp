@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -102,6 +103,16 @@ std::string Output(const std::string& command) {
   return text;
 }
 
+// Whether display :n belongs to a running X server. A server that was killed leaves its lock file and
+// socket behind; the next server on that number clears them, so only a lock of a living process counts.
+bool DisplayInUse(int n) {
+  std::ifstream lock("/tmp/.X" + std::to_string(n) + "-lock");
+  if (!lock) return false;
+  long pid = 0;
+  lock >> pid;
+  return pid <= 0 || kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
 class XServer {
  public:
   // Xorg with the dummy driver instead of Xvfb: its RandR outputs can be switched on as further monitors.
@@ -109,8 +120,7 @@ class XServer {
 
   XServer(int width, int height, Kind kind = Kind::Xvfb) {
     for (int n = 90 + getpid() % 50; n < 300; ++n) {
-      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-        continue;
+      if (DisplayInUse(n)) continue;
       number = n;
       break;
     }
@@ -809,6 +819,152 @@ TEST_F(E2eSaver, OnWaylandTheSaverCoversEveryOutputFullScreen) {
   }
   kill(saver, SIGTERM);
   EXPECT_EQ(EndOf(saver), std::optional<int>(0)) << ReadText(Log("wayland"));
+}
+
+// Monitors that change while the saver runs. The round show under Fit: on every monitor the disc stands
+// three quarters of the monitor's height, round and in the middle, whatever the monitor's shape.
+::testing::AssertionResult ShowsRoundDisc(const gk::image::Image& shot, Region monitor) {
+  if (shot.width < unsigned(monitor.right) || shot.height < unsigned(monitor.bottom))
+    return ::testing::AssertionFailure() << "the screen is " << shot.width << " x " << shot.height;
+  auto disc = BrightBox(shot, monitor);
+  if (!disc) return ::testing::AssertionFailure() << "no disc on the monitor at " << monitor.left;
+  const int width = disc->right - disc->left, height = disc->bottom - disc->top;
+  const int monitorHeight = monitor.bottom - monitor.top;
+  if (std::abs(height - monitorHeight * 3 / 4) > monitorHeight / 50 ||
+      std::abs(width - height) > height / 50 ||
+      std::abs((disc->left + disc->right) / 2 - (monitor.left + monitor.right) / 2) > 4 ||
+      std::abs((disc->top + disc->bottom) / 2 - (monitor.top + monitor.bottom) / 2) > 4)
+    return ::testing::AssertionFailure() << "the disc on the monitor at " << monitor.left << " is " << width
+                                         << " x " << height << " at " << disc->left << "," << disc->top;
+  return ::testing::AssertionSuccess();
+}
+
+// Screenshots a moment apart until every monitor shows its disc (at most twenty seconds: the windows
+// and devices are made again, and each show starts with its loading picture).
+template <typename Shoot>
+::testing::AssertionResult EveryMonitorShowsRoundDisc(Shoot shoot, const std::vector<Region>& monitors) {
+  ::testing::AssertionResult result = ::testing::AssertionFailure();
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  do {
+    std::this_thread::sleep_for(500ms);
+    const gk::image::Image shot = shoot();
+    result = ::testing::AssertionSuccess();
+    for (Region monitor : monitors) {
+      result = ShowsRoundDisc(shot, monitor);
+      if (!result) break;
+    }
+  } while (!result && std::chrono::steady_clock::now() < end);
+  return result;
+}
+
+TEST_F(E2eSaver, TheSaverFollowsMonitorsThatChangeDuringTheRun) {
+  if (!OnPath("Xorg") || !OnPath("xrandr") || !fs::exists("/usr/lib/xorg/modules/drivers/dummy_drv.so"))
+    GTEST_SKIP() << "Xorg with the dummy driver is not installed";
+  XServer x(0, 0, XServer::Kind::XorgDummy);
+  ASSERT_TRUE(x.Ready());
+  ASSERT_EQ(x.Run("xrandr --output DUMMY0 --mode 1024x768 --pos 0x0 >/dev/null 2>&1"), 0);
+  x.Run("xrandr --addmode DUMMY1 1024x768 >/dev/null 2>&1");
+  ASSERT_EQ(x.Run("xrandr --output DUMMY1 --mode 1024x768 --right-of DUMMY0 >/dev/null 2>&1"), 0);
+  x.Run("xrandr --newmode 1280x720_gk 74.25 1280 1390 1430 1650 720 725 730 750 >/dev/null 2>&1");
+  x.Run("xrandr --addmode DUMMY1 1280x720_gk >/dev/null 2>&1");
+  x.Run("xrandr -q >/dev/null 2>&1");
+  x.Run("xdotool mousemove 10 10");
+  WriteSettings(std::string(kPlayerKey) + "\"\\\"PicPos\\\"\" = dword:1\n");
+  const pid_t saver = Spawn({GK_SAVER_PATH, "/s"}, Env(x, {kRoundShow}), Log("display-change"));
+  // The saver's windows, by their geometry, in order.
+  auto windows = [&] {
+    return x.Read(
+        "xwininfo -root -tree | grep '\"Glimmerkit\"' | grep -oE '[0-9]+x[0-9]+\\+[0-9]+\\+[0-9]+' | sort |"
+        " tr '\\n' ' '");
+  };
+  const Region left{0, 0, 1024, 768};
+  ASSERT_TRUE(EveryMonitorShowsRoundDisc([&] { return x.Screenshot("display-change-0"); },
+                                         {left, {1024, 0, 2048, 768}}))
+      << ReadText(Log("display-change"));
+
+  struct Change {
+    const char* command;
+    const char* name;
+    const char* windows;
+    std::vector<Region> monitors;
+  };
+  const Change changes[] = {
+      // Another mode of another shape: the window follows and the picture keeps its shape.
+      {"xrandr --output DUMMY1 --mode 1280x720_gk",
+       "display-change-mode",
+       "1024x768+0+0 1280x720+1024+0 ",
+       {left, {1024, 0, 2304, 720}}},
+      // Two monitors to one: the remaining one goes on playing.
+      {"xrandr --output DUMMY1 --off", "display-change-off", "1024x768+0+0 ", {left}},
+      // And back: the monitor that comes on gets its show.
+      {"xrandr --output DUMMY1 --mode 1024x768 --right-of DUMMY0",
+       "display-change-on",
+       "1024x768+0+0 1024x768+1024+0 ",
+       {left, {1024, 0, 2048, 768}}},
+  };
+  for (const Change& change : changes) {
+    ASSERT_EQ(x.Run(std::string(change.command) + " >/dev/null 2>&1"), 0) << change.command;
+    // The windows made again on the new monitors (a monitor that stays may show its old picture until then).
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (windows() != change.windows && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(windows(), change.windows) << change.command;
+    EXPECT_TRUE(EveryMonitorShowsRoundDisc([&] { return x.Screenshot(change.name); }, change.monitors))
+        << change.command << "\n"
+        << ReadText(Log("display-change"));
+    // The change and the windows made again are no input: the run goes on.
+    ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << change.command << "\n"
+                                                    << ReadText(Log("display-change"));
+  }
+  // Input still ends it.
+  x.Run("xdotool key space");
+  EXPECT_EQ(EndOf(saver), std::optional<int>(0)) << ReadText(Log("display-change"));
+}
+
+// A command to the headless compositor through its own socket.
+bool SwayCommand(const HeadlessSway& sway, const std::string& command) {
+  std::string socket;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(sway.Runtime(), error))
+    if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0) socket = entry.path().string();
+  if (socket.empty()) return false;
+  const pid_t message =
+      Spawn(sway.AsUser({"SWAYSOCK=" + socket}, {"swaymsg", command}), {}, OutputDir() / "swaymsg.log");
+  return WaitExit(message, 10s) == std::optional<int>(0);
+}
+
+TEST_F(E2eSaver, OnWaylandTheSaverFollowsOutputsThatChangeDuringTheRun) {
+  for (const char* tool : {"sway", "swaymsg", "grim", "setpriv"})
+    if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+  HeadlessSway sway;
+  if (!sway.Ready()) GTEST_SKIP() << "headless sway did not start: " << ReadText(OutputDir() / "sway.log");
+  const fs::path configHome = sway.Runtime() / "config-home";
+  fs::create_directories(configHome / "glimmerkit");
+  std::ofstream(configHome / "glimmerkit" / "settings.ini") << "glimmerkit-settings 1\n"
+                                                            << kPlayerKey << "\"\\\"PicPos\\\"\" = dword:1\n";
+  if (getuid() == 0) std::system(("chown -R nobody " + configHome.string()).c_str());
+  const pid_t saver = Spawn(sway.AsUser({"SDL_VIDEODRIVER=wayland", "SDL_AUDIODRIVER=dummy",
+                                         "XDG_CONFIG_HOME=" + configHome.string(), kRoundShow},
+                                        {GK_SAVER_PATH, "/s"}),
+                            {}, Log("wayland-change"));
+  const Region first{0, 0, 1024, 768};
+  ASSERT_TRUE(EveryMonitorShowsRoundDisc([&] { return sway.Screenshot("wayland-change-0"); },
+                                         {first, {1024, 0, 1824, 600}}))
+      << ReadText(Log("wayland-change"));
+  // The second output takes another mode of another shape, then a third output is plugged in (the
+  // headless compositor places it to the right of the others, 1920 x 1080).
+  ASSERT_TRUE(SwayCommand(sway, "output HEADLESS-2 mode 1280x720"));
+  EXPECT_TRUE(EveryMonitorShowsRoundDisc([&] { return sway.Screenshot("wayland-change-mode"); },
+                                         {first, {1024, 0, 2304, 720}}))
+      << ReadText(Log("wayland-change"));
+  ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("wayland-change"));
+  ASSERT_TRUE(SwayCommand(sway, "create_output"));
+  EXPECT_TRUE(EveryMonitorShowsRoundDisc([&] { return sway.Screenshot("wayland-change-added"); },
+                                         {first, {1024, 0, 2304, 720}, {2304, 0, 4224, 1080}}))
+      << ReadText(Log("wayland-change"));
+  ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("wayland-change"));
+  kill(saver, SIGTERM);
+  EXPECT_EQ(EndOf(saver), std::optional<int>(0)) << ReadText(Log("wayland-change"));
 }
 
 }  // namespace

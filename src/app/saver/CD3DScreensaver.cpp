@@ -108,6 +108,12 @@ void CD3DScreensaver::Start(const CommandLine& commandLine) {
     EnterErrorMode(ErrNoDirect3D);
     return;
   }
+  if (!DescribeMonitors(displays)) return;
+  if (runMode == RunMode::Saver || runMode == RunMode::Test) CreateMusicGraph();
+  if (runMode == RunMode::Saver) displayWatch = std::make_unique<DisplayChangeWatch>(VideoDriverName());
+}
+
+bool CD3DScreensaver::DescribeMonitors(const std::vector<DisplayInfo>& displays) {
   SystemDisplays system = DescribeDisplays(displays, renderer.name);
   // Keep the windows made above with their monitors.
   if (monitors.size() > system.monitors.size()) system.monitors.resize(monitors.size());
@@ -122,10 +128,10 @@ void CD3DScreensaver::Start(const CommandLine& commandLine) {
                              options);
   if (!AnyUsableDevice(adapters)) {
     EnterErrorMode(ErrNoCompatibleDevice);
-    return;
+    return false;
   }
   LoadSettings();
-  if (runMode == RunMode::Saver || runMode == RunMode::Test) CreateMusicGraph();
+  return true;
 }
 
 HResult CD3DScreensaver::MakeSaverWindows() {
@@ -239,10 +245,46 @@ HResult CD3DScreensaver::RunSaver() {
       HandleWindowEvent(WindowEvent{WindowEvent::Kind::Input, SaverEvent{SaverEventType::SuspendRequest}});
       continue;
     }
+    if (displayWatch && displayWatch->LayoutChanged(SDL_GetTicks())) {
+      FollowDisplayChange();
+      continue;
+    }
     if (showingError) UpdateMessageBox();
     else RenderFrame();
   }
   return hr::S_OK;
+}
+
+void CD3DScreensaver::FollowDisplayChange() {
+  // SDL learns the monitors only when its video starts: everything made on the old layout goes (the
+  // scene units with their devices, then the windows), SDL's video starts again, and the run is set up on
+  // the new monitors as at start. The application clock goes on, so the shows stay in step with the time.
+  if (!screenDevices.empty()) CleanupDevices();
+  windows.DestroyAll();
+  repaintWindow.clear();
+  monitors.clear();
+  adapters.clear();
+  QuitSaverVideo();
+  std::string error;
+  videoReady = InitSaverVideo(&error);
+  if (!videoReady) {
+    std::fprintf(stderr, "glimmerkit: the display went away: %s\n", error.c_str());
+    ShutdownScene();
+    running = false;
+    return;
+  }
+  if (HResult result = MakeSaverWindows(); IsFailure(result)) {
+    EnterErrorMode(result);
+    if (monitors.empty() || !monitors.front().window) {
+      std::fprintf(stderr, "glimmerkit: no window on the changed monitors\n");
+      ShutdownScene();
+      running = false;
+      return;
+    }
+  }
+  const bool described = DescribeMonitors(EnumerateDisplays());
+  if (described && !showingError) InitializeDevices();
+  else ResetMouseMoveCount();
 }
 
 void CD3DScreensaver::LeaveIfWindowGone() {

@@ -32,6 +32,8 @@
 #include "app/saver/SaverWindows.h"
 #include "platform/gfx/Device.h"
 #include "platform/settings/SettingsStore.h"
+#include "platform/window/DisplayChangeWatch.h"
+#include "platform/window/DisplayEnumeration.h"
 #include "platform/window/SuspendWatch.h"
 
 namespace gk {
@@ -123,6 +125,12 @@ class CD3DScreensaver {
   CreateDeviceFn DeviceMaker(std::uintptr_t window, std::unique_ptr<gfx::Device>& made, gfx::PresentParameters& used,
                              ScreenRect monitor = {});
   void PaintBlack(std::uintptr_t window);
+  // Monitor records and the device list from SDL's displays (the windows already made stay with their
+  // monitors), and the stored settings. False, in error mode, when no monitor has a usable device.
+  bool DescribeMonitors(const std::vector<DisplayInfo>& displays);
+  // Saver runs: the monitors changed (one added, removed, moved or given another mode). The windows and
+  // devices are made again on the new monitors, each with a new scene unit, as at start.
+  void FollowDisplayChange();
   // Movement from now on counts, starting from where the pointer is.
   void ResetMouseMoveCount();
 
@@ -166,6 +174,7 @@ class CD3DScreensaver {
   std::vector<bool> repaintWindow;  // per monitor: the window needs its whole message painted again
   bool running = false;
   bool videoReady = false;
+  std::unique_ptr<DisplayChangeWatch> displayWatch;  // Saver runs: the monitors changing
   std::unique_ptr<SuspendWatch> suspendWatch;  // Saver and Test runs: the system going to sleep ends them
 };
 

@@ -198,6 +198,8 @@ void SaverWindows::DestroyAll() {
   foreignWindow = 0;
   if (hostDisplay) x11::CloseConnection(hostDisplay);
   hostDisplay = nullptr;
+  hadFocus = false;
+  focusLossChecks = 0;
   SDL_ShowCursor(SDL_ENABLE);
 }
 
