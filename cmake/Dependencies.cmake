@@ -16,6 +16,8 @@ pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
 pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
+# The settings dialogs.
+pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 find_package(nlohmann_json 3 REQUIRED)
 # stb_image_write writes our own PNG frames; it decodes nothing.
 find_path(STB_INCLUDE_DIR stb_image_write.h PATH_SUFFIXES stb REQUIRED)
