@@ -24,6 +24,7 @@ bool RunSoundDialog(GtkWindow* owner, SoundDialogModel& model) {
   GtkWidget* slider = gtk_scale_new_with_range(GTK_ORIENTATION_VERTICAL, 0, 100, 1);
   gtk_range_set_increments(GTK_RANGE(slider), 1, 10);
   gtk_scale_set_draw_value(GTK_SCALE(slider), FALSE);
+  gtk_scale_set_has_origin(GTK_SCALE(slider), FALSE);  // no bar from the top: the top is loud, not empty
   for (int tick = 0; tick <= 100; tick += 10) {
     gtk_scale_add_mark(GTK_SCALE(slider), tick, GTK_POS_LEFT, nullptr);
     gtk_scale_add_mark(GTK_SCALE(slider), tick, GTK_POS_RIGHT, nullptr);
