@@ -54,7 +54,8 @@ DisplayPageView DisplayDialogModel::Page(int monitor) const {
   } else {
     view.leaveBlackChecked = true;  // shown so; the stored choice stays as it is
   }
-  view.modeControlsEnabled = !view.leaveBlackChecked;
+  // The single-monitor dialog has no usage choice: its mode controls stay usable.
+  view.modeControlsEnabled = !HasTabs() || !view.leaveBlackChecked;
   if (!adapter) return view;
 
   view.modes.push_back(ModeItem{kAutomaticModeText, -1});

@@ -32,7 +32,7 @@ struct DisplayPageView {
   bool disableChecked = false;
   bool usageEnabled = false;  // the monitor-usage group and its two radio buttons
   bool leaveBlackChecked = false;
-  bool modeControlsEnabled = false;
+  bool modeControlsEnabled = false;  // always in the single-monitor dialog, which has no usage choice
   std::vector<ModeItem> modes;
   int selectedMode = -1;  // -1: the list is empty
 };

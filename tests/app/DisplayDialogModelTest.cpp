@@ -100,7 +100,7 @@ TEST_F(DisplayDialogModelTest, WhatEachMonitorCanDoDecidesTheSwitches) {
     EXPECT_EQ(page.disableChecked, c.disableEnabled && c.disable) << c.name;
     EXPECT_EQ(page.usageEnabled, c.usageEnabled) << c.name;
     EXPECT_EQ(page.leaveBlackChecked, c.leaveBlackShown) << c.name;
-    EXPECT_EQ(page.modeControlsEnabled, !c.leaveBlackShown) << c.name;
+    EXPECT_TRUE(page.modeControlsEnabled) << c.name << ": one monitor has no usage choice";
     EXPECT_EQ(page.shortTextId, c.shortText) << c.name;
     EXPECT_FALSE(one[0].leaveBlack) << c.name << ": showing the monitor black changes no setting";
   }
@@ -113,6 +113,7 @@ TEST_F(DisplayDialogModelTest, AMonitorWithoutAdapterShowsNothingToChoose) {
   EXPECT_FALSE(page.disableEnabled);
   EXPECT_FALSE(page.usageEnabled);
   EXPECT_TRUE(page.leaveBlackChecked);
+  EXPECT_FALSE(page.modeControlsEnabled);
   EXPECT_TRUE(page.modes.empty());
   EXPECT_EQ(model.HelpTextId(2), 2206);
   model.SetLeaveBlack(2, false);  // nothing to change, nothing breaks

@@ -2,6 +2,7 @@
 // monitors), child processes with their own environment, and looks at screenshots.
 #pragma once
 
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -109,8 +110,7 @@ class XServer {
 
   XServer(int width, int height, Kind kind = Kind::Xvfb) {
     for (int n = 90 + getpid() % 50; n < 300; ++n) {
-      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-        continue;
+      if (InUse(n)) continue;
       number = n;
       break;
     }
@@ -143,7 +143,24 @@ class XServer {
       std::this_thread::sleep_for(100ms);
     }
   }
-  ~XServer() { Kill(pid); }
+  // A server told to stop removes its lock and socket; one that does not is killed.
+  ~XServer() {
+    if (pid > 0) kill(pid, SIGTERM);
+    if (!WaitExit(pid, 5s)) Kill(pid);
+  }
+
+  // Whether a live server holds display n. Servers that were killed leave their socket (and sometimes
+  // their lock) behind: those numbers are free, the next server replaces the stale files.
+  static bool InUse(int n) {
+    std::ifstream lock("/tmp/.X" + std::to_string(n) + "-lock");
+    long holder = 0;
+    if (lock >> holder && holder > 0 && (kill(static_cast<pid_t>(holder), 0) == 0 || errno == EPERM)) return true;
+    if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) return false;
+    Display* d = XOpenDisplay((":" + std::to_string(n)).c_str());
+    if (!d) return false;
+    XCloseDisplay(d);
+    return true;
+  }
 
   bool Ready() const { return ready; }
   std::string DisplayEnv() const { return "DISPLAY=" + display; }

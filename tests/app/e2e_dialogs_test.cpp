@@ -215,8 +215,8 @@ TEST_F(E2eDialogs, WebsiteOpensTheSiteInTheDefaultBrowser) {
 
   pid_t settings = OpenConfiguration(
       x, "website",
-      {"XDG_DATA_HOME=" + data.string(), "XDG_DATA_DIRS=" + (home / "none").string(),
-       "XDG_CONFIG_DIRS=" + (home / "none").string(), "DBUS_SESSION_BUS_ADDRESS=disabled:"});
+      {"XDG_DATA_HOME=" + data.string(), "XDG_CONFIG_DIRS=" + (home / "none").string(),
+       "DBUS_SESSION_BUS_ADDRESS=disabled:"});
   Keys(x, "shift+Tab");  // from the list backwards round to "Website"
   Keys(x, "space");
   const auto end = std::chrono::steady_clock::now() + 10s;
