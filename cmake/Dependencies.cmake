@@ -19,6 +19,8 @@ pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 # Monitors changing during a run: XRandR's notices on X11, the outputs on Wayland.
 pkg_check_modules(XRANDR REQUIRED IMPORTED_TARGET xrandr)
 pkg_check_modules(WAYLAND_CLIENT REQUIRED IMPORTED_TARGET wayland-client)
+# The settings dialogs.
+pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 find_package(nlohmann_json 3 REQUIRED)
 # stb_image_write writes our own PNG frames; it decodes nothing.
 find_path(STB_INCLUDE_DIR stb_image_write.h PATH_SUFFIXES stb REQUIRED)

@@ -25,6 +25,7 @@ const char kUsage[] =
     "  -window-id N    play inside X11 window N (xscreensaver and other hosts)\n"
     "  -root           play inside $XSCREENSAVER_WINDOW, or the root window\n"
     "  (no arguments, $XSCREENSAVER_WINDOW set: play inside that window)\n"
+    "  (no arguments otherwise: the settings, as /c)\n"
     "\n"
     "Settings (kept in the settings file before the run, as the settings dialog keeps them):\n"
     "  --picture-position stretch|fit|fill   how the slide picture fills the screen\n"

@@ -31,7 +31,8 @@ Outcome RunWithoutDisplay(const std::string& arguments) {
 }
 
 TEST(SaverProgram, RunsThatNeedWindowsFailAtOnceWithoutADisplay) {
-  for (const char* arguments : {"/s", "/t", "/p 1234", "-window-id 0x200001", "-root"}) {
+  // The settings dialog (/c, or no arguments at all) needs a display as much as the show does.
+  for (const char* arguments : {"/s", "/t", "/p 1234", "-window-id 0x200001", "-root", "/c", ""}) {
     const Outcome outcome = RunWithoutDisplay(arguments);
     EXPECT_EQ(outcome.exitCode, 1) << arguments << ": " << outcome.output;  // 124 would be a hang
     EXPECT_NE(outcome.output.find("glimmerkit: no display"), std::string::npos) << outcome.output;
@@ -43,10 +44,6 @@ TEST(SaverProgram, ModesWithoutWindowsEndQuietly) {
     const Outcome outcome = RunWithoutDisplay(arguments);
     EXPECT_EQ(outcome.exitCode, 0) << arguments << ": " << outcome.output;
   }
-  // Settings without a usable renderer: the reason instead of the dialog.
-  const Outcome config = RunWithoutDisplay("/c");
-  EXPECT_EQ(config.exitCode, 0);
-  EXPECT_NE(config.output.find("Glimmerkit: "), std::string::npos) << config.output;
 }
 
 TEST(SaverProgram, HelpNamesTheModesAndTheShowVariable) {

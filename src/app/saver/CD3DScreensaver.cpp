@@ -84,6 +84,11 @@ void CD3DScreensaver::Start(const CommandLine& commandLine) {
   std::vector<DisplayInfo> displays;
   if (videoReady) displays = EnumerateDisplays();
 
+  // The settings dialogs need a display as much as the show does.
+  if (runMode == RunMode::Config && !videoReady) {
+    fatalError = "no display: " + videoError;
+    return;
+  }
   if (UsesWindows(runMode)) {
     if (!videoReady) {
       fatalError = "no display: " + videoError;
@@ -207,6 +212,11 @@ int CD3DScreensaver::Perform() {
         break;
       case RunMode::NoAction:
         break;
+    }
+    // A dialog that could not be shown at all.
+    if (!fatalError.empty()) {
+      std::fprintf(stderr, "glimmerkit: %s\n", fatalError.c_str());
+      exitCode = 1;
     }
   }
   if (!screenDevices.empty()) CleanupDevices();

@@ -4,12 +4,17 @@
 #include <cstdlib>
 #include <exception>
 
+#include "app/DisplayDialog.h"
 #include "app/DisplaySettings.h"
 #include "app/ErrorTexts.h"
 #include "document/DocumentError.h"
 #include "platform/audio/LiveAudioDevice.h"
 #include "platform/audio/QuietAlsa.h"
 #include "platform/resources/DocumentSource.h"
+#include "platform/shell/OpenInBrowser.h"
+#include "player/ConfigDialog.h"
+#include "player/DialogToolkit.h"
+#include "player/SoundDialog.h"
 #include "scene/SceneContext.h"
 #include "sound/ShowAudio.h"
 #include "sound/SoundLevels.h"
@@ -47,6 +52,36 @@ void CZozizScreensaver::LoadSettings() {
   // The player's own value names carry their double quotes: the dialogs store "PicPos" with them.
   std::uint32_t position = 2;
   if (key.QueryDword(kPicturePositionValue, position)) picturePosition = static_cast<std::int32_t>(position);
+}
+
+void CZozizScreensaver::SaveSettings() {
+  SettingsKey key = OpenSettingsKey();
+  StoreDisplaySettings(key, allScreensSame, monitors, adapters);
+}
+
+void CZozizScreensaver::ShowConfigDialog() {
+  std::string error;
+  if (!InitDialogToolkit(&error)) {
+    fatalError = error;
+    return;
+  }
+  const SettingsKeyOpener open = [this] { return OpenSettingsKey(); };
+  ConfigDialogModel model(open, ConfigDialogHooks{[this] { SaveSettings(); }, [this] { LoadSettings(); }});
+  ConfigDialogActions actions;
+  actions.displaySettings = [this](GtkWindow* owner) {
+    DisplayDialogModel display(monitors, adapters, allScreensSame);
+    RunDisplayDialog(owner, display);
+  };
+  actions.soundSettings = [open](GtkWindow* owner) {
+    SoundDialogModel sound(open);
+    RunSoundDialog(owner, sound);
+  };
+  actions.website = [] {
+    // A missing browser is not the saver's business: the button then does nothing.
+    std::string reason;
+    if (!OpenInBrowser(WebsiteAddress(), &reason)) std::fprintf(stderr, "glimmerkit: no browser: %s\n", reason.c_str());
+  };
+  RunConfigDialog(title, model, actions, parentWindow);
 }
 
 void CZozizScreensaver::CreateMusicGraph() {

@@ -36,6 +36,10 @@ class CZozizScreensaver : public CD3DScreensaver {
   ~CZozizScreensaver() override;
 
   void LoadSettings() override;
+  // The display settings to the file.
+  void SaveSettings();
+  // The configuration dialog with its display and sound dialogs.
+  void ShowConfigDialog() override;
   void OnScreenDeviceSelected(int index) override;
   bool AcceptDevice(const DeviceCaps& caps, std::uint32_t behaviour, DisplayFormat format) override;
   HResult CreateDeviceResources() override;

@@ -1,0 +1,26 @@
+#include "player/PlayerSettings.h"
+
+namespace gk {
+
+std::int32_t PicturePositionCache::Get(const SettingsKeyOpener& open) {
+  if (!read) {
+    read = true;
+    std::uint32_t value = kDefaultPicturePosition;
+    open().QueryDword(kPicPosValue, value);
+    cached = static_cast<std::int32_t>(value);
+  }
+  return cached;
+}
+
+bool PicturePositionCache::Set(const SettingsKeyOpener& open, std::int32_t mode) {
+  read = true;
+  cached = mode;
+  return open().SetDword(kPicPosValue, static_cast<std::uint32_t>(mode));
+}
+
+PicturePositionCache& PicturePositionCache::Process() {
+  static PicturePositionCache cache;
+  return cache;
+}
+
+}  // namespace gk

@@ -1,0 +1,47 @@
+// The player's own settings, kept beside the framework's display values under the settings key. Their
+// names carry their double quotes ("\"PicPos\""), as the saver has always stored them.
+//
+//   "PicPos"        0 Stretch, 1 Fit, 2 Fill (default)
+//   "SoundVolume"   music volume in percent, 0 ... 100 (default 100)
+//   "SoundBalance"  0 ... 100 (default 50); kept, not applied to the music
+//   "MuteSound"     0 or 1 (default 0)
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "platform/settings/SettingsStore.h"
+
+namespace gk {
+
+inline constexpr char kPicPosValue[] = "\"PicPos\"";
+inline constexpr char kSoundVolumeValue[] = "\"SoundVolume\"";
+inline constexpr char kSoundBalanceValue[] = "\"SoundBalance\"";
+inline constexpr char kMuteSoundValue[] = "\"MuteSound\"";
+
+// The items of the picture-position list, in the order of their stored numbers.
+inline constexpr std::array<std::string_view, 3> kPicturePositionNames = {"Stretch", "Fit", "Fill"};
+inline constexpr std::int32_t kDefaultPicturePosition = 2;
+
+// Opens (creating when missing) the settings key of the player.
+using SettingsKeyOpener = std::function<SettingsKey()>;
+
+// The picture position, read from the settings at most once and kept from then on.
+class PicturePositionCache {
+ public:
+  // The cached value; the first call reads "PicPos" (2 when it is missing).
+  std::int32_t Get(const SettingsKeyOpener& open);
+  // Caches mode and stores it as "PicPos". False when the value could not be written.
+  bool Set(const SettingsKeyOpener& open, std::int32_t mode);
+
+  // The one cache of the process.
+  static PicturePositionCache& Process();
+
+ private:
+  bool read = false;
+  std::int32_t cached = kDefaultPicturePosition;
+};
+
+}  // namespace gk

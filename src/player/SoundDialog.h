@@ -1,0 +1,14 @@
+// The "Sound Settings" dialog: the volume slider (loud at the top) and "Mute". Its OK writes the
+// values at once. Call InitDialogToolkit first.
+#pragma once
+
+#include "player/SoundDialogModel.h"
+
+typedef struct _GtkWindow GtkWindow;
+
+namespace gk {
+
+// Runs the dialog as a modal child of owner; true when it ended with OK.
+bool RunSoundDialog(GtkWindow* owner, SoundDialogModel& model);
+
+}  // namespace gk
