@@ -13,6 +13,7 @@ packages=(
   libturbojpeg0-dev libpng-dev man-db libxml2-utils dpkg-dev
   libglib2.0-dev libasound2-dev dbus python3-dbusmock sway grim
   python3-numpy python3-pil
+  libharfbuzz-dev libfribidi-dev fonts-wqy-microhei fonts-lohit-deva
 )
 missing=()
 for p in "${packages[@]}"; do
