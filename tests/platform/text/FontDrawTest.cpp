@@ -277,6 +277,32 @@ TEST_F(FontDraw, ArabicLettersDrawJoined) {
     EXPECT_LT(a.right - a.left, b.right - b.left);
 }
 
+TEST_F(FontDraw, RightToLeftLinesFollowTheAlignment) {
+    const std::u16string text = u"سنة 2026 سعيدة";
+    if (const std::string why = Missing(*font, text); !why.empty()) GTEST_SKIP() << why;
+    const Rect box{20, 20, 300, 180};
+    Rect measured = box;
+    font->DrawText(text, &measured, DT_CALCRECT, 0xFFFFFFFF);
+    const int width = measured.right - measured.left;
+    ASSERT_GT(width, 60);
+    ASSERT_LT(width, box.right - box.left);
+    struct Case {
+        uint32_t format;
+        int left;  // where the measured line starts
+    };
+    for (const Case& c : {Case{DT_LEFT, box.left}, Case{DT_CENTER, box.left + (280 - width) / 2},
+                          Case{DT_RIGHT, box.right - width}}) {
+        SCOPED_TRACE(c.format);
+        const Pixels pixels = Draw(text, box, c.format, 0xFFFFFFFF);
+        if (c.format == DT_RIGHT) Save(pixels, "text-arabic-right");
+        const Ink ink = FindInk(pixels);
+        ASSERT_TRUE(ink.Any());
+        // The ink fills the measured line, give or take the glyphs' side bearings.
+        EXPECT_NEAR(ink.left, c.left, 3);
+        EXPECT_NEAR(ink.right, c.left + width, 3);
+    }
+}
+
 TEST_F(FontDraw, CjkDrawsItsGlyphsNotBoxes) {
     if (const std::string why = Missing(*font, u"漢字"); !why.empty()) GTEST_SKIP() << why;
     const Rect box{20, 20, 300, 180};

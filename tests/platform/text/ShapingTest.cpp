@@ -189,5 +189,42 @@ TEST(Shaping, WordBreakAndAlignmentUseShapedWidths) {
     EXPECT_EQ(measured.right - measured.left, widest);
 }
 
+TEST(Shaping, OddTextsLayOutWithEveryGlyphOnItsLine) {
+    auto font = FontRasterizer::Create({24, 400, false, u"Arial"});
+    ASSERT_TRUE(font);
+    std::u16string embeddings;
+    for (int i = 0; i < 130; ++i) embeddings += u"\u202B\u202A";  // deeper than bidi levels go
+    embeddings += u"abc عدد";
+    std::u16string mixed;
+    const std::u16string pieces = u"aب1 क्ष漢\u0301\t\u200D";
+    for (int i = 0; i < 10000; ++i) mixed += pieces[size_t(i) % pieces.size()];
+    const std::pair<const char*, std::u16string> cases[] = {
+        {"marks with nothing to sit on", u"\u0301\u0301 \u093F"},
+        {"an override turns Latin round", u"\u202Eabc\u202C def"},
+        {"embeddings past the deepest level", embeddings},
+        {"joiners, noncharacters, a lone surrogate", u"a\u200Db\uFFFF\uFFFE\xD800x"},
+        {"tabs around Arabic", u"\t\tا\t1"},
+        {"ten thousand mixed characters", mixed},
+    };
+    for (const auto& [what, text] : cases) {
+        SCOPED_TRACE(what);
+        for (uint32_t format : {uint32_t(0), uint32_t(DT_WORDBREAK | DT_EXPANDTABS | DT_RIGHT), uint32_t(DT_SINGLELINE)}) {
+            const TextBlock block = LayoutText(text, gfx::Rect{0, 0, 300, 100}, format, *font);
+            ASSERT_FALSE(block.lines.empty());
+            for (const TextLine& line : block.lines) {
+                ASSERT_LE(line.glyphBegin, line.glyphEnd);
+                ASSERT_LE(line.glyphEnd, block.glyphs.size());
+                for (size_t g = line.glyphBegin; g < line.glyphEnd; ++g) {
+                    const PlacedGlyph& glyph = block.glyphs[g];
+                    ASSERT_GE(glyph.index, line.begin);
+                    ASSERT_LT(glyph.index, line.end);
+                    EXPECT_GE(glyph.x, line.x - font->LineHeight());
+                    EXPECT_LE(glyph.x, line.x + line.width + font->LineHeight());
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace gk
