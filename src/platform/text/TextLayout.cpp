@@ -36,6 +36,14 @@ struct Measurer {
     }
 };
 
+// A run of shaped glyphs: [from, to) of the paragraph's glyphs, the code points it covers, and whether
+// its clusters fall (a right-to-left run, glyphs in visual order) or rise.
+struct RunSpan {
+    size_t from, to;
+    uint32_t firstCluster, lastCluster;
+    bool falling;
+};
+
 // Reorders the runs of a line for display: from the highest level down to the lowest odd one, every
 // stretch of runs at that level or above turns round. A run's own glyphs are already in visual order.
 void ReorderRuns(std::vector<std::pair<size_t, size_t>>& runs, const std::vector<uint8_t>& levels) {
@@ -140,6 +148,23 @@ TextBlock LayoutText(std::u16string_view source, const gfx::Rect& rect, uint32_t
         runBase += runs;
     }
     paragraphGlyphs.push_back(shaped.size());
+    // The runs of each paragraph, with the code points they cover.
+    std::vector<RunSpan> paragraphRuns;
+    std::vector<size_t> paragraphRunStart;
+    for (size_t p = 0; p < paragraphs.size(); ++p) {
+        paragraphRunStart.push_back(paragraphRuns.size());
+        for (size_t g = paragraphGlyphs[p]; g < paragraphGlyphs[p + 1]; ++g) {
+            const ShapedGlyph& glyph = shaped[g];
+            if (g == paragraphGlyphs[p] || shaped[g - 1].run != glyph.run) {
+                paragraphRuns.push_back({g, g, glyph.cluster, glyph.cluster, bool(glyph.level & 1)});
+            }
+            RunSpan& run = paragraphRuns.back();
+            run.to = g + 1;
+            run.firstCluster = std::min(run.firstCluster, glyph.cluster);
+            run.lastCluster = std::max(run.lastCluster, glyph.cluster);
+        }
+    }
+    paragraphRunStart.push_back(paragraphRuns.size());
     const Measurer m{text, glyphAdvance, format, 8 * std::max(1, measure.Advance(U'x')),
                      std::max(0, measure.Advance(U' '))};
 
@@ -212,15 +237,25 @@ TextBlock LayoutText(std::u16string_view source, const gfx::Rect& rect, uint32_t
         const size_t p = lineParagraph[i];
         std::vector<std::pair<size_t, size_t>> runs;
         std::vector<uint8_t> levels;
-        for (size_t g = paragraphGlyphs[p]; g < paragraphGlyphs[p + 1]; ++g) {
-            const ShapedGlyph& glyph = shaped[g];
-            if (glyph.cluster < line.begin || glyph.cluster >= line.end) continue;
-            if (!runs.empty() && shaped[runs.back().second - 1].run == glyph.run && runs.back().second == g) {
-                ++runs.back().second;
+        // Runs hold successive stretches of code points, and within a run the clusters rise (left to
+        // right) or fall (right to left), so the line's part of each is found by bisection.
+        auto firstRun = std::partition_point(paragraphRuns.begin() + std::ptrdiff_t(paragraphRunStart[p]),
+                                             paragraphRuns.begin() + std::ptrdiff_t(paragraphRunStart[p + 1]),
+                                             [&](const RunSpan& r) { return r.lastCluster < line.begin; });
+        for (auto r = firstRun; r != paragraphRuns.begin() + std::ptrdiff_t(paragraphRunStart[p + 1]); ++r) {
+            if (r->firstCluster >= line.end) break;
+            const auto from = shaped.cbegin() + std::ptrdiff_t(r->from), to = shaped.cbegin() + std::ptrdiff_t(r->to);
+            std::vector<ShapedGlyph>::const_iterator a, b;
+            if (r->falling) {
+                a = std::partition_point(from, to, [&](const ShapedGlyph& g) { return g.cluster >= line.end; });
+                b = std::partition_point(a, to, [&](const ShapedGlyph& g) { return g.cluster >= line.begin; });
             } else {
-                runs.push_back({g, g + 1});
-                levels.push_back(glyph.level);
+                a = std::partition_point(from, to, [&](const ShapedGlyph& g) { return g.cluster < line.begin; });
+                b = std::partition_point(a, to, [&](const ShapedGlyph& g) { return g.cluster < line.end; });
             }
+            if (a == b) continue;
+            runs.push_back({size_t(a - shaped.cbegin()), size_t(b - shaped.cbegin())});
+            levels.push_back(a->level);
         }
         ReorderRuns(runs, levels);
         line.glyphBegin = block.glyphs.size();
