@@ -15,6 +15,9 @@
 #include "particles/QX_StaticTextConstructor.h"
 #include "platform/gfx/Device.h"
 #include "platform/image/Image.h"
+#include "platform/text/FontRasterizer.h"
+#include "platform/text/TextFormat.h"
+#include "platform/text/TextLayout.h"
 #include "scene/DeviceResources.h"
 #include "scene/QX_2D_Light.h"
 #include "scene/SceneContext.h"
@@ -76,6 +79,39 @@ void BM_PictureFrame(benchmark::State& state) {
   RunFrames(state, nothing);
 }
 BENCHMARK(BM_PictureFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Laying out the scrolling text's 20 centred lines of 48-pixel bold Arial, as its one rasterisation does
+// before it draws: shaping, line breaking and placing the glyphs. Latin text, the same with each
+// character measured on its own (no shaping), and a line of Arabic, Devanagari, Chinese and Greek.
+class UnshapedMeasure : public TextMeasure {
+public:
+  explicit UnshapedMeasure(const FontRasterizer& font) : font(font) {}
+  int Advance(char32_t c) const override { return font.Advance(c); }
+  int LineHeight() const override { return font.LineHeight(); }
+
+private:
+  const FontRasterizer& font;
+};
+
+void BM_TextLayout(benchmark::State& state, const char16_t* line, bool shaped) {
+  auto font = FontRasterizer::Create({48, 700, false, u"Arial"});
+  if (!font) return state.SkipWithError("no font");
+  const UnshapedMeasure unshaped(*font);
+  const TextMeasure& measure = shaped ? static_cast<const TextMeasure&>(*font) : unshaped;
+  std::u16string text;
+  for (int i = 0; i < 20; ++i) text += std::u16string(line) + u"\n";
+  LayoutText(text, gfx::Rect{0, 0, 1920, 1080}, DT_CENTER, measure);  // fallback faces looked up once
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(LayoutText(text, gfx::Rect{0, 0, 1920, 1080}, DT_CENTER, measure));
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK_CAPTURE(BM_TextLayout, latin, u"The quick brown fox jumps over the lazy dog, line by line.", true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TextLayout, latin_unshaped, u"The quick brown fox jumps over the lazy dog, line by line.", false)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TextLayout, scripts, u"مرحبا بالعالم · नमस्ते दुनिया · 你好，世界 · Γειά σου κόσμε", true)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -14,6 +14,7 @@ packages=(
   libglib2.0-dev libasound2-dev dbus python3-dbusmock sway grim
   python3-numpy python3-pil
   libxrandr-dev libwayland-dev
+  libharfbuzz-dev libfribidi-dev fonts-wqy-microhei fonts-lohit-deva
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -176,12 +176,24 @@ TEST(TextRender, TextLandsInsideItsBoxWhereItsAlignmentsSay) {
     ASSERT_GT(lit.count, 50) << "the text shows";
     EXPECT_GE(lit.left, 20); EXPECT_LE(lit.right, 180); EXPECT_GE(lit.top, 25); EXPECT_LE(lit.bottom, 125);
     const int middleX = (lit.left + lit.right) / 2, middleY = (lit.top + lit.bottom) / 2;
-    if (c.h == 0) EXPECT_LT(lit.left, 26);
-    if (c.h == 1) EXPECT_NEAR(middleX, 100, 3);
-    if (c.h == 2) EXPECT_GT(lit.right, 174);
-    if (c.v == 0) EXPECT_LT(lit.top, 33);
-    if (c.v == 1) EXPECT_NEAR(middleY, 75, 4);
-    if (c.v == 2) EXPECT_GT(lit.bottom, 114);
+    if (c.h == 0) {
+      EXPECT_LT(lit.left, 26);
+    }
+    if (c.h == 1) {
+      EXPECT_NEAR(middleX, 100, 3);
+    }
+    if (c.h == 2) {
+      EXPECT_GT(lit.right, 174);
+    }
+    if (c.v == 0) {
+      EXPECT_LT(lit.top, 33);
+    }
+    if (c.v == 1) {
+      EXPECT_NEAR(middleY, 75, 4);
+    }
+    if (c.v == 2) {
+      EXPECT_GT(lit.bottom, 114);
+    }
   }
 }
 
@@ -201,7 +213,9 @@ TEST(TextRender, TextIsRasterisedOnceAndTintedByItsColour) {
   ASSERT_GT(lit.count, 100);
   const uint8_t* p = &frame.rgba[(size_t(lit.top + 4) * kWidth + lit.left) * 4];
   for (int x = lit.left; x <= lit.right; ++x, p += 4)
-    if (std::max({p[0], p[1], p[2]}) > 60) EXPECT_LT(int(p[1]) + p[2], 40) << "red text only";
+    if (std::max({p[0], p[1], p[2]}) > 60) {
+      EXPECT_LT(int(p[1]) + p[2], 40) << "red text only";
+    }
   owner.text.value = u"Changed";
   rig.Frame(0.4f);
   EXPECT_EQ(owner.RasterCount(), 2u) << "a new text is drawn again";
@@ -255,7 +269,9 @@ TEST(TextRender, OddTextsDrawSensiblyOrNothing) {
       rig.objects.clear();
       rig.Add(*text);
       const gfx::Pixels frame = rig.Frame(0.5f);
-      if (!scrolling && c.shows >= 0) EXPECT_EQ(Lit(frame).count > 0, c.shows == 1);
+      if (!scrolling && c.shows >= 0) {
+        EXPECT_EQ(Lit(frame).count > 0, c.shows == 1);
+      }
     }
   }
 }
@@ -298,7 +314,9 @@ TEST(TextRender, ScrollingTextMovesAtItsSpeedAndComesBack) {
   for (int i = 1; i <= 12; ++i) {
     const int left = Lit(side.Frame(0.1f * i)).left;
     if (i == 10) a = left;
-    if (i == 12) EXPECT_NEAR(a - left, 3 * 160 / 10 * 0.2, 1.5);
+    if (i == 12) {
+      EXPECT_NEAR(a - left, 3 * 160 / 10 * 0.2, 1.5);
+    }
   }
 }
 

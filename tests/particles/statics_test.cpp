@@ -103,7 +103,9 @@ TEST(PlacedSprites, DischargeSpriteNeverShowsTheSameFrameTwice) {
       seen.insert(next);
       frame = next;
     }
-    if (c.jumps) EXPECT_EQ(seen.size(), c.frames);
+    if (c.jumps) {
+      EXPECT_EQ(seen.size(), c.frames);
+    }
   }
 }
 

@@ -82,9 +82,12 @@ void MessagePainter::Paint(MessageCanvas& canvas, const ScreenRect& area, const 
   const TextBlock block = LayoutText(text, textRect, DT_WORDBREAK | DT_CENTER, *font);
   const int ascent = font->Ascent();
   for (const TextLine& line : block.lines) {
-    for (std::size_t i = line.begin; i < line.end && i < block.text.size(); ++i) {
-      const GlyphBitmap glyph = font->Render(block.text[i]);
-      const int gx = block.x[i] + glyph.left, gy = line.y + ascent - glyph.top;
+    for (std::size_t i = line.glyphBegin; i < line.glyphEnd && i < block.glyphs.size(); ++i) {
+      const PlacedGlyph& placed = block.glyphs[i];
+      const char32_t c = block.text[placed.index];
+      if (c == U'\n' || c == U'\r' || c == U'\t') continue;
+      const GlyphBitmap glyph = font->RenderGlyph(placed.face, placed.glyph);
+      const int gx = placed.x + glyph.left, gy = line.y + ascent + placed.dy - glyph.top;
       for (int y = 0; y < glyph.height; ++y) {
         const int py = gy + y;
         if (py < std::max(box.top, 0) || py >= std::min(box.bottom, canvas.height)) continue;

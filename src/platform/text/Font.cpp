@@ -19,7 +19,8 @@ struct TextVertex {  // D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1
 };
 constexpr uint32_t kTextFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
-bool Drawable(char32_t c) { return c != U'\n' && c != U'\r' && c != U'\t' && c != U' '; }
+// Line ends and tabs only move the pen (a face may have no glyph for them but its missing-glyph box).
+bool Drawable(char32_t c) { return c != U'\n' && c != U'\r' && c != U'\t'; }
 
 // The states DrawText changes, saved and put back.
 class SavedStates {
@@ -124,10 +125,11 @@ bool Font::Place(const GlyphBitmap& bitmap, Glyph& glyph) {
     return true;
 }
 
-const Font::Glyph* Font::CachedGlyph(char32_t c) {
-    auto found = glyphs.find(c);
+const Font::Glyph* Font::CachedGlyph(int face, uint32_t index) {
+    const uint64_t key = (uint64_t(uint32_t(face)) << 32) | index;
+    auto found = glyphs.find(key);
     if (found != glyphs.end()) return &found->second;
-    const GlyphBitmap bitmap = raster->Render(c);
+    const GlyphBitmap bitmap = raster->RenderGlyph(face, index);
     Glyph glyph;
     glyph.width = bitmap.width;
     glyph.height = bitmap.height;
@@ -136,7 +138,7 @@ const Font::Glyph* Font::CachedGlyph(char32_t c) {
     if (bitmap.width > 0 && bitmap.height > 0 && !Place(bitmap, glyph)) {
         glyph.page = -1;  // nothing to draw for it
     }
-    return &glyphs.emplace(c, glyph).first->second;
+    return &glyphs.emplace(key, glyph).first->second;
 }
 
 int Font::DrawText(std::u16string_view text, gfx::Rect* rect, uint32_t format, uint32_t color) {
@@ -155,11 +157,12 @@ int Font::DrawText(std::u16string_view text, gfx::Rect* rect, uint32_t format, u
     std::vector<std::vector<TextVertex>> quads;
     for (const TextLine& line : block.lines) {
         const int baseline = line.y + raster->Ascent();
-        for (size_t i = line.begin; i < line.end; ++i) {
-            if (!Drawable(block.text[i])) continue;
-            const Glyph* glyph = CachedGlyph(block.text[i]);
+        for (size_t i = line.glyphBegin; i < line.glyphEnd; ++i) {
+            const PlacedGlyph& placed = block.glyphs[i];
+            if (!Drawable(block.text[placed.index])) continue;
+            const Glyph* glyph = CachedGlyph(placed.face, placed.glyph);
             if (!glyph || glyph->page < 0) continue;
-            float x0 = float(block.x[i] + glyph->left), y0 = float(baseline - glyph->top);
+            float x0 = float(placed.x + glyph->left), y0 = float(baseline + placed.dy - glyph->top);
             float x1 = x0 + glyph->width, y1 = y0 + glyph->height;
             const float pageSize = float(pages[glyph->page].size);
             float u0 = glyph->atlasX / pageSize, v0 = glyph->atlasY / pageSize;

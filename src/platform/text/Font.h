@@ -60,12 +60,12 @@ private:
     };
 
     Font() = default;
-    const Glyph* CachedGlyph(char32_t c);
+    const Glyph* CachedGlyph(int face, uint32_t glyph);
     bool Place(const GlyphBitmap& bitmap, Glyph& glyph);
 
     gfx::Device* device = nullptr;
     std::unique_ptr<FontRasterizer> raster;
-    std::unordered_map<char32_t, Glyph> glyphs;
+    std::unordered_map<uint64_t, Glyph> glyphs;  // by face and glyph index
     std::vector<Page> pages;
     gfx::VertexBufferPtr vertices;
     bool lost = false;

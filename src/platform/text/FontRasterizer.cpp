@@ -5,10 +5,15 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include <fontconfig/fontconfig.h>
+#include <fribidi.h>
+#include <hb-ft.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -113,32 +118,82 @@ bool MatchFont(const FontDesc& desc, FontMatch& match, std::string& error) {
 
 struct FontRasterizer::Impl {
     FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    FT_F26Dot6 charSize = 0;  // the em size the faces are set to
-    std::string family;       // asked of fontconfig for fallbacks
-    // Faces that supply the characters the face lacks, found through fontconfig and opened once.
-    std::unordered_map<std::string, FT_Face> fallbackFaces;
-    std::unordered_map<char32_t, FT_Face> faceFor;
+    // Face 0 is the font's own; the others supply the characters it lacks, found through fontconfig
+    // and opened once.
+    std::vector<FT_Face> faces;
+    std::vector<bool> bold, slant;    // per face: made bold or slanted synthetically
+    std::vector<hb_font_t*> shapers;  // per face, made when the face first shapes a run
+    FT_F26Dot6 charSize = 0;          // the em size the faces are set to
+    std::string family;               // asked of fontconfig for fallbacks
+    int fcWeight = 0, fcSlant = 0;    // likewise
+    bool wantBold = false, wantItalic = false;
+    std::unordered_map<std::string, int> fallbackFiles;  // "file#index" -> face, -1 when unusable
+    std::unordered_map<char32_t, int> faceFor;
+    hb_buffer_t* buffer = nullptr;
     ~Impl() {
-        for (auto& entry : fallbackFaces)
-            if (entry.second) FT_Done_Face(entry.second);
-        if (face) FT_Done_Face(face);
+        if (buffer) hb_buffer_destroy(buffer);
+        for (hb_font_t* shaper : shapers)
+            if (shaper) hb_font_destroy(shaper);
+        for (FT_Face face : faces) FT_Done_Face(face);
         if (library) FT_Done_FreeType(library);
+    }
+
+    bool Has(int face, char32_t c) const { return FT_Get_Char_Index(faces[size_t(face)], c) != 0; }
+
+    hb_font_t* Shaper(int face) {
+        if (shapers.size() < faces.size()) shapers.resize(faces.size(), nullptr);
+        hb_font_t*& shaper = shapers[size_t(face)];
+        if (!shaper) {
+            shaper = hb_ft_font_create_referenced(faces[size_t(face)]);
+            // Advances as the glyphs are drawn: hinted.
+            hb_ft_font_set_load_flags(shaper, FT_LOAD_DEFAULT);
+        }
+        return shaper;
+    }
+
+    // A face is made bold or slanted when asked for a style it does not have itself (fontconfig reports
+    // the weight asked for when it offers a face without it, so the face's own tables decide).
+    void AddFace(FT_Face face) {
+        bool isBold = face->style_flags & FT_STYLE_FLAG_BOLD;
+        if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF) {
+            isBold = isBold || os2->usWeightClass >= 600;
+        }
+        faces.push_back(face);
+        bold.push_back(wantBold && !isBold);
+        slant.push_back(wantItalic && !(face->style_flags & FT_STYLE_FLAG_ITALIC));
+    }
+
+    // Opens a fallback face once; -1 when it cannot be used.
+    int OpenFallback(const std::string& path, int index) {
+        auto [it, added] = fallbackFiles.emplace(path + "#" + std::to_string(index), -1);
+        if (!added) return it->second;
+        FT_Face opened = nullptr;
+        if (FT_New_Face(library, path.c_str(), index, &opened) != 0) return -1;
+        FT_Select_Charmap(opened, FT_ENCODING_UNICODE);
+        if (!FT_IS_SCALABLE(opened) || FT_Set_Char_Size(opened, 0, charSize, 72, 72) != 0) {
+            FT_Done_Face(opened);
+            return -1;
+        }
+        AddFace(opened);
+        it->second = int(faces.size() - 1);
+        return it->second;
     }
 
     // The face that draws c: the font's own when it has the character, else the face fontconfig finds
     // for it (the font's own when none has it, which then draws its missing-glyph shape).
-    FT_Face FaceFor(char32_t c) {
-        if (FT_Get_Char_Index(face, c) != 0) return face;
+    int FaceFor(char32_t c) {
+        if (Has(0, c)) return 0;
         // Line breaks, tabs and other control characters are never looked for elsewhere.
-        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return face;
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return 0;
         if (auto found = faceFor.find(c); found != faceFor.end()) return found->second;
-        FT_Face chosen = face;
+        int chosen = 0;
         FcPattern* pattern = FcPatternCreate();
         FcCharSet* chars = FcCharSetCreate();
         FcCharSetAddChar(chars, c);
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
         FcPatternAddCharSet(pattern, FC_CHARSET, chars);
+        FcPatternAddInteger(pattern, FC_WEIGHT, fcWeight);
+        FcPatternAddInteger(pattern, FC_SLANT, fcSlant);
         FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
         FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
@@ -148,18 +203,8 @@ struct FontRasterizer::Impl {
             int index = 0;
             FcPatternGetInteger(match, FC_INDEX, 0, &index);
             if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
-                const std::string path = reinterpret_cast<const char*>(file);
-                auto [it, added] = fallbackFaces.emplace(path + "#" + std::to_string(index), nullptr);
-                if (added && FT_New_Face(library, path.c_str(), index, &it->second) == 0) {
-                    FT_Select_Charmap(it->second, FT_ENCODING_UNICODE);
-                    if (!FT_IS_SCALABLE(it->second) || FT_Set_Char_Size(it->second, 0, charSize, 72, 72) != 0) {
-                        FT_Done_Face(it->second);
-                        it->second = nullptr;
-                    }
-                } else if (added) {
-                    it->second = nullptr;
-                }
-                if (it->second && FT_Get_Char_Index(it->second, c) != 0) chosen = it->second;
+                const int face = OpenFallback(reinterpret_cast<const char*>(file), index);
+                if (face > 0 && Has(face, c)) chosen = face;
             }
             FcPatternDestroy(match);
         }
@@ -181,10 +226,16 @@ std::unique_ptr<FontRasterizer> FontRasterizer::Create(const FontDesc& desc, std
     std::string reason;
     if (!MatchFont(desc, font->match, reason)) return fail(reason);
     if (FT_Init_FreeType(&font->impl->library) != 0) return fail("FreeType could not start");
-    if (FT_New_Face(font->impl->library, font->match.file.c_str(), font->match.index, &font->impl->face) != 0) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(font->impl->library, font->match.file.c_str(), font->match.index, &face) != 0) {
         return fail("cannot open font file " + font->match.file);
     }
-    FT_Face face = font->impl->face;
+    Impl& impl = *font->impl;
+    impl.wantBold = desc.weight >= 600;
+    impl.wantItalic = desc.italic;
+    impl.fcWeight = FcWeightFor(desc.weight);
+    impl.fcSlant = desc.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN;
+    impl.AddFace(face);
     if (!FT_IS_SCALABLE(face)) return fail("font " + font->match.file + " is not scalable");
     FT_Select_Charmap(face, FT_ENCODING_UNICODE);
 
@@ -213,38 +264,178 @@ std::unique_ptr<FontRasterizer> FontRasterizer::Create(const FontDesc& desc, std
         font->ascent = int(std::lround(ascentUnits * scale));
         font->descent = int(std::lround((cellUnits - ascentUnits) * scale));
     }
-    font->emboldened = desc.weight >= 600 && font->match.fcWeight < FC_WEIGHT_DEMIBOLD;
-    font->slanted = desc.italic && font->match.fcSlant == FC_SLANT_ROMAN;
+    font->emboldened = impl.bold[0];
+    font->slanted = impl.slant[0];
     return font;
 }
 
 FontRasterizer::~FontRasterizer() = default;
 
-bool FontRasterizer::HasGlyph(char32_t c) const { return FT_Get_Char_Index(impl->face, c) != 0; }
+bool FontRasterizer::HasGlyph(char32_t c) const { return impl->Has(0, c); }
 
-bool FontRasterizer::CanDraw(char32_t c) const { return FT_Get_Char_Index(impl->FaceFor(c), c) != 0; }
+bool FontRasterizer::CanDraw(char32_t c) const { return impl->Has(impl->FaceFor(c), c); }
+
+int FontRasterizer::FaceCount() const { return int(impl->faces.size()); }
+
+std::string FontRasterizer::FaceFamily(int face) const {
+    if (face < 0 || face >= FaceCount()) return {};
+    const char* name = impl->faces[size_t(face)]->family_name;
+    return name ? name : "";
+}
+
+int FontRasterizer::BoldExtra(int face) const {
+    if (!impl->bold[size_t(face)]) return 0;
+    return std::max(1, int(std::lround(impl->faces[size_t(face)]->size->metrics.x_ppem / 24.0)));
+}
 
 int FontRasterizer::Advance(char32_t c) const {
-    FT_Face face = impl->FaceFor(c);
+    const int index = impl->FaceFor(c);
+    FT_Face face = impl->faces[size_t(index)];
     if (FT_Load_Char(face, c, FT_LOAD_DEFAULT) != 0) return 0;
-    int advance = int((face->glyph->advance.x + 32) >> 6);
-    if (emboldened) advance += std::max(1, int(std::lround(face->size->metrics.x_ppem / 24.0)));
-    return advance;
+    return int((face->glyph->advance.x + 32) >> 6) + BoldExtra(index);
+}
+
+namespace {
+
+bool IsMark(hb_unicode_funcs_t* unicode, char32_t c) {
+    switch (hb_unicode_general_category(unicode, c)) {
+        case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
+        case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
+        case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
+            return true;
+        default:
+            // Joiners and variation selectors belong to the character before them.
+            return c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF);
+    }
+}
+
+bool IsNeutralScript(hb_script_t script) {
+    return script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN;
+}
+
+// Latin, Greek and Cyrillic keep the plain spacing of classic text drawing, which stored layouts were
+// made with: no kerning, no optional ligatures. Other scripts get every feature their shaping needs.
+bool PlainSpacing(hb_script_t script) {
+    return IsNeutralScript(script) || script == HB_SCRIPT_LATIN || script == HB_SCRIPT_GREEK ||
+           script == HB_SCRIPT_CYRILLIC;
+}
+
+}  // namespace
+
+std::vector<ShapedGlyph> FontRasterizer::Shape(std::u32string_view text) const {
+    static_assert(sizeof(FriBidiChar) == sizeof(char32_t) && sizeof(uint32_t) == sizeof(char32_t));
+    std::vector<ShapedGlyph> out;
+    const size_t n = text.size();
+    if (n == 0 || n > size_t(std::numeric_limits<int>::max())) return out;
+    const auto* chars = reinterpret_cast<const uint32_t*>(text.data());
+
+    // Bidi levels; the paragraph's direction is that of its first strong character (left to right
+    // when it has none).
+    std::vector<FriBidiCharType> types(n);
+    std::vector<FriBidiBracketType> brackets(n);
+    std::vector<FriBidiLevel> levels(n, 0);
+    fribidi_get_bidi_types(reinterpret_cast<const FriBidiChar*>(chars), FriBidiStrIndex(n), types.data());
+    fribidi_get_bracket_types(reinterpret_cast<const FriBidiChar*>(chars), FriBidiStrIndex(n), types.data(),
+                              brackets.data());
+    FriBidiParType direction = FRIBIDI_PAR_ON;
+    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), FriBidiStrIndex(n), &direction,
+                                            levels.data()) == 0) {
+        std::fill(levels.begin(), levels.end(), FriBidiLevel(0));
+    }
+
+    // Scripts: spaces, digits, punctuation and marks take the script of the text before them (at the
+    // start, of the first text after them).
+    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    std::vector<hb_script_t> scripts(n);
+    hb_script_t last = HB_SCRIPT_INVALID;
+    for (size_t i = 0; i < n; ++i) {
+        scripts[i] = hb_unicode_script(unicode, text[i]);
+        if (!IsNeutralScript(scripts[i])) {
+            if (last == HB_SCRIPT_INVALID) std::fill(scripts.begin(), scripts.begin() + ptrdiff_t(i), scripts[i]);
+            last = scripts[i];
+        } else if (last != HB_SCRIPT_INVALID) {
+            scripts[i] = last;
+        }
+    }
+
+    // Faces: a mark, or a character the font lacks, stays with the face of the character before it when
+    // that face has it, so a cluster is never split between faces.
+    std::vector<int> faces(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const char32_t c = text[i];
+        if (i > 0 && (IsMark(unicode, c) || !impl->Has(0, c)) && impl->Has(faces[i - 1], c)) {
+            faces[i] = faces[i - 1];
+        } else {
+            faces[i] = impl->FaceFor(c);
+        }
+    }
+
+    if (!impl->buffer) impl->buffer = hb_buffer_create();
+    hb_buffer_t* buffer = impl->buffer;
+    static const hb_feature_t kPlain[] = {
+        {HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+    };
+    uint32_t run = 0;
+    for (size_t begin = 0; begin < n; ++run) {
+        size_t end = begin + 1;
+        while (end < n && levels[end] == levels[begin] && scripts[end] == scripts[begin] && faces[end] == faces[begin]) {
+            ++end;
+        }
+        const int face = faces[begin];
+        const bool rtl = levels[begin] & 1;
+        hb_buffer_clear_contents(buffer);
+        hb_buffer_add_utf32(buffer, chars, int(n), unsigned(begin), int(end - begin));
+        hb_buffer_set_direction(buffer, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+        hb_buffer_set_script(buffer, scripts[begin]);
+        hb_buffer_set_language(buffer, hb_language_get_default());
+        hb_buffer_set_flags(buffer, hb_buffer_flags_t((begin == 0 ? HB_BUFFER_FLAG_BOT : 0) |
+                                                      (end == n ? HB_BUFFER_FLAG_EOT : 0)));
+        const bool plain = PlainSpacing(scripts[begin]);
+        hb_shape(impl->Shaper(face), buffer, plain ? kPlain : nullptr, plain ? unsigned(std::size(kPlain)) : 0);
+        unsigned count = 0;
+        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+        const int bold = BoldExtra(face);
+        for (unsigned k = 0; k < count; ++k) {
+            ShapedGlyph glyph;
+            glyph.glyph = info[k].codepoint;
+            glyph.face = face;
+            glyph.cluster = info[k].cluster;
+            glyph.advance = int(std::lround(pos[k].x_advance / 64.0));
+            if (glyph.advance > 0) glyph.advance += bold;
+            glyph.offsetX = int(std::lround(pos[k].x_offset / 64.0));
+            glyph.offsetY = int(std::lround(pos[k].y_offset / 64.0));
+            glyph.level = uint8_t(levels[begin]);
+            glyph.run = run;
+            out.push_back(glyph);
+        }
+        begin = end;
+    }
+    return out;
 }
 
 GlyphBitmap FontRasterizer::Render(char32_t c) const {
+    const int face = impl->FaceFor(c);
+    return RenderGlyph(face, FT_Get_Char_Index(impl->faces[size_t(face)], c));
+}
+
+GlyphBitmap FontRasterizer::RenderGlyph(int index, uint32_t glyphIndex) const {
     GlyphBitmap glyph;
-    FT_Face face = impl->FaceFor(c);
-    if (FT_Load_Char(face, c, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return glyph;
+    if (index < 0) return Render(char32_t(glyphIndex));
+    if (index >= FaceCount()) return glyph;
+    FT_Face face = impl->faces[size_t(index)];
+    if (FT_Load_Glyph(face, glyphIndex, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return glyph;
     FT_GlyphSlot slot = face->glyph;
     glyph.advance = int((slot->advance.x + 32) >> 6);
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-        if (emboldened) {
-            const int extra = std::max(1, int(std::lround(face->size->metrics.x_ppem / 24.0)));
+        if (impl->bold[size_t(index)]) {
+            const int extra = BoldExtra(index);
             FT_Outline_Embolden(&slot->outline, extra * 64);
             glyph.advance += extra;
         }
-        if (slanted) {
+        if (impl->slant[size_t(index)]) {
             const FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};  // about 12 degrees
             FT_Outline_Transform(&slot->outline, &shear);
         }

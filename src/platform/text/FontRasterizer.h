@@ -53,11 +53,16 @@ public:
 
     int Advance(char32_t c) const override;
     int LineHeight() const override { return ascent + descent; }
+    // Shapes a paragraph: split into runs by bidi level, script and the face that has the characters
+    // (the font's own, or a fallback face fontconfig finds), each run shaped by HarfBuzz in its
+    // direction. Glyph advances and offsets are whole pixels, hinted as the glyphs are drawn.
+    std::vector<ShapedGlyph> Shape(std::u32string_view paragraph) const override;
 
     int Ascent() const { return ascent; }
     int Descent() const { return descent; }
     const FontDesc& Desc() const { return desc; }
     const FontMatch& Match() const { return match; }
+    // Of the font's own face; each fallback face is made bold or slanted the same way when it lacks the style.
     bool SyntheticBold() const { return emboldened; }
     bool SyntheticItalic() const { return slanted; }
     // Whether the face itself has the character.
@@ -69,9 +74,17 @@ public:
     // choice, opened once and sized alike); only when no installed font has it does it come out as the
     // face's missing-glyph shape.
     GlyphBitmap Render(char32_t c) const;
+    // A glyph as Shape gives it: its index in face `face` (face -1: `glyph` is a code point, drawn
+    // as Render draws it).
+    GlyphBitmap RenderGlyph(int face, uint32_t glyph) const;
+
+    // Faces opened so far: 0 is the font's own, the others fallbacks.
+    int FaceCount() const;
+    std::string FaceFamily(int face) const;
 
 private:
     FontRasterizer() = default;
+    int BoldExtra(int face) const;  // pixels a synthetic bold adds to a glyph of the face
     struct Impl;
     std::unique_ptr<Impl> impl;
     FontDesc desc;

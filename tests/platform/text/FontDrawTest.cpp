@@ -243,5 +243,129 @@ TEST(FontCreate, UnknownFaceFallsBack) {
     EXPECT_EQ(font->DrawText(u"abc", &rect, DT_CALCRECT, 0xFFFFFFFF), 24);
 }
 
+// Why a test of these characters must skip: a character no installed font has.
+std::string Missing(const Font& font, std::u16string_view text) {
+    for (char32_t c : DecodeUtf16(text)) {
+        if (c > U' ' && !font.Rasterizer().CanDraw(c)) return "no installed font has U+" + std::to_string(uint32_t(c));
+    }
+    return {};
+}
+
+// Columns between the ink's left and right edges that hold no ink.
+int EmptyColumns(const Pixels& pixels, const Ink& ink) {
+    int empty = 0;
+    for (int x = ink.left; x < ink.right; ++x) {
+        bool any = false;
+        for (int y = ink.top; y < ink.bottom && !any; ++y) any = (pixels.At(uint32_t(x), uint32_t(y)) & 0xFF) > 48;
+        empty += !any;
+    }
+    return empty;
+}
+
+TEST_F(FontDraw, ArabicLettersDrawJoined) {
+    if (const std::string why = Missing(*font, u"بيت"); !why.empty()) GTEST_SKIP() << why;
+    const Rect box{20, 20, 300, 180};
+    const Pixels joined = Draw(u"بيت", box, DT_CENTER | DT_VCENTER, 0xFFFFFFFF);
+    // The same letters kept apart by zero-width non-joiners: their isolated forms.
+    const Pixels apart = Draw(u"ب\u200Cي\u200Cت", box, DT_CENTER | DT_VCENTER, 0xFFFFFFFF);
+    Save(joined, "text-arabic-joined");
+    Save(apart, "text-arabic-apart");
+    const Ink a = FindInk(joined), b = FindInk(apart);
+    ASSERT_TRUE(a.Any() && b.Any());
+    EXPECT_EQ(EmptyColumns(joined, a), 0) << "one stroke runs through the word";
+    EXPECT_GT(EmptyColumns(apart, b), 0);
+    EXPECT_LT(a.right - a.left, b.right - b.left);
+}
+
+TEST_F(FontDraw, RightToLeftLinesFollowTheAlignment) {
+    const std::u16string text = u"سنة 2026 سعيدة";
+    if (const std::string why = Missing(*font, text); !why.empty()) GTEST_SKIP() << why;
+    const Rect box{20, 20, 300, 180};
+    Rect measured = box;
+    font->DrawText(text, &measured, DT_CALCRECT, 0xFFFFFFFF);
+    const int width = measured.right - measured.left;
+    ASSERT_GT(width, 60);
+    ASSERT_LT(width, box.right - box.left);
+    struct Case {
+        uint32_t format;
+        int left;  // where the measured line starts
+    };
+    for (const Case& c : {Case{DT_LEFT, box.left}, Case{DT_CENTER, box.left + (280 - width) / 2},
+                          Case{DT_RIGHT, box.right - width}}) {
+        SCOPED_TRACE(c.format);
+        const Pixels pixels = Draw(text, box, c.format, 0xFFFFFFFF);
+        if (c.format == DT_RIGHT) Save(pixels, "text-arabic-right");
+        const Ink ink = FindInk(pixels);
+        ASSERT_TRUE(ink.Any());
+        // The ink fills the measured line, give or take the glyphs' side bearings.
+        EXPECT_NEAR(ink.left, c.left, 3);
+        EXPECT_NEAR(ink.right, c.left + width, 3);
+    }
+}
+
+TEST_F(FontDraw, CjkDrawsItsGlyphsNotBoxes) {
+    if (const std::string why = Missing(*font, u"漢字"); !why.empty()) GTEST_SKIP() << why;
+    const Rect box{20, 20, 300, 180};
+    const Pixels cjk = Draw(u"漢字", box, 0, 0xFFFFFFFF);
+    // Unassigned code points: no font has them, so they come out as missing-glyph boxes.
+    const Pixels boxes = Draw(u"\u0378\u0378", box, 0, 0xFFFFFFFF);
+    Save(cjk, "text-cjk");
+    const Ink ink = FindInk(cjk);
+    ASSERT_TRUE(ink.Any());
+    EXPECT_GT(ink.right - ink.left, font->LineHeight());  // two full-width characters
+    int differ = 0;
+    for (uint32_t y = 0; y < cjk.height; ++y) {
+        for (uint32_t x = 0; x < cjk.width; ++x) differ += (cjk.At(x, y) & 0xFF) / 128 != (boxes.At(x, y) & 0xFF) / 128;
+    }
+    EXPECT_GT(differ, ink.count / 2);
+    // Nor is either glyph the missing-glyph shape of the face that draws it.
+    const FontRasterizer& raster = font->Rasterizer();
+    for (const ShapedGlyph& g : raster.Shape(U"漢字")) {
+        EXPECT_NE(g.glyph, 0u);
+        EXPECT_NE(raster.RenderGlyph(g.face, g.glyph).coverage, raster.RenderGlyph(g.face, 0).coverage);
+    }
+}
+
+TEST(FontScripts, LinesInFourScriptsDrawInsideTheirRectangle) {
+    const std::u16string text = u"Γειά σου κόσμε\nمرحبا بالعالم 2026\nनमस्ते दुनिया\n你好，世界";
+    PresentParameters params;
+    params.backBufferWidth = 480;
+    params.backBufferHeight = 240;
+    std::string error;
+    auto device = Device::CreateHeadless(params, &error);
+    if (!device) GTEST_SKIP() << "no headless device: " << error;
+    auto font = Font::Create(*device, {40, 700, false, u"Arial"}, &error);
+    ASSERT_TRUE(font) << error;
+    if (const std::string why = Missing(*font, text); !why.empty()) GTEST_SKIP() << why;
+    const Rect box{20, 20, 460, 220};
+    Rect rect = box;
+    device->BeginScene();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203040, 1.0f, 0);
+    const int height = font->DrawText(text, &rect, DT_CENTER | DT_VCENTER, 0xFFFFFFFF);
+    device->EndScene();
+    device->Present();
+    const Pixels pixels = device->ReadBackBuffer();
+    std::filesystem::create_directories(GK_TEST_OUTPUT);
+    image::WritePng(std::string(GK_TEST_OUTPUT) + "/text-scripts.png", {pixels.width, pixels.height, pixels.rgba});
+    EXPECT_EQ(height, (box.bottom - box.top + 4 * 40) / 2);
+    const Ink ink = FindInk(pixels, 96);
+    ASSERT_TRUE(ink.Any());
+    EXPECT_GE(ink.left, box.left);
+    EXPECT_LE(ink.right, box.right);
+    // Each line inked, centred across the box.
+    const int top = box.top + (box.bottom - box.top - 4 * 40) / 2;
+    for (int line = 0; line < 4; ++line) {
+        SCOPED_TRACE(line);
+        int left = 1 << 30, right = -1;
+        for (int y = top + line * 40 + 4; y < top + line * 40 + 36; ++y) {
+            for (int x = 0; x < int(pixels.width); ++x) {
+                if ((pixels.At(uint32_t(x), uint32_t(y)) & 0xFF) > 160) left = std::min(left, x), right = std::max(right, x + 1);
+            }
+        }
+        ASSERT_LT(left, right);
+        EXPECT_NEAR((left + right) / 2.0, (box.left + box.right) / 2.0, 6.0);
+    }
+}
+
 }  // namespace
 }  // namespace gk
