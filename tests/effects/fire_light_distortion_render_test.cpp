@@ -286,7 +286,9 @@ TEST(LightRenderTest, LightsBrightenPulseAndBlend) {
       blueGain /= lit.rgba.size() / 4;
       EXPECT_GT(blueGain, 10.0);
       // Sum, screen and dodge only ever brighten: the picture under the light stays (red barely moves).
-      if (blend != 0) EXPECT_LT(redChange / (lit.rgba.size() / 4), 12.0);
+      if (blend != 0) {
+        EXPECT_LT(redChange / (lit.rgba.size() / 4), 12.0);
+      }
     }
   }
 }

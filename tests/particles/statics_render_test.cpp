@@ -28,6 +28,7 @@
 #include "scene/SceneContext.h"
 #include "scene/SceneLayout.h"
 #include "scene/ViewState.h"
+#include "support/SlideRenderRig.h"
 
 namespace gk {
 namespace {
@@ -36,17 +37,7 @@ constexpr uint32_t kWidth = 200, kHeight = 150;
 const ResourceKey kPicture{u"C:\\pictures\\black.png", 1};
 const ResourceKey kWhite{u"C:\\sprites\\white.png", 2};
 
-std::vector<uint8_t> Png(uint32_t w, uint32_t h, uint32_t argb) {
-  image::Image img;
-  img.width = w;
-  img.height = h;
-  img.rgba.resize(size_t{w} * h * 4);
-  for (size_t i = 0; i < size_t{w} * h; ++i) {
-    uint8_t* p = &img.rgba[i * 4];
-    p[0] = (argb >> 16) & 0xFF, p[1] = (argb >> 8) & 0xFF, p[2] = argb & 0xFF, p[3] = argb >> 24;
-  }
-  return image::EncodePng(img);
-}
+using test::Png;
 
 // The lit pixels of a frame (any channel above `level`) and their bounding box.
 struct Lit {
@@ -65,82 +56,19 @@ struct Lit {
   int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
 };
 
-void Save(const gfx::Pixels& pixels, const std::string& name) {
-  std::filesystem::create_directories(GK_TEST_OUTPUT);
-  image::WritePng(std::string(GK_TEST_OUTPUT) + "/" + name + ".png", image::Image{pixels.width, pixels.height, pixels.rgba});
-}
+void Save(const gfx::Pixels& pixels, const std::string& name) { test::SaveFrame(pixels, name); }
 
-class Rig {
+class Rig : public test::SlideRenderRig {
  public:
-  Rig() : oldW(PictureWidth()), oldH(PictureHeight()) {
-    gfx::PresentParameters params;
-    params.backBufferWidth = kWidth;
-    params.backBufferHeight = kHeight;
-    device = gfx::Device::CreateHeadless(params, &error);
-    if (!device) return;
-    manager = std::make_unique<QX_DocResManager>();
-    for (auto [key, colour] : {std::pair{kPicture, 0xFF000000u}, std::pair{kWhite, 0xFFFFFFFFu}}) {
-      ResourceRecord record;
-      record.path = key.name;
-      record.data = Png(key == kPicture ? kWidth : 8, key == kPicture ? kHeight : 8, colour);
-      manager->ImageRecords().push_back({key, {record}});
-    }
-    manager->AfterRead(3);
+  Rig() : SlideRenderRig(kWidth, kHeight) {
+    if (!Ok()) return;
+    FileImage(kPicture, Png(kWidth, kHeight, 0xFF000000u));
+    FileImage(kWhite, Png(8, 8, 0xFFFFFFFFu));
     gfx::EffectLibrary::Register(kGlowEffectKey, effects::glow::GlowEffectDescription());
     gfx::EffectLibrary::Register(kTextEffectKey, effects::text::TextEffectDescription());
     gfx::EffectLibrary::Register(kExplosionEffectKey, effects::explosion::ExplosionEffectDescription());
-    Select();
-    DeviceResources::Attach(*manager, *device);
-    scene.Picture = kPicture;
-    scene.Prepare();
-    scene.SetTargetSize(kWidth, kHeight);
-    scene.SetPicturePosition(kPictureStretch);
-    scene.ResumeDeviceObjects();
+    Open(kPicture);
   }
-  ~Rig() {
-    objects.clear();
-    SetCurrentPictureSize(oldW, oldH);
-    SetCurrentDevice(nullptr);
-    SetCurrentViewState(nullptr);
-    QX_DocResManager::SetCurrent(nullptr);
-  }
-  bool Ok() const { return device != nullptr; }
-  void Select() {
-    SetCurrentDevice(device.get());
-    SetCurrentViewState(&viewState);
-    QX_DocResManager::SetCurrent(manager.get());
-  }
-  QX_ABObj& Add(QX_ABObj_Constructor& constructor) {
-    Select();
-    objects.push_back(std::shared_ptr<QX_ABObj>(constructor.CreateRenderObject()));
-    objects.back()->Restart();
-    return *objects.back();
-  }
-  gfx::Pixels Frame(float t) {
-    Select();
-    for (auto& object : objects) {
-      object->Owner().Timeline().evalTime = t;  // timelines of intervals are evaluated at the frame's time
-      object->AdvanceWithTimeline(t);
-    }
-    int n = 0;
-    for (auto& object : objects) n += object->NeedsSceneTexture() ? 1 : 0;
-    if (gfx::Succeeded(device->BeginScene())) {
-      if (n > 0) scene.BeginSceneCapture();
-      scene.DrawBackground(0);
-      scene.RenderObjects(objects, n);
-      device->EndScene();
-    }
-    device->Present();
-    return device->ReadBackBuffer();
-  }
-
-  std::string error;
-  std::unique_ptr<gfx::Device> device;
-  std::unique_ptr<QX_DocResManager> manager;
-  ViewState viewState;
-  QX_2D_Light scene;
-  std::vector<std::shared_ptr<QX_ABObj>> objects;
-  uint32_t oldW, oldH;
 };
 
 #define REQUIRE_RIG(rig) \
@@ -230,13 +158,7 @@ TEST(TextRender, TextIsDrawnAgainAfterADeviceReset) {
   const gfx::Pixels before = rig.Frame(0.5f);
   ASSERT_GT(Lit(before).count, 100);
 
-  rig.Select();
-  rig.scene.SuspendDeviceObjects();
-  rig.device->SimulateDeviceLoss(1);
-  EXPECT_EQ(rig.device->TestCooperativeLevel(), gfx::D3DERR_DEVICELOST);
-  ASSERT_EQ(rig.device->TestCooperativeLevel(), gfx::D3DERR_DEVICENOTRESET);
-  ASSERT_EQ(rig.device->Reset(rig.device->GetPresentParameters()), gfx::D3D_OK) << "the text let go of its target";
-  rig.scene.ResumeDeviceObjects();
+  ASSERT_EQ(rig.LoseAndResetDevice(), "") << "the text let go of its target";
 
   const gfx::Pixels after = rig.Frame(0.5f);
   Save(after, "text_after_reset");
