@@ -10,6 +10,7 @@
 #include "platform/audio/LiveAudioDevice.h"
 #include "platform/audio/QuietAlsa.h"
 #include "platform/resources/DocumentSource.h"
+#include "player/FramePacer.h"
 #include "scene/SceneContext.h"
 #include "sound/ShowAudio.h"
 #include "sound/SoundLevels.h"
@@ -47,6 +48,8 @@ void CZozizScreensaver::LoadSettings() {
   // The player's own value names carry their double quotes: the dialogs store "PicPos" with them.
   std::uint32_t position = 2;
   if (key.QueryDword(kPicturePositionValue, position)) picturePosition = static_cast<std::int32_t>(position);
+  std::uint32_t rate = 0;
+  if (key.QueryDword(kFrameRateValue, rate)) framesPerSecond = PacedRate(rate);
 }
 
 void CZozizScreensaver::CreateMusicGraph() {
