@@ -935,12 +935,9 @@ HResult Device::CreatePendingTexture(uint32_t width, uint32_t height, std::share
   result->pool = D3DPOOL_MANAGED;
   result->contentsZero = false;
   result->pending = std::move(texels);
+  // The name only: the storage comes with the texels, before the texture is first used (a driver may
+  // clear new storage, which for a large picture costs as much as filling it).
   glGenTextures(1, &result->glName);
-  core->BindTexture(0, result->glName);
-  // Storage only: the texels come before the texture is first used.
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  if (glGetError() == GL_OUT_OF_MEMORY) return D3DERR_OUTOFVIDEOMEMORY;
   *texture = std::move(result);
   return D3D_OK;
 }

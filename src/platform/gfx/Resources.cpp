@@ -48,13 +48,10 @@ bool Texture::FinishPending(bool wait) {
   if (!core) return true;
   ScopedContext scope(core->context.get());
   core->BindTexture(0, glName);
-  if (format == D3DFMT_V8U8) {
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(width), GLsizei(height), GL_RG, GL_BYTE, texels.data());
-  } else {
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(width), GLsizei(height), GL_BGRA, GL_UNSIGNED_BYTE,
-                    texels.data());
-  }
-  if (levelCount > 1) glGenerateMipmap(GL_TEXTURE_2D);
+  // A pending texture has a name but no storage yet: it is made here, with its texels.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+               texels.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   contentsZero = false;
   return true;
 }
