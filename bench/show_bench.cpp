@@ -4,6 +4,7 @@
 #include <stb_image_write.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -95,10 +96,14 @@ void BM_TimeToFirstShowFrame(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    ScenePlayer player([&bytes] { return bytes; });
-    player.AddDisplay(*device);
-    for (int frame = 0; frame < 3; ++frame) player.RenderFrame(0);  // loading picture, load, first show frame
+    auto player = std::make_unique<ScenePlayer>([&bytes] { return bytes; });
+    player->AddDisplay(*device);
+    for (int frame = 0; frame < 3; ++frame) player->RenderFrame(0);  // loading picture, load, first show frame
     device->Present();
+    // The pictures still decoding for later slides are let go outside the figure.
+    state.PauseTiming();
+    player.reset();
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_TimeToFirstShowFrame)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,8 +1,12 @@
 // glimmerkit-tool play: a show in a window (or full screen) until it is closed or Escape is pressed.
 #include <SDL.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <exception>
 #include <optional>
 #include <string>
@@ -15,6 +19,7 @@
 #include "platform/resources/DocumentSource.h"
 #include "platform/resources/ResourceLookup.h"
 #include "platform/settings/SettingsStore.h"
+#include "player/FramePacer.h"
 #include "player/SceneUnit.h"
 #include "scene/SceneDocument.h"
 #include "sound/ShowAudio.h"
@@ -24,10 +29,12 @@ namespace gk::tool {
 namespace {
 
 const char kPlayUsage[] =
-    "usage: glimmerkit-tool play FILE|--demo [--fullscreen]\n"
+    "usage: glimmerkit-tool play FILE|--demo [--fullscreen] [--fps N]\n"
     "\n"
     "Plays a show in a 1280x720 window, or full screen, until the window is closed or Escape is\n"
-    "pressed. FILE is a show document, a packed saver executable or a Windows .scr.\n";
+    "pressed. FILE is a show document, a packed saver executable or a Windows .scr.\n"
+    "--fps N paces the frames at N per second (1 to 240), on the display's refresh where it has one;\n"
+    "without it (or with 0) every frame follows a short fixed pause.\n";
 
 int Fail(const std::string& what) {
   std::fprintf(stderr, "glimmerkit-tool play: %s\n", what.c_str());
@@ -39,13 +46,25 @@ int Fail(const std::string& what) {
 int Play(int argc, char** argv) {
   std::string file;
   bool demo = false, fullscreen = false;
+  uint32_t framesPerSecond = 0;
   for (int i = 0; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
       std::fputs(kPlayUsage, stdout);
       return 0;
     }
-    if (a == "--demo") demo = true;
+    if (a == "--fps") {
+      const char* value = i + 1 < argc ? argv[++i] : "";
+      char* end = nullptr;
+      errno = 0;
+      const unsigned long n = std::strtoul(value, &end, 10);
+      if (!*value || *end || errno || value[0] == '-' || value[0] == '+' || n > FramePacer::kMaxFramesPerSecond) {
+        std::fputs("glimmerkit-tool play: --fps needs a number of frames per second from 1 to 240 (0: unpaced)\n",
+                   stderr);
+        return 2;
+      }
+      framesPerSecond = static_cast<uint32_t>(n);
+    } else if (a == "--demo") demo = true;
     else if (a == "--fullscreen") fullscreen = true;
     else if (!a.empty() && a[0] != '-' && file.empty()) file = a;
     else {
@@ -104,6 +123,7 @@ int Play(int argc, char** argv) {
       ScenePlayer player([&show] { return show; });
       SceneUnit& unit = player.AddDisplay(*device);
       const uint64_t startTicks = SDL_GetTicks64();
+      FramePacer pacer(framesPerSecond);
       for (bool running = true; running;) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
@@ -112,13 +132,18 @@ int Play(int argc, char** argv) {
         }
         audio.PumpMediaEvents();
         if (!running) break;
+        if (pacer.Paced()) {
+          const double wait = pacer.WaitBefore(static_cast<double>(SDL_GetPerformanceCounter()) /
+                                               static_cast<double>(SDL_GetPerformanceFrequency()));
+          if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        }
         player.RenderFrame(static_cast<float>(SDL_GetTicks64() - startTicks) / 1000.0f);
         device->Present();
         if (unit.Failed()) {
           result = Fail((file.empty() ? std::string("demo") : file) + ": " + unit.Error());
           break;
         }
-        SDL_Delay(10);
+        if (!pacer.Paced()) SDL_Delay(10);
       }
     }
   }

@@ -15,7 +15,7 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"play", gk::tool::Play, "play FILE|--demo [--fullscreen]      show a show in a window until closed"},
+    {"play", gk::tool::Play, "play FILE|--demo [--fps N] [...]     show a show in a window until closed"},
     {"render", gk::tool::Render, "render FILE|--demo --out PATH [...]  render frames headless to PNG or video"},
     {"compile", gk::tool::Compile, "compile SCENE.json -o SHOW           write a show document from JSON"},
     {"dump", gk::tool::Dump, "dump SHOW [-o SCENE.json]            write a show document as JSON"},

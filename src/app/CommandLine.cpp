@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "player/FramePacer.h"
+
 namespace gk {
 
 namespace {
@@ -127,6 +129,12 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments, 
       result.overrides.volume = static_cast<std::int32_t>(number);
     } else if (word == "--mute" || word == "--no-mute") {
       result.overrides.mute = word == "--mute";
+    } else if (word == "--fps") {
+      auto v = value();
+      auto [number, length] = v ? ReadNumber(*v) : std::pair<std::uint64_t, std::size_t>{0, 0};
+      if (!v || length == 0 || length != v->size() || v->starts_with("0x") || number > FramePacer::kMaxFramesPerSecond)
+        return fail("--fps needs a number of frames per second from 1 to 240, or 0 for the classic loop");
+      result.overrides.framesPerSecond = static_cast<std::uint32_t>(number);
     } else if (word.starts_with("--") && word != "--window-id" && word != "--root") {
       return fail("unknown option " + std::string(word));
     } else {

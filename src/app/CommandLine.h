@@ -68,7 +68,8 @@ struct SettingOverrides {
   std::optional<std::int32_t> picturePosition;  // 0 stretch, 1 fit, 2 fill
   std::optional<std::int32_t> volume;           // percent
   std::optional<bool> mute;
-  bool Any() const { return picturePosition || volume || mute; }
+  std::optional<std::uint32_t> framesPerSecond;  // 0: the classic loop
+  bool Any() const { return picturePosition || volume || mute || framesPerSecond; }
   bool operator==(const SettingOverrides&) const = default;
 };
 

@@ -31,6 +31,8 @@ const char kUsage[] =
     "  --picture-position stretch|fit|fill   how the slide picture fills the screen\n"
     "  --volume N                            volume in percent (0 to 100)\n"
     "  --mute, --no-mute                     silence the show, or not\n"
+    "  --fps N                               a smooth show paced at N frames per second (1 to 240, on\n"
+    "                                        the display's refresh where it has one); 0: the classic loop\n"
     "\n"
     "'-' works as well as '/'. WINDOW is decimal or 0x hexadecimal.\n"
     "\n"
@@ -53,6 +55,7 @@ bool StoreOverrides(const gk::SettingOverrides& overrides) {
   if (overrides.volume)
     ok = key.SetDword("\"SoundVolume\"", static_cast<std::uint32_t>(*overrides.volume)) && ok;
   if (overrides.mute) ok = key.SetDword("\"MuteSound\"", *overrides.mute ? 1u : 0u) && ok;
+  if (overrides.framesPerSecond) ok = key.SetDword(gk::kFrameRateValue, *overrides.framesPerSecond) && ok;
   return batch.Commit() && ok;
 }
 

@@ -50,6 +50,7 @@ SceneUnit::Step SceneUnit::RenderScene(float seconds) {
     return Step::Load;
   }
   if (loaded) {
+    if (auto* side = DeviceResources::Of(resources.get())) side->UploadReadyTextures();
     slideshow->Advance(seconds);
     if (Succeeded(device.BeginScene())) slideshow->Render(0);
     device.EndScene();
@@ -116,7 +117,8 @@ void SceneUnit::LoadDocument() {
     slideshow = doc.slideshow;
     resources = doc.resources;
     Select();
-    DeviceResources::Attach(*resources, device);
+    // Pictures decode on a thread of their own: the first frame waits only for those it draws.
+    DeviceResources::Attach(*resources, device, true);
     slideshow->PrepareSlides();
     slideshow->SetPicturePosition(picturePosition);
     // The play list starts with the first show loaded; sound objects play at the configured level.

@@ -92,8 +92,9 @@ void Sweep(std::vector<std::weak_ptr<T>>& list) {
 
 }  // namespace
 
-DeviceResources::DeviceResources(QX_DocResManager& manager, gfx::Device& device)
+DeviceResources::DeviceResources(QX_DocResManager& manager, gfx::Device& device, bool backgroundDecode)
     : manager_(manager), device_(device) {
+  if (backgroundDecode) decodeQueue_ = std::make_unique<gfx::TextureDecodeQueue>(1);
   // Where a key is stored twice, the later entry counts.
   std::map<ResourceKey, const QX_DocResManager::RecordList*> images;
   for (const auto& entry : manager.ImageRecords()) images[entry.key] = &entry.records;
@@ -111,8 +112,10 @@ DeviceResources::DeviceResources(QX_DocResManager& manager, gfx::Device& device)
   }
 }
 
-DeviceResources& DeviceResources::Attach(QX_DocResManager& manager, gfx::Device& device) {
-  auto side = std::make_unique<DeviceResources>(manager, device);
+DeviceResources::~DeviceResources() = default;
+
+DeviceResources& DeviceResources::Attach(QX_DocResManager& manager, gfx::Device& device, bool backgroundDecode) {
+  auto side = std::make_unique<DeviceResources>(manager, device, backgroundDecode);
   DeviceResources& ref = *side;
   manager.SetDeviceSide(std::move(side));
   return ref;
@@ -129,12 +132,27 @@ TextureInfo DeviceResources::FromBytes(std::span<const uint8_t> bytes) {
   if (bytes.empty()) return info;
   gfx::ImageInfo image;
   ++decodeCount_;
-  if (gfx::Failed(gfx::CreateTextureFromFileInMemory(device_, bytes, 1, &info.texture, &image)) || !info.texture)
+  if (decodeQueue_) {
+    if (gfx::Failed(gfx::CreateTextureFromFileInMemoryLater(device_, bytes, *decodeQueue_, &info.texture, &image)) ||
+        !info.texture)
+      return TextureInfo{};
+    pendingTextures_.push_back(info.texture);
+  } else if (gfx::Failed(gfx::CreateTextureFromFileInMemory(device_, bytes, 1, &info.texture, &image)) ||
+             !info.texture) {
     return TextureInfo{};
+  }
   info.width = image.width;
   info.height = image.height;
   info.aspect = image.width ? static_cast<float>(image.height) / static_cast<float>(image.width) : 1.0f;
   return info;
+}
+
+bool DeviceResources::UploadReadyTextures() {
+  std::erase_if(pendingTextures_, [](const std::weak_ptr<gfx::Texture>& weak) {
+    const gfx::TexturePtr texture = weak.lock();
+    return !texture || texture->FinishPending(false);
+  });
+  return pendingTextures_.empty();
 }
 
 TextureInfo DeviceResources::CreateTexture(const ResourceRecord& record) {

@@ -14,6 +14,7 @@
 #include "document/QX_DocResManager.h"
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/Resources.h"
+#include "platform/gfx/TextureLoader.h"
 #include "platform/text/Font.h"
 
 namespace gk {
@@ -64,10 +65,14 @@ class DeviceResources : public QX_DocResDeviceSide {
  public:
   // Builds a texture set for every image key of the manager, on `device`. The device must outlive
   // this object's use (the textures themselves may outlive it).
-  DeviceResources(QX_DocResManager& manager, gfx::Device& device);
+  // backgroundDecode: pictures are decoded on a thread of their own, and each texture is filled when its
+  // pixels are ready (UploadReadyTextures), or when it is first drawn with, whichever comes first: a show
+  // starts with the pictures its first frame draws, not with all of them.
+  DeviceResources(QX_DocResManager& manager, gfx::Device& device, bool backgroundDecode = false);
+  ~DeviceResources() override;
 
   // Builds the device side of `manager` on `device` and attaches it.
-  static DeviceResources& Attach(QX_DocResManager& manager, gfx::Device& device);
+  static DeviceResources& Attach(QX_DocResManager& manager, gfx::Device& device, bool backgroundDecode = false);
   // The device side of a manager, or null.
   static DeviceResources* Of(QX_DocResManager* manager);
   // That of the current resource manager, or null.
@@ -112,6 +117,10 @@ class DeviceResources : public QX_DocResDeviceSide {
     return it != textureSets_.end() && !it->second.textures.empty();
   }
 
+  // Fills the textures whose pictures have been decoded since, without waiting for the others; true
+  // when none is left to fill. Called once a frame, on the device's thread.
+  bool UploadReadyTextures();
+
   gfx::Device& Device() { return device_; }
   QX_DocResManager& Manager() { return manager_; }
   // How many images were decoded so far (each image once per manager).
@@ -138,6 +147,9 @@ class DeviceResources : public QX_DocResDeviceSide {
   std::vector<std::weak_ptr<Font>> fonts_;
   std::vector<std::weak_ptr<RenderTargetPair>> renderTargets_;
   bool suspended_ = false;
+
+  std::unique_ptr<gfx::TextureDecodeQueue> decodeQueue_;
+  std::vector<std::weak_ptr<gfx::Texture>> pendingTextures_;
 
   std::map<std::string, std::shared_ptr<void>> attachments_;  // destroyed first
 };

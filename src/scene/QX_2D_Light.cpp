@@ -1,6 +1,7 @@
 #include "scene/QX_2D_Light.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -131,6 +132,13 @@ void QX_2D_Light::ResumeDeviceObjects() {
   for (auto& t : captureTargets.textures) t.reset();
   captureTargets.current.reset();
   captureTargets.width = captureTargets.height = 0;
+  captureTargetsMade = false;
+}
+
+void QX_2D_Light::MakeCaptureTargets() {
+  Device* device = CurrentDevice();
+  if (!device || captureTargetsMade) return;
+  captureTargetsMade = true;
   int32_t w = 0, h = 0;
   BackBufferSize(*device, w, h);
   if (w > 0 && h > 0) {
@@ -160,6 +168,7 @@ void QX_2D_Light::SuspendDeviceObjects() {
   captureTargets.savedDepthStencil.reset();
   SceneTexture.reset();
   capturing = false;
+  captureTargetsMade = false;
 }
 
 void QX_2D_Light::LayoutTarget(int32_t mode, bool locked) {
@@ -236,8 +245,9 @@ void QX_2D_Light::DrawBackground(int flag) {
     if (flag == 0) device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     return;
   }
-  // Opaque magenta shows only where nothing at all is drawn.
-  if (flag == 0) device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFF00FFF, 1.0f, 0);
+  // Opaque magenta shows only where nothing at all is drawn (the picture is drawn without blending:
+  // where it covers the whole target, nothing of the clear would stay).
+  if (flag == 0 && !PictureCoversTarget()) device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFF00FFF, 1.0f, 0);
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
   device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
   device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
@@ -269,9 +279,60 @@ void QX_2D_Light::DrawBorders(int flag) {
   }
 }
 
+bool QX_2D_Light::PictureCoversTarget() const {
+  Device* device = CurrentDevice();
+  if (!device || !backgroundQuad || PictureInfo.width == 0 || PictureInfo.height == 0) return false;
+  SurfacePtr target;
+  SurfaceDesc desc;
+  if (Failed(device->GetRenderTarget(0, &target)) || !target || Failed(target->GetDesc(&desc))) return false;
+  if (desc.width == 0 || desc.height == 0) return false;
+  // The picture's corners on the target, in pixels (y down), in the order they go round the quad.
+  const Matrix wvp = CurrentViewState().WorldViewProjection();
+  const float w = static_cast<float>(PictureInfo.width), h = static_cast<float>(PictureInfo.height);
+  const float W = static_cast<float>(desc.width), H = static_cast<float>(desc.height);
+  const float picture[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+  float corner[4][2];
+  for (int i = 0; i < 4; ++i) {
+    const float x = picture[i][0], y = picture[i][1];
+    const float cx = x * wvp.m[0][0] + y * wvp.m[1][0] + wvp.m[3][0];
+    const float cy = x * wvp.m[0][1] + y * wvp.m[1][1] + wvp.m[3][1];
+    const float cz = x * wvp.m[0][2] + y * wvp.m[1][2] + wvp.m[3][2];
+    const float cw = x * wvp.m[0][3] + y * wvp.m[1][3] + wvp.m[3][3];
+    if (!(cw > 1e-6f)) return false;  // behind the eye, or a degenerate transform: clear as always
+    if (!(cz / cw > 1e-4f && cz / cw < 1 - 1e-4f)) return false;  // cut away by the depth range
+    corner[i][0] = (cx / cw + 1) * 0.5f * W;
+    corner[i][1] = (1 - cy / cw) * 0.5f * H;
+  }
+  // Every pixel centre of the target must lie well inside the (convex) quad: the four outermost centres.
+  const float centres[4][2] = {{0.5f, 0.5f}, {W - 0.5f, 0.5f}, {W - 0.5f, H - 0.5f}, {0.5f, H - 0.5f}};
+  float turn = 0;
+  for (int i = 0; i < 4; ++i) {
+    const float* a = corner[i];
+    const float* b = corner[(i + 1) % 4];
+    turn += a[0] * b[1] - b[0] * a[1];
+  }
+  if (!(std::abs(turn) > 1.0f)) return false;
+  const float sign = turn > 0 ? 1.0f : -1.0f;
+  constexpr float kMarginPixels = 0.05f;
+  for (int i = 0; i < 4; ++i) {
+    const float* a = corner[i];
+    const float* b = corner[(i + 1) % 4];
+    const float ex = b[0] - a[0], ey = b[1] - a[1];
+    const float length = std::sqrt(ex * ex + ey * ey);
+    if (!(length > 0)) return false;
+    for (const auto& c : centres) {
+      const float distance = sign * (ex * (c[1] - a[1]) - ey * (c[0] - a[0])) / length;
+      if (!(distance >= kMarginPixels)) return false;
+    }
+  }
+  return true;
+}
+
 void QX_2D_Light::DrawFade(FadeQuad& quad) {
   Device* device = CurrentDevice();
   if (!device) return;
+  // A quad of alpha 0 blends to exactly what is under it.
+  if ((quad.color >> 24) == 0) return;
   if (!quad.buffer) quad.buffer = MakeBuffer(*device, 4 * sizeof(FadeVertex), kFadeFvf);
   FadeVertex v[4];
   for (int i = 0; i < 4; ++i) v[i] = {quad.corners[i][0], quad.corners[i][1], 0, 1, quad.color};
@@ -313,7 +374,9 @@ void QX_2D_Light::RenderObjects(std::vector<std::shared_ptr<QX_ABObj>>& objects,
 
 void QX_2D_Light::BeginSceneCapture() {
   Device* device = CurrentDevice();
-  if (!device || !captureTargets.current || capturing) return;
+  if (!device || capturing) return;
+  MakeCaptureTargets();
+  if (!captureTargets.current) return;
   SavedMode = CurrentViewState().PicturePosition;
   device->GetRenderTarget(0, &captureTargets.savedRenderTarget);
   device->GetDepthStencilSurface(&captureTargets.savedDepthStencil);

@@ -95,6 +95,12 @@ class QX_2D_Light : public QX_IOF_Item {
 
   void LayoutTarget(int32_t mode, bool locked);
   void DrawQuad(const gfx::VertexBufferPtr& buffer, const gfx::TexturePtr& texture);
+  // The pair of capture targets, made when a capture first needs them (a slide without effects never
+  // holds two screen-sized textures).
+  void MakeCaptureTargets();
+  // Whether the background quad covers every pixel of the current target: nothing of the clear under it
+  // would be left to see.
+  bool PictureCoversTarget() const;
 
   gfx::VertexBufferPtr backgroundQuad;
   TextureInfo PictureInfo;
@@ -106,6 +112,7 @@ class QX_2D_Light : public QX_IOF_Item {
   bool TargetLocked = false;
   gfx::TexturePtr fallbackBorder;  // black, when the border image cannot be had
   bool capturing = false;
+  bool captureTargetsMade = false;  // tried since the last resume (they may have failed)
 };
 
 }  // namespace gk

@@ -141,10 +141,10 @@ TEST(SettingOptions, AreTakenOutBeforeTheOtherRulesAndCheckedWhole) {
     bool error;
   };
   const std::vector<Case> cases = {
-      {{"-root", "--picture-position", "fit", "--volume", "40", "--mute"}, {1, 40, true}, RunMode::Preview, false},
-      {{"--picture-position", "stretch", "/s"}, {0, {}, {}}, RunMode::Saver, false},
-      {{"/s", "--no-mute", "--volume", "0"}, {{}, 0, false}, RunMode::Saver, false},
-      {{"--picture-position", "fill"}, {2, {}, {}}, RunMode::Config, false},
+      {{"-root", "--picture-position", "fit", "--volume", "40", "--mute"}, {1, 40, true, {}}, RunMode::Preview, false},
+      {{"--picture-position", "stretch", "/s"}, {0, {}, {}, {}}, RunMode::Saver, false},
+      {{"/s", "--no-mute", "--volume", "0"}, {{}, 0, false, {}}, RunMode::Saver, false},
+      {{"--picture-position", "fill"}, {2, {}, {}, {}}, RunMode::Config, false},
       {{"--picture-position"}, {}, RunMode::Config, true},
       {{"--picture-position", "centre"}, {}, RunMode::Config, true},
       {{"--volume", "101"}, {}, RunMode::Config, true},
@@ -152,6 +152,14 @@ TEST(SettingOptions, AreTakenOutBeforeTheOtherRulesAndCheckedWhole) {
       {{"--volume", "0x10"}, {}, RunMode::Config, true},
       {{"--volume", "5%"}, {}, RunMode::Config, true},
       {{"/s", "--fullscreen"}, {}, RunMode::Config, true},
+      {{"/s", "--fps", "60"}, {{}, {}, {}, 60u}, RunMode::Saver, false},
+      {{"--fps", "0", "/t"}, {{}, {}, {}, 0u}, RunMode::Test, false},
+      {{"--fps", "240"}, {{}, {}, {}, 240u}, RunMode::Config, false},
+      {{"--fps", "241"}, {}, RunMode::Config, true},
+      {{"--fps"}, {}, RunMode::Config, true},
+      {{"--fps", "-1"}, {}, RunMode::Config, true},
+      {{"--fps", "0x3c"}, {}, RunMode::Config, true},
+      {{"--fps", "60fps"}, {}, RunMode::Config, true},
       {{"--version2"}, {}, RunMode::Config, true},
   };
   for (const auto& c : cases) {

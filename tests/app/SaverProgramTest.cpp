@@ -64,7 +64,8 @@ TEST(SaverProgram, VersionAndUsageErrorsNeverStartARun) {
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.output.rfind("glimmerkit ", 0), 0u) << version.output;
   EXPECT_EQ(version.output.find("no display"), std::string::npos) << version.output;
-  for (const char* arguments : {"--versions", "/s --fullscreen", "--volume 101", "--picture-position middle"}) {
+  for (const char* arguments :
+       {"--versions", "/s --fullscreen", "--volume 101", "--picture-position middle", "/s --fps 1000"}) {
     const Outcome outcome = RunWithoutDisplay(arguments);
     EXPECT_EQ(outcome.exitCode, 2) << arguments << ": " << outcome.output;
     EXPECT_NE(outcome.output.find("usage: glimmerkit"), std::string::npos) << outcome.output;
@@ -74,12 +75,13 @@ TEST(SaverProgram, VersionAndUsageErrorsNeverStartARun) {
 TEST(SaverProgram, SettingsGivenOnTheCommandLineAreKept) {
   const std::string settings = GK_TEST_OUTPUT "/no-display/glimmerkit/settings.ini";
   std::filesystem::remove(settings);
-  const Outcome outcome = RunWithoutDisplay("/r --picture-position fit --volume 40 --mute");
+  const Outcome outcome = RunWithoutDisplay("/r --picture-position fit --volume 40 --mute --fps 60");
   EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
   std::ifstream in(settings);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // The names the player reads them by.
-  for (const char* line : {R"("\"PicPos\"" = dword:1)", R"("\"SoundVolume\"" = dword:40)", R"("\"MuteSound\"" = dword:1)"})
+  for (const char* line : {R"("\"PicPos\"" = dword:1)", R"("\"SoundVolume\"" = dword:40)", R"("\"MuteSound\"" = dword:1)",
+                           R"("\"FrameRate\"" = dword:60)"})
     EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
 }
 

@@ -113,5 +113,19 @@ TEST_F(StoredSettings, NamesWithoutTheirQuotesAreNotThePlayersValues) {
   EXPECT_EQ(music.mute, 0);
 }
 
+TEST_F(StoredSettings, FrameRateChoosesThePacedLoopOnlyForARateItCanKeep) {
+  // Absent, 0 or out of range: the classic loop; 1 to 240: frames paced at that rate.
+  const std::pair<const char*, uint32_t> cases[] = {
+      {"", 0}, {"\"\\\"FrameRate\\\"\" = dword:60\n", 60}, {"\"\\\"FrameRate\\\"\" = dword:0\n", 0},
+      {"\"\\\"FrameRate\\\"\" = dword:240\n", 240}, {"\"\\\"FrameRate\\\"\" = dword:241\n", 0},
+      {"\"\\\"FrameRate\\\"\" = dword:4294967295\n", 0}, {"\"FrameRate\" = dword:30\n", 0}};
+  for (const auto& [line, rate] : cases) {
+    Write(std::string(kPlayerKey) + line);
+    SettingsReader saver;
+    saver.LoadSettings();
+    EXPECT_EQ(saver.FramesPerSecond(), rate) << line;
+  }
+}
+
 }  // namespace
 }  // namespace gk

@@ -4,14 +4,17 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "app/DisplaySettings.h"
 #include "app/ErrorTexts.h"
 #include "app/MessageBoxMotion.h"
 #include "app/SystemDisplays.h"
 #include "platform/window/DisplayEnumeration.h"
+#include "player/FramePacer.h"
 
 namespace gk {
 
@@ -243,13 +246,19 @@ HResult CD3DScreensaver::RunSaver() {
     InitializeDevices();
   }
   running = true;
+  FramePacer pacer(framesPerSecond);
   while (running) {
     const WindowEvent event = windows.Poll();
     if (event.kind != WindowEvent::Kind::Nothing) {
       HandleWindowEvent(event);
       continue;
     }
-    SDL_Delay(kFrameSleepMilliseconds);
+    if (pacer.Paced()) {
+      const double wait = pacer.WaitBefore(ApplicationClock::MonotonicSeconds());
+      if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    } else {
+      SDL_Delay(kFrameSleepMilliseconds);
+    }
     LeaveIfWindowGone();
     if (suspendWatch && suspendWatch->SleepAnnounced()) {
       HandleWindowEvent(WindowEvent{WindowEvent::Kind::Input, SaverEvent{SaverEventType::SuspendRequest}});
@@ -347,6 +356,8 @@ CreateDeviceFn CD3DScreensaver::DeviceMaker(std::uintptr_t window, std::unique_p
     made.reset();
     if (request.deviceType == DeviceType::SW && renderer.hardware) UseSoftwareRenderer();
     used = ToPresentParameters(request);
+    // The paced loop shows its frames on the display's refresh where the display has one.
+    if (framesPerSecond > 0) used.presentationInterval = 1;
     if (!request.windowed) {
       // The monitor keeps its mode: the back buffer takes the monitor's shape and is scaled onto it.
       const BackBufferSize size =

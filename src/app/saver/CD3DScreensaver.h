@@ -106,6 +106,7 @@ class CD3DScreensaver {
   float Time() const { return time; }
   float Elapsed() const { return elapsed; }
   bool Running() const { return running; }
+  std::uint32_t FramesPerSecond() const { return framesPerSecond; }
 
  protected:
   // Clean-up, ShutdownScene, the loop ends. For input in Saver and Test runs, window destruction in
@@ -164,6 +165,8 @@ class CD3DScreensaver {
   std::unique_ptr<SettingsStore> settings;
 
   ApplicationClock clock;
+  // The loop's pace: 0 sleeps a fixed time before every frame; N aims at N frames per second.
+  std::uint32_t framesPerSecond = 0;
   float time = 0;
   float elapsed = 0;
 

@@ -15,6 +15,7 @@
 #include "player/ConfigDialog.h"
 #include "player/DialogToolkit.h"
 #include "player/SoundDialog.h"
+#include "player/FramePacer.h"
 #include "scene/SceneContext.h"
 #include "sound/ShowAudio.h"
 #include "sound/SoundLevels.h"
@@ -52,6 +53,8 @@ void CZozizScreensaver::LoadSettings() {
   // The player's own value names carry their double quotes: the dialogs store "PicPos" with them.
   std::uint32_t position = 2;
   if (key.QueryDword(kPicturePositionValue, position)) picturePosition = static_cast<std::int32_t>(position);
+  std::uint32_t rate = 0;
+  if (key.QueryDword(kFrameRateValue, rate)) framesPerSecond = PacedRate(rate);
 }
 
 void CZozizScreensaver::SaveSettings() {

@@ -25,6 +25,9 @@ inline constexpr char kDocumentVariable[] = "GLIMMERKIT_DOCUMENT";
 // The stored picture position (0 Stretch, 1 Fit, 2 Fill); the quotes are part of the value's name.
 inline constexpr char kPicturePositionValue[] = "\"PicPos\"";
 
+// The stored frame rate of the paced loop (frames per second, 1 to 240); absent or 0: the classic loop.
+inline constexpr char kFrameRateValue[] = "\"FrameRate\"";
+
 // The document bytes: the file named by $GLIMMERKIT_DOCUMENT when set, else the executable's own show.
 // Throws DocumentError with the reason when there is none.
 std::vector<std::uint8_t> ReadSaverDocument();

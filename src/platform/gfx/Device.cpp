@@ -192,13 +192,13 @@ GLuint DeviceCore::TargetTexture() const {
   return renderTarget && renderTarget->texture ? renderTarget->texture->glName : backColor;
 }
 
-void DeviceCore::BindTargets() {
-  if (!targetsDirty) return;
+void DeviceCore::BindTargets(bool wantDepth) {
+  // A depth buffer smaller than the target would shrink the drawable area: it is left off instead.
+  const bool depthFits = depthStencil && backWidth >= TargetWidth() && backHeight >= TargetHeight();
+  const GLuint depth = wantDepth && depthFits ? depthStencil->glName : 0;
+  if (!targetsDirty && depth == attachedDepth) return;
   targetsDirty = false;
   const GLuint color = TargetTexture();
-  // A depth buffer smaller than the target would shrink the drawable area: it is left off instead.
-  GLuint depth = 0;
-  if (depthStencil && backWidth >= TargetWidth() && backHeight >= TargetHeight()) depth = depthStencil->glName;
   glBindFramebuffer(GL_FRAMEBUFFER, drawFbo);
   if (color != attachedColor) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
@@ -313,6 +313,9 @@ const FixedProgram* DeviceCore::FixedProgramFor() {
 }
 
 void DeviceCore::ApplyFixedTextures(const FixedProgram&) {
+  // Pixels still pending are uploaded first (an upload binds its texture to unit 0).
+  for (const TexturePtr& texture : state.textures)
+    if (texture) texture->FinishPending(true);
   for (uint32_t s = 0; s < kMaxStages; ++s) {
     if (s > 0 && state.stages[s - 1].colorOp == D3DTOP_DISABLE) break;
     if (state.stages[s].colorOp == D3DTOP_DISABLE) break;
@@ -418,7 +421,9 @@ HResult DeviceCore::Draw(PrimitiveType type, uint32_t startVertex, uint32_t prim
   }
 
   MakeCurrent();
-  BindTargets();
+  // Once on, the depth buffer stays on until a clear of the colour alone (switching it between draws
+  // would cost the rasteriser a flush each time).
+  BindTargets(state.zEnable || (attachedDepth != 0 && attachedDepth != 0xFFFFFFFF));
   ApplyRenderStates();
   if (activePass) {
     ApplyEffectPass(*this, *activeEffect, *activePass);
@@ -477,7 +482,7 @@ HResult DeviceCore::Draw(PrimitiveType type, uint32_t startVertex, uint32_t prim
 void DeviceCore::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z,
                        uint32_t stencil) {
   MakeCurrent();
-  BindTargets();
+  BindTargets((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0);
   GLbitfield mask = 0;
   if (flags & D3DCLEAR_TARGET) {
     float c[4];
@@ -644,8 +649,10 @@ HResult Device::Present() {
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, core->backColor, 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     // Our row 0 is the top; the window's is the bottom.
+    // One texel per pixel needs no filtering: the same pixels, sampled once instead of four times.
+    const bool sameSize = w == core->backWidth && h == core->backHeight;
     glBlitFramebuffer(0, 0, GLint(core->backWidth), GLint(core->backHeight), 0, GLint(h), GLint(w), 0,
-                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
+                      GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, core->drawFbo);
     core->context->SwapBuffers();
   } else {
@@ -902,7 +909,35 @@ HResult Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, 
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levelCount - 1));
   if (levelCount > 1) glGenerateMipmap(GL_TEXTURE_2D);
   if (glGetError() == GL_OUT_OF_MEMORY) return D3DERR_OUTOFVIDEOMEMORY;
+  // The zeros were only there to give the device defined contents; a lock makes them again.
+  result->shadow.clear();
+  result->shadow.shrink_to_fit();
   if (renderTarget) core->TrackDefaultPool(result);
+  *texture = std::move(result);
+  return D3D_OK;
+}
+
+HResult Device::CreatePendingTexture(uint32_t width, uint32_t height, std::shared_ptr<PendingTexels> texels,
+                                     TexturePtr* texture) {
+  if (!texture) return D3DERR_INVALIDCALL;
+  texture->reset();
+  if (width == 0 || height == 0 || !texels) return D3DERR_INVALIDCALL;
+  core->MakeCurrent();
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  if (width > uint32_t(maxSize) || height > uint32_t(maxSize)) return D3DERR_INVALIDCALL;
+  auto result = std::shared_ptr<Texture>(new Texture());
+  result->core = core;
+  result->width = width;
+  result->height = height;
+  result->levelCount = 1;
+  result->format = D3DFMT_A8R8G8B8;
+  result->pool = D3DPOOL_MANAGED;
+  result->contentsZero = false;
+  result->pending = std::move(texels);
+  // The name only: the storage comes with the texels, before the texture is first used (a driver may
+  // clear new storage, which for a large picture costs as much as filling it).
+  glGenTextures(1, &result->glName);
   *texture = std::move(result);
   return D3D_OK;
 }
@@ -1002,6 +1037,7 @@ Pixels Device::ReadPixels(const SurfacePtr& surface) {
     pixels.height = core->backHeight;
   } else {
     if (!surface->texture || surface->texture->format == D3DFMT_V8U8) return pixels;
+    surface->texture->FinishPending(true);
     name = surface->texture->glName;
     pixels.width = surface->texture->width;
     pixels.height = surface->texture->height;

@@ -101,6 +101,10 @@ class Device {
   // one level. Managed textures: A8R8G8B8, X8R8G8B8 or V8U8.
   HResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool,
                         TexturePtr* texture);
+  // A managed A8R8G8B8 texture of one level whose texels come from `texels` (see PendingTexels) before
+  // it is first drawn with, locked or read; the device makes its storage with those texels.
+  HResult CreatePendingTexture(uint32_t width, uint32_t height, std::shared_ptr<PendingTexels> texels,
+                               TexturePtr* texture);
   HResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool, VertexBufferPtr* buffer);
   HResult CreateIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool, IndexBufferPtr* buffer);
 

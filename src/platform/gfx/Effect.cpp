@@ -168,6 +168,9 @@ void ApplyEffectPass(DeviceCore& core, Effect& effect, const EffectPassProgram& 
       default: glUniform1fv(uniform.location, uniform.size, padded.data()); break;
     }
   }
+  // Pixels still pending are uploaded first (an upload binds its texture to unit 0).
+  for (const auto& sampler : pass.samplers)
+    if (const TexturePtr& texture = data.parameters[sampler.parameter].texture) texture->FinishPending(true);
   for (const auto& sampler : pass.samplers) {
     const TexturePtr& texture = data.parameters[sampler.parameter].texture;
     core.BindTexture(sampler.unit, texture ? texture->glName : core.whiteTexture);

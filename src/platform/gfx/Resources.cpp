@@ -36,8 +36,29 @@ HResult Texture::GetSurfaceLevel(uint32_t level, SurfacePtr* surface) {
   return D3D_OK;
 }
 
+bool Texture::FinishPending(bool wait) {
+  if (!pending) return true;
+  if (!wait && !pending->Ready()) return false;
+  const std::shared_ptr<PendingTexels> source = std::move(pending);
+  pending.reset();
+  std::vector<uint8_t> texels = source->Take();
+  const uint32_t texelBytes = format == D3DFMT_V8U8 ? 2 : 4;
+  // Texels that could not be made leave the texture as a never-filled one: zeros.
+  if (texels.size() != size_t(width) * height * texelBytes) texels.assign(size_t(width) * height * texelBytes, 0);
+  if (!core) return true;
+  ScopedContext scope(core->context.get());
+  core->BindTexture(0, glName);
+  // A pending texture has a name but no storage yet: it is made here, with its texels.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+               texels.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  contentsZero = false;
+  return true;
+}
+
 HResult Texture::LockRect(uint32_t level, LockedRect* lockedRect, const Rect* rect, uint32_t) {
   if (level != 0 || !lockedRect || locked || pool != D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
+  FinishPending(true);
   const uint32_t texelBytes = format == D3DFMT_V8U8 ? 2 : 4;
   uint32_t left = 0, top = 0;
   if (rect) {
@@ -48,9 +69,19 @@ HResult Texture::LockRect(uint32_t level, LockedRect* lockedRect, const Rect* re
     left = uint32_t(rect->left);
     top = uint32_t(rect->top);
   }
+  if (shadow.empty()) {
+    shadow.assign(size_t(width) * height * texelBytes, 0);
+    if (!contentsZero) {
+      ScopedContext scope(core->context.get());
+      core->BindTexture(0, glName);
+      if (format == D3DFMT_V8U8) glGetTexImage(GL_TEXTURE_2D, 0, GL_RG, GL_BYTE, shadow.data());
+      else glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, shadow.data());
+    }
+  }
   lockedRect->pitch = int32_t(width * texelBytes);
   lockedRect->bits = shadow.data() + (size_t(top) * width + left) * texelBytes;
   locked = true;
+  ++lockCount;
   return D3D_OK;
 }
 
@@ -66,6 +97,12 @@ HResult Texture::UnlockRect(uint32_t level) {
                     shadow.data());
   }
   if (levelCount > 1) glGenerateMipmap(GL_TEXTURE_2D);
+  contentsZero = false;
+  // Filled once: the device's copy is the only one kept.
+  if (lockCount < 2) {
+    shadow.clear();
+    shadow.shrink_to_fit();
+  }
   return D3D_OK;
 }
 

@@ -22,8 +22,20 @@ class Surface;
 using TexturePtr = std::shared_ptr<Texture>;
 using SurfacePtr = std::shared_ptr<Surface>;
 
-// A 2D texture. Managed textures keep a system copy that LockRect/UnlockRect edit and upload; default-pool
-// render targets live only on the device and must be released before a Reset.
+// Level 0 of a texture that another thread may still be making (a picture being decoded). Take gives the
+// texels in the texture's own format, rows top first, tightly packed (waiting for them, or making them
+// itself when nobody has started); empty when they could not be made.
+class PendingTexels {
+ public:
+  virtual ~PendingTexels() = default;
+  virtual bool Ready() const = 0;
+  virtual std::vector<uint8_t> Take() = 0;
+};
+
+// A 2D texture. Managed textures have a system copy that LockRect/UnlockRect edit and upload; default-pool
+// render targets live only on the device and must be released before a Reset. A texture filled once (a
+// picture) lets its system copy go after the upload, so that its pixels are not held twice; a lock
+// brings the copy back from the device, and a texture locked again and again keeps it.
 class Texture : public std::enable_shared_from_this<Texture> {
  public:
   ~Texture();
@@ -39,6 +51,10 @@ class Texture : public std::enable_shared_from_this<Texture> {
   // 0xAARRGGBB word per texel; V8U8: bytes u, v, signed). rect null: the whole level.
   HResult LockRect(uint32_t level, LockedRect* locked, const Rect* rect, uint32_t flags);
   HResult UnlockRect(uint32_t level);
+
+  // Uploads level 0 from its pending texels if they are ready (wait: waits for them); true when the
+  // texture has no pixels pending any more. Drawing with, locking or reading a texture does this first.
+  bool FinishPending(bool wait);
 
   uint32_t Width() const { return width; }
   uint32_t Height() const { return height; }
@@ -59,8 +75,11 @@ class Texture : public std::enable_shared_from_this<Texture> {
   uint32_t width = 0, height = 0, levelCount = 1, usage = 0;
   Format format = D3DFMT_A8R8G8B8;
   Pool pool = D3DPOOL_MANAGED;
-  std::vector<uint8_t> shadow;  // managed system copy of level 0
+  std::vector<uint8_t> shadow;  // managed system copy of level 0 (empty while only the device holds it)
   bool locked = false;
+  bool contentsZero = true;  // never filled: a lock starts from zeros without asking the device
+  uint32_t lockCount = 0;
+  std::shared_ptr<PendingTexels> pending;  // level 0 still to come (see Device::CreatePendingTexture)
 };
 
 // A surface: a texture level, the back buffer or the depth-stencil buffer. A texture-level surface holds a

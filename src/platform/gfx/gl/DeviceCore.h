@@ -91,7 +91,10 @@ struct DeviceCore {
   HResult Draw(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount, bool indexed, int32_t baseVertex,
                uint32_t startIndex);
   void Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z, uint32_t stencil);
-  void BindTargets();
+  // wantDepth: the draw tests depth, or the clear writes it. The depth-stencil buffer stays off the
+  // framebuffer otherwise (its contents are kept), which lets a software rasteriser take its fast path
+  // for plain textured quads.
+  void BindTargets(bool wantDepth);
   void ApplyRenderStates();
   void ApplyFixedTextures(const FixedProgram& program);
   const FixedProgram* FixedProgramFor();
