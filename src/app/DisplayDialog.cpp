@@ -45,15 +45,6 @@ GtkWidget* Label(const char* text, bool wrap = false) {
   return label;
 }
 
-GtkWidget* Group(const char* title, GtkWidget* child) {
-  GtkWidget* frame = gtk_frame_new(title);
-  GtkWidget* inside = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_container_set_border_width(GTK_CONTAINER(inside), 8);
-  gtk_box_pack_start(GTK_BOX(inside), child, TRUE, TRUE, 0);
-  gtk_container_add(GTK_CONTAINER(frame), inside);
-  return frame;
-}
-
 void SetModeControlsEnabled(Page& page, bool enabled) {
   for (GtkWidget* w : {page.modes, page.modeLabel, page.modeGroup, page.note}) gtk_widget_set_sensitive(w, enabled);
 }
@@ -173,13 +164,7 @@ GtkWidget* BuildPage(Page& page, bool several) {
 }  // namespace
 
 bool RunDisplayDialog(GtkWindow* owner, DisplayDialogModel& model) {
-  GtkWidget* dialog = gtk_dialog_new();
-  gtk_window_set_title(GTK_WINDOW(dialog), "Display Settings");
-  gtk_window_set_transient_for(GTK_WINDOW(dialog), owner);
-  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
-  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-  gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
-  UseClassicDialogKeys(dialog);
+  GtkWidget* dialog = NewChildDialog(owner, "Display Settings");
 
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
   gtk_container_set_border_width(GTK_CONTAINER(column), 10);

@@ -12,15 +12,6 @@ constexpr int kDisplayResponse = 1006;
 constexpr int kSoundResponse = 1007;
 constexpr int kWebsiteResponse = 1017;
 
-GtkWidget* Group(const char* title, GtkWidget* child) {
-  GtkWidget* frame = gtk_frame_new(title);
-  GtkWidget* inside = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_container_set_border_width(GTK_CONTAINER(inside), 8);
-  gtk_box_pack_start(GTK_BOX(inside), child, TRUE, TRUE, 0);
-  gtk_container_add(GTK_CONTAINER(frame), inside);
-  return frame;
-}
-
 GtkWidget* Centred(GtkWidget* widget) {
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_widget_set_halign(widget, GTK_ALIGN_CENTER);

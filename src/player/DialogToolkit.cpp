@@ -40,6 +40,26 @@ bool InitDialogToolkit(std::string* error) {
 
 void UseClassicDialogKeys(GtkWidget* dialog) { g_signal_connect(dialog, "key-press-event", G_CALLBACK(OnKeyPress), nullptr); }
 
+GtkWidget* NewChildDialog(GtkWindow* owner, const char* title) {
+  GtkWidget* dialog = gtk_dialog_new();
+  gtk_window_set_title(GTK_WINDOW(dialog), title);
+  gtk_window_set_transient_for(GTK_WINDOW(dialog), owner);
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
+  UseClassicDialogKeys(dialog);
+  return dialog;
+}
+
+GtkWidget* Group(const char* title, GtkWidget* child) {
+  GtkWidget* frame = gtk_frame_new(title);
+  GtkWidget* inside = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_container_set_border_width(GTK_CONTAINER(inside), 8);
+  gtk_box_pack_start(GTK_BOX(inside), child, TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(frame), inside);
+  return frame;
+}
+
 GtkWidget* ResponseButton(GtkWidget* dialog, const char* mnemonicLabel, int response) {
   GtkWidget* button = gtk_button_new_with_mnemonic(mnemonicLabel);
   g_object_set_data(G_OBJECT(button), "gk-response", GINT_TO_POINTER(response));

@@ -17,6 +17,12 @@ bool InitDialogToolkit(std::string* error);
 // another push button (in GTK the focus on a list box or a check box would take it), Escape cancels.
 void UseClassicDialogKeys(GtkWidget* dialog);
 
+// A dialog over owner, modal, centred on it, of a fixed size, with the classic keys.
+GtkWidget* NewChildDialog(GtkWindow* owner, const char* title);
+
+// A framed group with its title and some room around child.
+GtkWidget* Group(const char* title, GtkWidget* child);
+
 // A push button for a column of dialog buttons that ends the dialog with response.
 GtkWidget* ResponseButton(GtkWidget* dialog, const char* mnemonicLabel, int response);
 

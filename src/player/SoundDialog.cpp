@@ -8,13 +8,7 @@ namespace gk {
 
 bool RunSoundDialog(GtkWindow* owner, SoundDialogModel& model) {
   model.Open();
-  GtkWidget* dialog = gtk_dialog_new();
-  gtk_window_set_title(GTK_WINDOW(dialog), "Sound Settings");
-  gtk_window_set_transient_for(GTK_WINDOW(dialog), owner);
-  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
-  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-  gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
-  UseClassicDialogKeys(dialog);
+  GtkWidget* dialog = NewChildDialog(owner, "Sound Settings");
 
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 16);
   gtk_container_set_border_width(GTK_CONTAINER(row), 10);
