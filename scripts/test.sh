@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake --preset debug >/dev/null
 cmake --build --preset debug
-ctest --preset debug --repeat until-pass:2
+ctest --preset debug --repeat until-pass:2 || { bash scripts/show-failures.sh build/debug; exit 1; }
