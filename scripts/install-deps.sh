@@ -14,7 +14,7 @@ packages=(
   libglib2.0-dev libasound2-dev dbus python3-dbusmock sway grim
   python3-numpy python3-pil
   libxrandr-dev libwayland-dev
-  libharfbuzz-dev libfribidi-dev fonts-wqy-microhei fonts-lohit-deva
+  libharfbuzz-dev libfribidi-dev libicu-dev fonts-wqy-microhei fonts-lohit-deva
 )
 missing=()
 for p in "${packages[@]}"; do

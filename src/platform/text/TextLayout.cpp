@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/text/LineBreaks.h"
 #include "platform/text/TextFormat.h"
 
 namespace gk {
@@ -176,6 +177,8 @@ TextBlock LayoutText(std::u16string_view source, const gfx::Rect& rect, uint32_t
             lineParagraph.push_back(p);
             continue;
         }
+        // Chinese, Japanese, Thai and the like also break between the words they write without spaces.
+        const std::vector<bool> softBreak = BreaksWithoutSpaces(std::u32string_view(text).substr(begin, end - begin));
         size_t lineBegin = begin;
         while (true) {
             // Take words while they fit; a line always takes at least one word.
@@ -185,7 +188,10 @@ TextBlock LayoutText(std::u16string_view source, const gfx::Rect& rect, uint32_t
             while (pos < end) {
                 size_t wordEnd = pos;
                 while (wordEnd < end && IsSpace(text[wordEnd])) ++wordEnd;
-                while (wordEnd < end && !IsSpace(text[wordEnd])) ++wordEnd;
+                while (wordEnd < end && !IsSpace(text[wordEnd])) {
+                    ++wordEnd;
+                    if (wordEnd < end && softBreak[wordEnd - begin]) break;
+                }
                 const int wordX = x + m.Width(pos, wordEnd);
                 if (wordX > rectWidth && lineEnd > lineBegin) {
                     broke = true;

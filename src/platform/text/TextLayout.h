@@ -7,7 +7,8 @@
 //   very end starts no further line.
 // - DT_WORDBREAK: a line that would pass the right edge breaks after the last space before the word
 //   that does not fit; the spaces at the break take no room. A word wider than the whole line stays
-//   whole on a line of its own.
+//   whole on a line of its own. Text written without spaces (Chinese, Japanese, Thai...) also breaks
+//   between its characters or words where the Unicode line-breaking rules allow (see LineBreaks.h).
 // - Horizontal: DT_LEFT (default), DT_CENTER (left + (width - line width) / 2, rounded down), DT_RIGHT.
 // - Vertical: the block of lines at the top (default), centred (DT_VCENTER) or at the bottom
 //   (DT_BOTTOM) of the rectangle, for one line or several.

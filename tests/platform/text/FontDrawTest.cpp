@@ -68,6 +68,14 @@ protected:
     FontPtr font;
 };
 
+// Why a test of these characters must skip: a character no installed font has.
+std::string Missing(const Font& font, std::u16string_view text) {
+    for (char32_t c : DecodeUtf16(text)) {
+        if (c > U' ' && !font.Rasterizer().CanDraw(c)) return "no installed font has U+" + std::to_string(uint32_t(c));
+    }
+    return {};
+}
+
 TEST_F(FontDraw, DrawnPixelsLieInTheMeasuredRectangleAndFollowTheAlignment) {
     const Rect box{20, 20, 300, 180};
     struct Case {
@@ -122,16 +130,26 @@ TEST_F(FontDraw, DrawnPixelsLieInTheMeasuredRectangleAndFollowTheAlignment) {
 
 TEST_F(FontDraw, WordBreakWrapsInsideTheRectangle) {
     const Rect box{10, 10, 170, 190};
-    int height = 0;
-    const Pixels pixels = Draw(u"The quick brown fox jumps over", box, DT_WORDBREAK | DT_CENTER, 0xFFFFFFFF, 0xFF000000, &height);
-    Save(pixels, "text-wordbreak");
-    const Ink ink = FindInk(pixels);
-    ASSERT_TRUE(ink.Any());
-    EXPECT_GE(ink.left, box.left);
-    EXPECT_LE(ink.right, box.right);
-    EXPECT_GT(height, 2 * font->LineHeight());
-    // a hinted descender may reach one pixel below the last line's cell
-    EXPECT_LE(ink.bottom, box.top + height + 1);
+    struct Case {
+        std::u16string text;
+        const char* png;
+    };
+    // Chinese has no spaces: it wraps between its characters.
+    for (const Case& c : {Case{u"The quick brown fox jumps over", "text-wordbreak"},
+                          Case{u"敏捷的棕色狐狸跳过了懒狗。", "text-wordbreak-chinese"}}) {
+        SCOPED_TRACE(c.png);
+        if (const std::string why = Missing(*font, c.text); !why.empty()) GTEST_SKIP() << why;
+        int height = 0;
+        const Pixels pixels = Draw(c.text, box, DT_WORDBREAK | DT_CENTER, 0xFFFFFFFF, 0xFF000000, &height);
+        Save(pixels, c.png);
+        const Ink ink = FindInk(pixels);
+        ASSERT_TRUE(ink.Any());
+        EXPECT_GE(ink.left, box.left);
+        EXPECT_LE(ink.right, box.right);
+        EXPECT_GT(height, 2 * font->LineHeight());
+        // a hinted descender may reach one pixel below the last line's cell
+        EXPECT_LE(ink.bottom, box.top + height + 1);
+    }
 }
 
 TEST_F(FontDraw, CalcRectDrawsNothing) {
@@ -241,14 +259,6 @@ TEST(FontCreate, UnknownFaceFallsBack) {
     EXPECT_FALSE(font->Rasterizer().Match().file.empty());
     Rect rect{0, 0, 64, 64};
     EXPECT_EQ(font->DrawText(u"abc", &rect, DT_CALCRECT, 0xFFFFFFFF), 24);
-}
-
-// Why a test of these characters must skip: a character no installed font has.
-std::string Missing(const Font& font, std::u16string_view text) {
-    for (char32_t c : DecodeUtf16(text)) {
-        if (c > U' ' && !font.Rasterizer().CanDraw(c)) return "no installed font has U+" + std::to_string(uint32_t(c));
-    }
-    return {};
 }
 
 // Columns between the ink's left and right edges that hold no ink.

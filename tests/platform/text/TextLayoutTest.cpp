@@ -47,6 +47,14 @@ TEST(TextLayout, LineBreaking) {
         {"single line ignores newlines", u"ab\ncd", DT_SINGLELINE, {U"ab\ncd"}},
         {"single line ignores word break", u"aaaaa bbbbb ccccc", DT_SINGLELINE | DT_WORDBREAK, {U"aaaaa bbbbb ccccc"}},
         {"empty text has no lines", u"", DT_WORDBREAK, {}},
+        // Latin breaks only at spaces, hyphens or not
+        {"a hyphenated word stays whole", u"aaaa-bbbb-cccc dd", DT_WORDBREAK, {U"aaaa-bbbb-cccc", U"dd"}},
+        // text written without spaces breaks between its characters: ten fit on a line
+        {"Chinese wraps between ideographs", u"漢字漢字漢字漢字漢字漢字", DT_WORDBREAK, {U"漢字漢字漢字漢字漢字", U"漢字"}},
+        {"no line begins with a full stop", u"あいうえおかきくけこ。さ", DT_WORDBREAK, {U"あいうえおかきくけ", U"こ。さ"}},
+        {"Chinese then Latin", u"中文中文中文中文abcdef", DT_WORDBREAK, {U"中文中文中文中文", U"abcdef"}},
+        {"Thai wraps between words", u"ภาษาไทยง่ายนิดเดียว", DT_WORDBREAK, {U"ภาษาไทย", U"ง่ายนิด", U"เดียว"}},
+        {"no word break: Chinese stays on one line", u"漢字漢字漢字漢字漢字漢字", 0, {U"漢字漢字漢字漢字漢字漢字"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
