@@ -1,4 +1,6 @@
 // glimmerkit: the screen saver. Plays the show embedded in its own executable.
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -81,6 +83,10 @@ int main(int argc, char** argv) {
   }
   if (parsed.overrides.Any() && !StoreOverrides(parsed.overrides))
     std::fprintf(stderr, "glimmerkit: the settings given on the command line could not be kept\n");
+  // A saver runs for hours: the large blocks of its start (the document's bytes, pictures decoded on
+  // their way into textures) go back to the system when they are freed instead of staying in the heap.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 256 * 1024);
   int exitCode = 0;
   {
     gk::CZozizScreensaver saver;

@@ -79,7 +79,8 @@ class QX_DocResManager : public QX_IOF_Item {
   void AfterRead(uint32_t version) override;
 
   // The stored lists, in stored order. They stay after loading: the device side builds its textures
-  // from them, and writing the document needs them. Call AfterRead after changing them by hand.
+  // from them, and writing the document needs them (a player may let go of the bytes of pictures that
+  // became textures). Call AfterRead after changing them by hand.
   std::vector<KeyedRecords>& ImageRecords() { return imageRecords_; }
   std::vector<KeyedFrameTimes>& FrameTimeLists() { return frameTimeLists_; }
   std::vector<KeyedRecords>& OtherData() { return otherData_; }

@@ -112,17 +112,22 @@ void SceneUnit::LoadDocument() {
   loaded = true;
   try {
     if (!source) throw DocumentError("no show to load");
-    std::vector<uint8_t> bytes = source();
-    SceneDocument doc = LoadSceneDocument(bytes);
-    slideshow = doc.slideshow;
-    resources = doc.resources;
+    {
+      // The document's bytes go as soon as the show is read from them.
+      const std::vector<uint8_t> bytes = source();
+      SceneDocument doc = LoadSceneDocument(bytes);
+      slideshow = doc.slideshow;
+      resources = doc.resources;
+    }
     Select();
     // Pictures decode on a thread of their own: the first frame waits only for those it draws.
-    DeviceResources::Attach(*resources, device, true);
+    DeviceResources& side = DeviceResources::Attach(*resources, device, true);
     slideshow->PrepareSlides();
     slideshow->SetPicturePosition(picturePosition);
     // The play list starts with the first show loaded; sound objects play at the configured level.
     if (auto* audio = ShowAudio::Current()) audio->StartShow(*slideshow);
+    // The pictures now live in their textures; a display that starts the show later reads it again.
+    side.ReleasePictureBytes();
   } catch (const std::exception& e) {
     error = std::string(kErrMediaLoad) + " " + e.what();
     slideshow.reset();

@@ -155,6 +155,27 @@ bool DeviceResources::UploadReadyTextures() {
   return pendingTextures_.empty();
 }
 
+size_t DeviceResources::ReleasePictureBytes() {
+  // Where a key is stored twice, the later entry is the one its set was built from.
+  std::map<ResourceKey, QX_DocResManager::RecordList*> images;
+  for (auto& entry : manager_.ImageRecords()) images[entry.key] = &entry.records;
+  size_t released = 0;
+  for (const auto& [key, records] : images) {
+    auto set = textureSets_.find(key);
+    if (set == textureSets_.end() || records->empty() || set->second.textures.size() != records->size()) continue;
+    const bool allMade = std::all_of(set->second.textures.begin(), set->second.textures.end(),
+                                     [](const gfx::TexturePtr& texture) { return texture != nullptr; });
+    const bool allFiles = std::all_of(records->begin(), records->end(),
+                                      [](const ResourceRecord& record) { return !record.path.empty(); });
+    if (!allMade || !allFiles) continue;
+    for (ResourceRecord& record : *records) {
+      released += record.data.size();
+      std::vector<uint8_t>().swap(record.data);
+    }
+  }
+  return released;
+}
+
 TextureInfo DeviceResources::CreateTexture(const ResourceRecord& record) {
   // A file record: only the bytes the document carries. The path names a file on the authoring
   // machine; a document never makes the player read a file of its choosing.

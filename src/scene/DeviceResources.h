@@ -121,6 +121,13 @@ class DeviceResources : public QX_DocResDeviceSide {
   // when none is left to fill. Called once a frame, on the device's thread.
   bool UploadReadyTextures();
 
+  // Lets go of the bytes of the file pictures whose sets hold their textures: each texture keeps its
+  // picture (decoded, or being decoded from bytes of its own), and a set that holds textures is never
+  // made again from its records. Module pictures, pictures that gave no texture and every other kind of
+  // record (sounds, meshes) keep their bytes. The document cannot be written back whole afterwards: this
+  // is for players, once the show is made. Returns the number of bytes let go.
+  size_t ReleasePictureBytes();
+
   gfx::Device& Device() { return device_; }
   QX_DocResManager& Manager() { return manager_; }
   // How many images were decoded so far (each image once per manager).

@@ -2,6 +2,11 @@
 // and clean-up; and the program's saver playing a show (or failing to) through those hooks.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -221,6 +226,92 @@ TEST_F(PlayerOnDevices, AResetKeepsTheShowGoing) {
   EXPECT_FALSE(saver.ShowingError()) << saver.LoadError();
   const gfx::Pixels frame = saver.ScreenDevices()[0].device->ReadBackBuffer();
   EXPECT_GT(Green(frame.At(48, 32)), 100);
+  saver.CleanupDevices();
+}
+
+// The show named by GLIMMERKIT_DOCUMENT, for as long as it lives.
+class NamedShow {
+ public:
+  explicit NamedShow(const std::string& name) : path(std::filesystem::path(::testing::TempDir()) / name) {
+    setenv(kDocumentVariable, path.c_str(), 1);
+  }
+  ~NamedShow() {
+    unsetenv(kDocumentVariable);
+    std::filesystem::remove(path);
+  }
+  static void Write(const std::filesystem::path& to, const std::vector<uint8_t>& bytes) {
+    std::ofstream(to, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  }
+  const std::filesystem::path path;
+};
+
+// When the monitors change, every display starts its show again from the document, which the saver
+// does not keep in memory: it reads the file it opened at the start once more.
+TEST_F(PlayerOnDevices, ADisplayStartedAgainReadsTheFileOpenedAtTheStart) {
+  const auto red = ColourShow({0xFF0000}, 100, 200, 100);
+  const auto blue = ColourShow({0x0000FF}, 100, 200, 100);
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> change;
+    bool plays;  // false: the display shows the media error
+  };
+  const std::vector<Case> cases = {
+      {"unchanged", [](const std::filesystem::path&) {}, true},
+      // Another show renamed over the file, as an installer does: the opened file still holds the old one.
+      {"replaced",
+       [&](const std::filesystem::path& path) {
+         NamedShow::Write(path.string() + ".new", blue);
+         std::filesystem::rename(path.string() + ".new", path);
+       },
+       true},
+      {"removed", [](const std::filesystem::path& path) { std::filesystem::remove(path); }, true},
+      // Cut short where it lies: a clear error on that display, the run goes on.
+      {"cut short",
+       [](const std::filesystem::path& path) {
+         std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NamedShow named(std::string("named-show-") + c.name);
+    NamedShow::Write(named.path, red);
+    CZozizScreensaver saver;
+    Start(saver, 1);
+    if (HasFatalFailure() || IsSkipped()) return;
+    for (int i = 0; i < 3; ++i) saver.RenderFrame();
+    ASSERT_FALSE(saver.ShowingError()) << saver.LoadError();
+    EXPECT_GT(Red(saver.ScreenDevices()[0].device->ReadBackBuffer().At(48, 32)), 100);
+
+    c.change(named.path);
+    saver.CleanupDevices();
+    Start(saver, 1);
+    if (HasFatalFailure()) return;
+    for (int i = 0; i < 3; ++i) saver.RenderFrame();
+    if (c.plays) {
+      ASSERT_FALSE(saver.ShowingError()) << saver.LoadError();
+      const uint32_t pixel = saver.ScreenDevices()[0].device->ReadBackBuffer().At(48, 32);
+      EXPECT_GT(Red(pixel), 100);
+      EXPECT_LT(Blue(pixel), 60);
+    } else {
+      EXPECT_TRUE(saver.ShowingError());
+      EXPECT_EQ(saver.ErrorCode(), ErrMediaLoad);
+    }
+    saver.CleanupDevices();
+  }
+}
+
+TEST_F(PlayerOnDevices, ANamedShowThatIsNotThereIsAMediaErrorNamingIt) {
+  NamedShow named("no-such-show.gkd");
+  CZozizScreensaver saver;
+  Start(saver, 1);
+  if (HasFatalFailure() || IsSkipped()) return;
+  saver.RenderFrame();
+  saver.RenderFrame();
+  EXPECT_TRUE(saver.ShowingError());
+  EXPECT_EQ(saver.ErrorCode(), ErrMediaLoad);
+  EXPECT_NE(saver.LoadError().find(named.path.string()), std::string::npos) << saver.LoadError();
   saver.CleanupDevices();
 }
 

@@ -1,16 +1,13 @@
 #include "app/saver/CZozizScreensaver.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 
 #include "app/DisplayDialog.h"
 #include "app/DisplaySettings.h"
 #include "app/ErrorTexts.h"
-#include "document/DocumentError.h"
 #include "platform/audio/LiveAudioDevice.h"
 #include "platform/audio/QuietAlsa.h"
-#include "platform/resources/DocumentSource.h"
 #include "platform/shell/OpenInBrowser.h"
 #include "player/ConfigDialog.h"
 #include "player/DialogToolkit.h"
@@ -21,13 +18,6 @@
 #include "sound/SoundLevels.h"
 
 namespace gk {
-
-std::vector<std::uint8_t> ReadSaverDocument() {
-  const char* path = std::getenv(kDocumentVariable);
-  auto source = (path && *path) ? resources::ReadDocument(path) : resources::ReadExecutableDocument();
-  if (!source) throw DocumentError(source.Error());
-  return std::move(source->bytes);
-}
 
 CZozizScreensaver::CZozizScreensaver(DocumentBytesSource source) : source(std::move(source)) {
   registryPath = kRegistryPath;
@@ -116,9 +106,8 @@ HResult CZozizScreensaver::CreateDeviceResources() {
   if (!currentDevice || currentIndex < 0 || currentIndex >= static_cast<int>(units.size())) return hr::E_FAIL;
   DocumentBytesSource unitSource = [this]() -> std::vector<std::uint8_t> {
     if (source) return source();
-    // Every display loads its own copy of the show from the same bytes; the file is read once.
-    if (!documentBytes) documentBytes = ReadSaverDocument();
-    return *documentBytes;
+    // Every display loads its own copy of the show, read for it and let go once the show is made.
+    return document.Read();
   };
   units[currentIndex] = std::make_unique<SceneUnit>(*currentDevice, std::move(unitSource), picturePosition);
   currentUnit = units[currentIndex].get();

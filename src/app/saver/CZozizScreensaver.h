@@ -7,11 +7,11 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/saver/CD3DScreensaver.h"
+#include "app/saver/SaverDocument.h"
 #include "player/SceneUnit.h"
 
 namespace gk {
@@ -19,22 +19,15 @@ namespace gk {
 class AudioDevice;
 class ShowAudio;
 
-// The variable that names a show file to play instead of the one the executable carries.
-inline constexpr char kDocumentVariable[] = "GLIMMERKIT_DOCUMENT";
-
 // The stored picture position (0 Stretch, 1 Fit, 2 Fill); the quotes are part of the value's name.
 inline constexpr char kPicturePositionValue[] = "\"PicPos\"";
 
 // The stored frame rate of the paced loop (frames per second, 1 to 240); absent or 0: the classic loop.
 inline constexpr char kFrameRateValue[] = "\"FrameRate\"";
 
-// The document bytes: the file named by $GLIMMERKIT_DOCUMENT when set, else the executable's own show.
-// Throws DocumentError with the reason when there is none.
-std::vector<std::uint8_t> ReadSaverDocument();
-
 class CZozizScreensaver : public CD3DScreensaver {
  public:
-  // source: where each display's document comes from (default ReadSaverDocument, read once).
+  // source: where each display's document comes from (default: SaverDocument, read for each display).
   explicit CZozizScreensaver(DocumentBytesSource source = nullptr);
   ~CZozizScreensaver() override;
 
@@ -64,7 +57,7 @@ class CZozizScreensaver : public CD3DScreensaver {
   SceneUnit* currentUnit = nullptr;
   int currentIndex = -1;
   DocumentBytesSource source;
-  std::optional<std::vector<std::uint8_t>> documentBytes;
+  SaverDocument document;
   std::int32_t picturePosition = 2;
   std::unique_ptr<AudioDevice> audioDevice;
   std::unique_ptr<ShowAudio> audio;
