@@ -79,9 +79,9 @@ Result<DocumentSource> ReadDocument(const std::string& path) {
 }
 
 Result<DocumentSource> ReadExecutableDocument(ResourceLocator& locator) {
-  if (const Payload* payload = locator.ExecutablePayload()) {
-    if (const auto* entry = payload->Find(kDocumentType, kDocumentId))
-      return NonEmpty(entry->data, DocumentOrigin::PackedExecutable, "the running executable");
+  if (locator.ExecutablePayload()) {
+    if (auto bytes = locator.TakeExecutableResource(kDocumentType, kDocumentId))
+      return NonEmpty(std::move(*bytes), DocumentOrigin::PackedExecutable, "the running executable");
   } else if (auto error = locator.ExecutablePayloadError(); !error.empty()) {
     return Failure{error};
   }

@@ -36,7 +36,9 @@ Result<DocumentSource> ReadDocument(const std::string& path);
 // The same for a file's bytes in memory; `name` stands for the file in errors.
 Result<DocumentSource> ReadDocumentFromMemory(Bytes file, const std::string& name);
 
-// The running executable's own document: its payload "DDS" 107, else the built-in "DDS" 107.
+// The running executable's own document: its payload "DDS" 107, else the built-in "DDS" 107. The
+// payload's document is moved out of the locator, which keeps no second copy of the show; reading it
+// again reads the executable again.
 Result<DocumentSource> ReadExecutableDocument(ResourceLocator& locator = ResourceLocator::Process());
 
 }  // namespace gk::resources

@@ -126,6 +126,12 @@ const PayloadEntry* Payload::Find(std::string_view type, uint32_t id) const {
   return nullptr;
 }
 
+std::optional<Bytes> Payload::Take(std::string_view type, uint32_t id) {
+  for (auto& entry : entries)
+    if (entry.id == id && SameResourceType(entry.type, type)) return std::exchange(entry.data, Bytes{});
+  return std::nullopt;
+}
+
 Result<Bytes> EncodePayload(const std::vector<PayloadEntry>& entries) {
   Bytes out;
   Bytes table;

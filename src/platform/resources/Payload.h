@@ -11,6 +11,7 @@
 //
 // A reader starts from the magic at the file's end, so the executable in front stays untouched.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,6 +43,8 @@ class Payload {
 
   // The entry (type, id) or nullptr; types compare as resource types ("dds" finds "DDS").
   const PayloadEntry* Find(std::string_view type, uint32_t id) const;
+  // Moves the bytes of entry (type, id) out, leaving the entry empty; nullopt when there is none.
+  std::optional<Bytes> Take(std::string_view type, uint32_t id);
   const std::vector<PayloadEntry>& Entries() const { return entries; }
   // The number of bytes in front of the payload: the executable it was appended to.
   uint64_t HostSize() const { return hostSize; }

@@ -47,6 +47,20 @@ ResourceLocator& ResourceLocator::Process() {
   return locator;
 }
 
+void ResourceLocator::ReloadPayloadLocked() {
+  payloadRead = false;
+  payload.reset();
+  payloadError.clear();
+  taken.clear();
+  LoadPayloadLocked();
+}
+
+bool ResourceLocator::WasTakenLocked(std::string_view type, uint32_t id) const {
+  for (const auto& [takenType, takenId] : taken)
+    if (takenId == id && SameResourceType(takenType, type)) return true;
+  return false;
+}
+
 void ResourceLocator::LoadPayloadLocked() {
   if (payloadRead) return;
   payloadRead = true;
@@ -68,6 +82,7 @@ void ResourceLocator::LoadPayloadLocked() {
 
 const Payload* ResourceLocator::ExecutablePayload() {
   std::lock_guard lock(mutex);
+  if (!taken.empty()) ReloadPayloadLocked();
   LoadPayloadLocked();
   return payload ? &*payload : nullptr;
 }
@@ -78,7 +93,18 @@ std::string ResourceLocator::ExecutablePayloadError() {
   return payloadError;
 }
 
+std::optional<Bytes> ResourceLocator::TakeExecutableResource(std::string_view type, uint32_t id) {
+  std::lock_guard lock(mutex);
+  if (WasTakenLocked(type, id)) ReloadPayloadLocked();
+  LoadPayloadLocked();
+  if (!payload) return std::nullopt;
+  auto bytes = payload->Take(type, id);
+  if (bytes) taken.emplace_back(std::string(type), id);
+  return bytes;
+}
+
 std::optional<Bytes> ResourceLocator::FindExecutableLocked(std::string_view type, uint32_t id) {
+  if (WasTakenLocked(type, id)) ReloadPayloadLocked();
   LoadPayloadLocked();
   if (payload)
     if (const auto* entry = payload->Find(type, id)) return entry->data;

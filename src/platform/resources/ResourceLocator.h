@@ -36,8 +36,13 @@ class ResourceLocator {
   // The locator of the running program.
   static ResourceLocator& Process();
 
-  // The executable's payload (read once); nullptr when it carries none or it is damaged.
+  // The executable's payload (read once, and again after a resource was taken out of it); nullptr when it
+  // carries none or it is damaged. The pointer holds until the next TakeExecutableResource.
   const Payload* ExecutablePayload();
+  // Resource (type, id) of the executable's payload moved out of the locator's copy, so that a large one
+  // (the show itself) is not held twice; asking for it again reads the executable again. nullopt when the
+  // payload lacks it (the built-in resources are not looked at).
+  std::optional<Bytes> TakeExecutableResource(std::string_view type, uint32_t id);
   // Why the executable's payload could not be used; empty when it is fine or absent.
   std::string ExecutablePayloadError();
   const std::string& ExecutablePath() const { return executablePath; }
@@ -63,6 +68,8 @@ class ResourceLocator {
                                                    std::string_view module);
   std::vector<std::string> ModuleSearchPathLocked() const;
   void LoadPayloadLocked();
+  void ReloadPayloadLocked();
+  bool WasTakenLocked(std::string_view type, uint32_t id) const;
   std::optional<Bytes> FindExecutableLocked(std::string_view type, uint32_t id);
   std::optional<Bytes> FindModuleFileLocked(std::string_view module, std::string_view type, uint32_t id);
 
@@ -70,6 +77,7 @@ class ResourceLocator {
   const std::span<const builtin::Entry> builtins;
   mutable std::mutex mutex;
   bool payloadRead = false;
+  std::vector<std::pair<std::string, uint32_t>> taken;  // resources moved out of `payload`
   std::optional<Payload> payload;
   std::string payloadError;
   std::vector<std::string> settingFolders;

@@ -154,6 +154,17 @@ TEST_F(ModuleLookup, ExecutableDocumentComesFromThePayloadOrTheBuiltInShow) {
   ASSERT_TRUE(fromPayload) << fromPayload.Error();
   EXPECT_EQ(fromPayload->origin, DocumentOrigin::PackedExecutable);
   EXPECT_EQ(fromPayload->bytes, (Bytes{9, 9}));
+  // The locator gave its copy away: the show is read from the executable again when asked for again,
+  // the other resources stay where they were.
+  PackPlayer({{"DDS", 107, {7, 7, 7}}, {"DDS", 5, {5}}});  // what the executable holds now
+  EXPECT_FALSE(packed.FindExecutableResource("DDS", 5)) << "other resources come from the copy kept";
+  auto again = ReadExecutableDocument(packed);
+  ASSERT_TRUE(again) << again.Error();
+  EXPECT_EQ(again->bytes, (Bytes{7, 7, 7}));
+  EXPECT_EQ(*packed.FindExecutableResource("DDS", 107), (Bytes{7, 7, 7}));
+  EXPECT_EQ(*packed.FindExecutableResource("DDS", 5), (Bytes{5}));
+  ASSERT_TRUE(packed.ExecutablePayload());
+  EXPECT_EQ(packed.ExecutablePayload()->Find("DDS", 107)->data, (Bytes{7, 7, 7})) << "the payload is whole again";
 
   ResourceLocator plain(Path("player"), kBuiltins);
   auto builtIn = ReadExecutableDocument(plain);
