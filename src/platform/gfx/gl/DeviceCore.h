@@ -95,6 +95,19 @@ struct DeviceCore {
   // framebuffer otherwise (its contents are kept), which lets a software rasteriser take its fast path
   // for plain textured quads.
   void BindTargets(bool wantDepth);
+  // Where this frame's back buffer is: the window's own framebuffer when it can be (no copy at present),
+  // otherwise backColor. Decided by the first use of the back buffer after a present.
+  enum class BackBufferHome { Undecided, Window, Texture };
+  BackBufferHome DecideBackBufferHome();
+  // Moves the frame drawn so far from the window's framebuffer into backColor; the rest of the frame is
+  // drawn there (a draw needs the depth buffer, which lives beside backColor).
+  void MoveBackBufferToTexture();
+  bool DrawingToWindow() const { return backHome == BackBufferHome::Window && !renderTarget; }
+  void SetWindowOrigin(bool window);
+  // The depth buffer is on the bound framebuffer.
+  bool DepthAttached() const;
+  // Applies a depth/stencil clear that was held back until the depth buffer is next attached.
+  void FlushDepthClear();
   void ApplyRenderStates();
   void ApplyFixedTextures(const FixedProgram& program);
   const FixedProgram* FixedProgramFor();
@@ -133,6 +146,20 @@ struct DeviceCore {
   GLuint backColor = 0, backDepth = 0;
   uint32_t backWidth = 0, backHeight = 0;
   GLuint drawFbo = 0, readFbo = 0;
+  GLuint depthFbo = 0;        // the depth-stencil buffer alone, for clearing it while it is detached
+  // Window devices: the frame may be drawn straight into the window (y turned by the clip origin) while it
+  // needs no depth buffer and the back buffer has the drawable's size.
+  bool canDrawToWindow = false;
+  BackBufferHome backHome = BackBufferHome::Undecided;
+  bool lastFrameNeededTexture = false;
+  int8_t upperLeftOrigin = -1;
+  bool boundWindow = false;          // the window's framebuffer is bound (rather than drawFbo)
+  bool frameUsedBackDepth = false;   // this frame drew on the back buffer with the depth buffer
+  // A full clear of the depth-stencil buffer not done yet: a frame that never tests depth never pays for it.
+  bool depthClearPending = false;
+  GLbitfield pendingDepthMask = 0;
+  float pendingDepth = 1.0f;
+  GLint pendingStencil = 0;
   GLuint vao = 0;
   GLuint whiteTexture = 0;
   std::array<GLuint, kMaxStages> samplerObjects{};
