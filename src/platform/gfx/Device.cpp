@@ -123,6 +123,7 @@ bool DeviceCore::InitGl(const PresentParameters& presentParams, std::string* err
   glGenFramebuffers(1, &readFbo);
   glGenFramebuffers(1, &depthFbo);
   // The window's framebuffer has row 0 at the bottom: drawing straight into it turns y with the clip origin.
+  if (context->IsWindow()) colorInternalFormat = GL_RGBA;
   canDrawToWindow = context->IsWindow() && (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control"));
   glGenTextures(1, &backColor);
   glGenRenderbuffers(1, &backDepth);
@@ -130,7 +131,7 @@ bool DeviceCore::InitGl(const PresentParameters& presentParams, std::string* err
   glGenTextures(1, &whiteTexture);
   glBindTexture(GL_TEXTURE_2D, whiteTexture);
   const uint32_t white = 0xFFFFFFFF;
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
+  glTexImage2D(GL_TEXTURE_2D, 0, colorInternalFormat, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glBindTexture(GL_TEXTURE_2D, 0);
   glDepthFunc(GL_LEQUAL);
@@ -157,7 +158,8 @@ bool DeviceCore::AllocateBackBuffer(std::string* error) {
   params.backBufferWidth = backWidth = width;
   params.backBufferHeight = backHeight = height;
   glBindTexture(GL_TEXTURE_2D, backColor);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, colorInternalFormat, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+               nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glBindTexture(GL_TEXTURE_2D, 0);
   boundTextures.fill(0xFFFFFFFF);
@@ -1009,8 +1011,8 @@ HResult Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, 
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8_SNORM, GLsizei(width), GLsizei(height), 0, GL_RG, GL_BYTE,
                  result->shadow.data());
   } else {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                 renderTarget ? nullptr : result->shadow.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, core->colorInternalFormat, GLsizei(width), GLsizei(height), 0, GL_BGRA,
+                 GL_UNSIGNED_BYTE, renderTarget ? nullptr : result->shadow.data());
     if (format == D3DFMT_X8R8G8B8) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levelCount - 1));

@@ -135,6 +135,13 @@ struct DeviceCore {
 
   std::unique_ptr<GlContext> context;
   PresentParameters params;
+  // Internal format of A8R8G8B8 / X8R8G8B8 textures and of the back buffer (always given BGRA bytes).
+  // Window devices use the unsized format, which Mesa stores as the bytes come (B8G8R8A8; GL_RGBA8 becomes
+  // R8G8B8A8): llvmpipe draws an unblended, filtered picture into the window through its much cheaper
+  // linear path only from BGRA textures. That path filters with 8-bit weights, so a scaled picture may
+  // differ from the generic path by a level or two per channel; headless devices, whose frames are the
+  // reference pixels, keep the sized format and the generic path.
+  GLint colorInternalFormat = GL_RGBA8;
   DeviceState state;
 
   enum class Cooperative { Ok, Lost, NotReset };
