@@ -1,7 +1,8 @@
 // The rendering device on a 1920 x 1080 headless target: a sprite batch of 10,000 alpha-blended quads in
 // one indexed draw (the particle systems' shape), and one full-screen textured blended quad (a background
 // or a screen effect). Each iteration is a frame: vertices written, drawn, presented (which waits for the
-// frame on a headless device).
+// frame on a headless device). Then a slide's picture as the slide draws it: one opaque 1920 x 1080
+// picture, unblended, linearly filtered and zoomed over the whole target (the frame's dominant pass).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -149,6 +150,57 @@ void BM_FullScreenTexturedBlendedQuad(benchmark::State& state) {
   FinishFrame(state, *device);
 }
 BENCHMARK(BM_FullScreenTexturedBlendedQuad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FullScreenOpaquePicture(benchmark::State& state) {
+  auto device = MakeDevice(state);
+  if (!device) return;
+  TexturePtr texture;
+  device->CreateTexture(kWidth, kHeight, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture);
+  LockedRect locked;
+  texture->LockRect(0, &locked, nullptr, 0);
+  uint32_t seed = 5;
+  auto* texels = static_cast<uint32_t*>(locked.bits);
+  for (uint32_t i = 0; i < kWidth * kHeight; ++i) {
+    seed = seed * 214013u + 2531011u;
+    texels[i] = (seed >> 8) | 0xFF000000u;
+  }
+  texture->UnlockRect(0);
+  device->SetRenderState(D3DRS_ZENABLE, 0);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+  device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+  device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_MIRROR);
+  device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_MIRROR);
+  device->SetTexture(0, texture);
+  device->SetTransform(D3DTS_VIEW, MatrixLookAtLH({0, 0, -1}, {0, 0, 0}, {0, 1, 0}));
+  device->SetTransform(D3DTS_PROJECTION, MatrixOrthoOffCenterLH(0, kWidth, kHeight, 0, -5000, 5000));
+  struct Pt {
+    float x, y, z, u, v;
+  };
+  device->SetFVF(D3DFVF_XYZ | D3DFVF_TEX1);
+  // Zoomed by 1.2 about the centre: the picture overhangs every edge, as under a panning camera.
+  const float x0 = -0.1f * kWidth, y0 = -0.1f * kHeight, x1 = 1.1f * kWidth, y1 = 1.1f * kHeight;
+  const Pt quad[4] = {{x0, y1, 0, 0, 1}, {x0, y0, 0, 0, 0}, {x1, y1, 0, 1, 1}, {x1, y0, 0, 1, 0}};
+  VertexBufferPtr vertices;
+  device->CreateVertexBuffer(sizeof quad, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vertices);
+  void* data = nullptr;
+  vertices->Lock(0, 0, &data, 0);
+  std::memcpy(data, quad, sizeof quad);
+  vertices->Unlock();
+  device->SetStreamSource(0, vertices, 0, sizeof(Pt));
+  for (auto _ : state) {
+    device->BeginScene();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    device->EndScene();
+    device->Present();
+  }
+  FinishFrame(state, *device);
+}
+BENCHMARK(BM_FullScreenOpaquePicture)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace
 

@@ -105,6 +105,7 @@ DeviceCore::~DeviceCore() {
   glDeleteRenderbuffers(1, &backDepth);
   glDeleteFramebuffers(1, &drawFbo);
   glDeleteFramebuffers(1, &readFbo);
+  glDeleteFramebuffers(1, &depthFbo);
   glDeleteVertexArrays(1, &vao);
   context.reset();
 }
@@ -120,13 +121,17 @@ bool DeviceCore::InitGl(const PresentParameters& presentParams, std::string* err
   glBindVertexArray(vao);
   glGenFramebuffers(1, &drawFbo);
   glGenFramebuffers(1, &readFbo);
+  glGenFramebuffers(1, &depthFbo);
+  // The window's framebuffer has row 0 at the bottom: drawing straight into it turns y with the clip origin.
+  if (context->IsWindow()) colorInternalFormat = GL_RGBA;
+  canDrawToWindow = context->IsWindow() && (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control"));
   glGenTextures(1, &backColor);
   glGenRenderbuffers(1, &backDepth);
   glGenSamplers(static_cast<GLsizei>(samplerObjects.size()), samplerObjects.data());
   glGenTextures(1, &whiteTexture);
   glBindTexture(GL_TEXTURE_2D, whiteTexture);
   const uint32_t white = 0xFFFFFFFF;
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
+  glTexImage2D(GL_TEXTURE_2D, 0, colorInternalFormat, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glBindTexture(GL_TEXTURE_2D, 0);
   glDepthFunc(GL_LEQUAL);
@@ -153,13 +158,23 @@ bool DeviceCore::AllocateBackBuffer(std::string* error) {
   params.backBufferWidth = backWidth = width;
   params.backBufferHeight = backHeight = height;
   glBindTexture(GL_TEXTURE_2D, backColor);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, colorInternalFormat, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+               nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glBindTexture(GL_TEXTURE_2D, 0);
   boundTextures.fill(0xFFFFFFFF);
   glBindRenderbuffer(GL_RENDERBUFFER, backDepth);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(width), GLsizei(height));
   glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, depthFbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, backDepth);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  glBindFramebuffer(GL_FRAMEBUFFER, drawFbo);
+  boundWindow = false;
+  depthClearPending = false;
+  backHome = BackBufferHome::Undecided;
+  lastFrameNeededTexture = frameUsedBackDepth = false;
   targetsDirty = true;
   attachedColor = attachedDepth = 0xFFFFFFFF;
   if (context->IsWindow()) context->SetSwapInterval(params.presentationInterval);
@@ -192,14 +207,86 @@ GLuint DeviceCore::TargetTexture() const {
   return renderTarget && renderTarget->texture ? renderTarget->texture->glName : backColor;
 }
 
+DeviceCore::BackBufferHome DeviceCore::DecideBackBufferHome() {
+  if (backHome != BackBufferHome::Undecided) return backHome;
+  backHome = BackBufferHome::Texture;
+  // A frame that needed the depth buffer on the back buffer is likely followed by another: those stay in
+  // backColor from the start instead of moving there halfway.
+  if (canDrawToWindow && !lastFrameNeededTexture) {
+    uint32_t w = 0, h = 0;
+    context->DrawableSize(&w, &h);
+    if (w == backWidth && h == backHeight) backHome = BackBufferHome::Window;
+  }
+  return backHome;
+}
+
+void DeviceCore::MoveBackBufferToTexture() {
+  backHome = BackBufferHome::Texture;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backColor, 0);
+  attachedColor = backColor;
+  // The window's row 0 is its bottom row; ours is the top.
+  glBlitFramebuffer(0, 0, GLint(backWidth), GLint(backHeight), 0, GLint(backHeight), GLint(backWidth), 0,
+                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, drawFbo);
+  boundWindow = false;
+  targetsDirty = true;
+  CountChange();
+}
+
+void DeviceCore::SetWindowOrigin(bool window) {
+  if (!canDrawToWindow || upperLeftOrigin == int8_t(window)) return;
+  // Same clip coordinates, y turned in the window: ours and the window's row 0 are both the top row.
+  // Facing is decided before the turn, so culling removes the same triangles either way.
+  glClipControl(window ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+  upperLeftOrigin = int8_t(window);
+  CountChange();
+}
+
+void DeviceCore::FlushDepthClear() {
+  if (!depthClearPending) return;
+  depthClearPending = false;
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, depthFbo);
+  if (pendingDepthMask & GL_DEPTH_BUFFER_BIT) {
+    glClearDepth(pendingDepth);
+    DepthMask(true);  // a clear writes depth whatever D3DRS_ZWRITEENABLE says
+  }
+  if (pendingDepthMask & GL_STENCIL_BUFFER_BIT) glClearStencil(pendingStencil);
+  glClear(pendingDepthMask);
+  pendingDepthMask = 0;
+  targetsDirty = true;
+}
+
 void DeviceCore::BindTargets(bool wantDepth) {
   // A depth buffer smaller than the target would shrink the drawable area: it is left off instead.
   const bool depthFits = depthStencil && backWidth >= TargetWidth() && backHeight >= TargetHeight();
   const GLuint depth = wantDepth && depthFits ? depthStencil->glName : 0;
-  if (!targetsDirty && depth == attachedDepth) return;
+  if (!renderTarget) {
+    if (DecideBackBufferHome() == BackBufferHome::Window && depth) MoveBackBufferToTexture();
+    if (depth) frameUsedBackDepth = true;
+  }
+  const bool toWindow = DrawingToWindow();
+  if (!targetsDirty && toWindow == boundWindow && (toWindow || depth == attachedDepth)) return;
   targetsDirty = false;
+  if (depth) FlushDepthClear();
+  SetWindowOrigin(toWindow);
+  const uint32_t w = TargetWidth(), h = TargetHeight();
+  if (w != viewportW || h != viewportH) {
+    glViewport(0, 0, GLsizei(w), GLsizei(h));
+    viewportW = w;
+    viewportH = h;
+    CountChange();
+  }
+  if (toWindow) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    boundWindow = true;
+    CountChange();
+    return;
+  }
   const GLuint color = TargetTexture();
   glBindFramebuffer(GL_FRAMEBUFFER, drawFbo);
+  boundWindow = false;
   if (color != attachedColor) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
     attachedColor = color;
@@ -210,14 +297,9 @@ void DeviceCore::BindTargets(bool wantDepth) {
     attachedDepth = depth;
     CountChange();
   }
-  const uint32_t w = TargetWidth(), h = TargetHeight();
-  if (w != viewportW || h != viewportH) {
-    glViewport(0, 0, GLsizei(w), GLsizei(h));
-    viewportW = w;
-    viewportH = h;
-    CountChange();
-  }
 }
+
+bool DeviceCore::DepthAttached() const { return !boundWindow && attachedDepth != 0 && attachedDepth != 0xFFFFFFFF; }
 
 void DeviceCore::SetEnabled(GLenum capability, bool on, int8_t& cached) {
   if (cached == int8_t(on)) return;
@@ -255,8 +337,7 @@ void DeviceCore::ApplyRenderStates() {
       CountChange();
     }
   }
-  const bool hasDepth = attachedDepth != 0;
-  SetEnabled(GL_DEPTH_TEST, state.zEnable && hasDepth, depthOn);
+  SetEnabled(GL_DEPTH_TEST, state.zEnable && DepthAttached(), depthOn);
   DepthMask(state.zWriteEnable);
 }
 
@@ -423,7 +504,7 @@ HResult DeviceCore::Draw(PrimitiveType type, uint32_t startVertex, uint32_t prim
   MakeCurrent();
   // Once on, the depth buffer stays on until a clear of the colour alone (switching it between draws
   // would cost the rasteriser a flush each time).
-  BindTargets(state.zEnable || (attachedDepth != 0 && attachedDepth != 0xFFFFFFFF));
+  BindTargets(state.zEnable || DepthAttached());
   ApplyRenderStates();
   if (activePass) {
     ApplyEffectPass(*this, *activeEffect, *activePass);
@@ -482,7 +563,24 @@ HResult DeviceCore::Draw(PrimitiveType type, uint32_t startVertex, uint32_t prim
 void DeviceCore::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z,
                        uint32_t stencil) {
   MakeCurrent();
-  BindTargets((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0);
+  const bool depthFlags = (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0;
+  // A full clear of the depth buffer is held back until a draw tests depth: frames of flat pictures never
+  // attach it (a depth buffer on the framebuffer keeps a software rasteriser off its fast paths, and off the
+  // window's own framebuffer).
+  const bool wholeDepth = (rectCount == 0 || !rects) && TargetWidth() == backWidth && TargetHeight() == backHeight;
+  const bool deferDepth = depthFlags && depthStencil && wholeDepth;
+  if (deferDepth) {
+    depthClearPending = true;
+    if (flags & D3DCLEAR_ZBUFFER) {
+      pendingDepthMask |= GL_DEPTH_BUFFER_BIT;
+      pendingDepth = std::clamp(z, 0.0f, 1.0f);
+    }
+    if (flags & D3DCLEAR_STENCIL) {
+      pendingDepthMask |= GL_STENCIL_BUFFER_BIT;
+      pendingStencil = GLint(stencil);
+    }
+  }
+  BindTargets(depthFlags && !deferDepth);
   GLbitfield mask = 0;
   if (flags & D3DCLEAR_TARGET) {
     float c[4];
@@ -490,7 +588,7 @@ void DeviceCore::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, ui
     glClearColor(c[0], c[1], c[2], c[3]);
     mask |= GL_COLOR_BUFFER_BIT;
   }
-  if (attachedDepth) {
+  if (DepthAttached()) {
     if (flags & D3DCLEAR_ZBUFFER) {
       glClearDepth(std::clamp(z, 0.0f, 1.0f));
       DepthMask(true);  // a clear writes depth whatever D3DRS_ZWRITEENABLE says
@@ -512,7 +610,8 @@ void DeviceCore::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, ui
       const int32_t right = std::min<int32_t>(r.right, int32_t(TargetWidth()));
       const int32_t bottom = std::min<int32_t>(r.bottom, int32_t(TargetHeight()));
       if (right <= left || bottom <= top) continue;
-      glScissor(left, top, right - left, bottom - top);  // row 0 is the top row
+      // Row 0 of a texture target is the top row; the window's row 0 is its bottom row.
+      glScissor(left, boundWindow ? int32_t(TargetHeight()) - bottom : top, right - left, bottom - top);
       glClear(mask);
     }
     glDisable(GL_SCISSOR_TEST);
@@ -642,7 +741,15 @@ HResult Device::EndScene() {
 HResult Device::Present() {
   if (core->cooperative != DeviceCore::Cooperative::Ok) return D3DERR_DEVICELOST;
   core->MakeCurrent();
-  if (core->context->IsWindow()) {
+  core->lastFrameNeededTexture = core->frameUsedBackDepth && core->backHome != DeviceCore::BackBufferHome::Window;
+  core->frameUsedBackDepth = false;
+  if (core->context->IsWindow() && core->DecideBackBufferHome() == DeviceCore::BackBufferHome::Window) {
+    core->backHome = DeviceCore::BackBufferHome::Undecided;
+    core->context->SwapBuffers();
+  } else if (core->context->IsWindow()) {
+    core->backHome = DeviceCore::BackBufferHome::Undecided;
+    core->boundWindow = false;
+    core->SetWindowOrigin(false);
     uint32_t w = 0, h = 0;
     core->context->DrawableSize(&w, &h);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, core->readFbo);
@@ -656,8 +763,10 @@ HResult Device::Present() {
     glBindFramebuffer(GL_FRAMEBUFFER, core->drawFbo);
     core->context->SwapBuffers();
   } else {
+    core->backHome = DeviceCore::BackBufferHome::Undecided;
     glFinish();  // a headless frame is complete when Present returns
   }
+  core->targetsDirty = true;
   return D3D_OK;
 }
 
@@ -902,8 +1011,8 @@ HResult Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, 
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8_SNORM, GLsizei(width), GLsizei(height), 0, GL_RG, GL_BYTE,
                  result->shadow.data());
   } else {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                 renderTarget ? nullptr : result->shadow.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, core->colorInternalFormat, GLsizei(width), GLsizei(height), 0, GL_BGRA,
+                 GL_UNSIGNED_BYTE, renderTarget ? nullptr : result->shadow.data());
     if (format == D3DFMT_X8R8G8B8) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levelCount - 1));
@@ -1032,6 +1141,23 @@ Pixels Device::ReadPixels(const SurfacePtr& surface) {
   if (!surface || surface->kind == Surface::Kind::DepthStencil) return pixels;
   GLuint name = 0;
   if (surface->kind == Surface::Kind::BackBuffer) {
+    core->MakeCurrent();
+    if (core->DecideBackBufferHome() == DeviceCore::BackBufferHome::Window) {
+      // Drawn straight into the window: its framebuffer, bottom row first.
+      pixels.width = core->backWidth;
+      pixels.height = core->backHeight;
+      const size_t row = size_t(pixels.width) * 4;
+      std::vector<uint8_t> upsideDown(row * pixels.height);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+      glReadPixels(0, 0, GLsizei(pixels.width), GLsizei(pixels.height), GL_RGBA, GL_UNSIGNED_BYTE,
+                   upsideDown.data());
+      pixels.rgba.resize(upsideDown.size());
+      for (uint32_t y = 0; y < pixels.height; ++y) {
+        std::memcpy(&pixels.rgba[y * row], &upsideDown[(pixels.height - 1 - y) * row], row);
+      }
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, core->boundWindow ? 0 : core->drawFbo);
+      return pixels;
+    }
     name = core->backColor;
     pixels.width = core->backWidth;
     pixels.height = core->backHeight;
@@ -1048,7 +1174,7 @@ Pixels Device::ReadPixels(const SurfacePtr& surface) {
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
   glReadPixels(0, 0, GLsizei(pixels.width), GLsizei(pixels.height), GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba.data());
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, core->drawFbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, core->boundWindow ? 0 : core->drawFbo);
   return pixels;
 }
 

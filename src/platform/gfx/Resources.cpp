@@ -49,8 +49,8 @@ bool Texture::FinishPending(bool wait) {
   ScopedContext scope(core->context.get());
   core->BindTexture(0, glName);
   // A pending texture has a name but no storage yet: it is made here, with its texels.
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
-               texels.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, core->colorInternalFormat, GLsizei(width), GLsizei(height), 0, GL_BGRA,
+               GL_UNSIGNED_BYTE, texels.data());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   contentsZero = false;
   return true;

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "platform/gfx/RenderFixture.h"
 #include "platform/window/PrivateXServer.h"
@@ -26,6 +27,60 @@ void DrawBandAndPresent(Device& device, uint32_t width, uint32_t height) {
   device.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
   DrawRhwQuad(device, RhwQuad(0, 0, float(width), float(height / 4), kRed));
   ASSERT_EQ(device.Present(), D3D_OK);
+}
+
+// One frame of a sequence that crosses between the window's framebuffer and the texture back buffer:
+// a scissored clear, a linearly filtered picture scaled by a non-integer factor, a triangle whose corner
+// sits near the top-left, a clockwise and a counter-clockwise triangle under the default culling, and -
+// on the frames that ask for it - two quads that overlap in depth, drawn after the flat content.
+void DrawMixedFrame(Device& device, const TexturePtr& picture, uint32_t width, uint32_t height, bool depth) {
+  device.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF101020, 1.0f, 0);
+  const Rect band{3, 2, 21, 9};
+  device.Clear(1, &band, D3DCLEAR_TARGET, 0xFF00C000, 1.0f, 0);
+  device.SetRenderState(D3DRS_ZENABLE, 0);
+  device.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device.SetTexture(0, picture);
+  device.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device.SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+  device.SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+  device.SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+  device.SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+  DrawRhwQuad(device, RhwQuad(26.3f, 4.7f, float(width) - 5.2f, float(height) / 2 + 3.1f, 0xFFFFFFFF));
+  device.SetTexture(0, nullptr);
+  device.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+  device.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  Matrix identity;
+  device.SetTransform(D3DTS_WORLD, identity);
+  device.SetTransform(D3DTS_VIEW, identity);
+  device.SetTransform(D3DTS_PROJECTION, identity);
+  device.SetRenderState(D3DRS_LIGHTING, 0);
+  device.SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+  // Clip space, y up. Clockwise on the screen (kept), then counter-clockwise (culled), then a sliver whose
+  // corner is near the top-left pixel.
+  const std::vector<PctVertex> triangles = {
+      {-0.9f, -0.1f, 0.5f, 0xFFFF0000, 0, 0}, {-0.3f, -0.2f, 0.5f, 0xFFFF0000, 0, 0},
+      {-0.7f, -0.85f, 0.5f, 0xFFFF0000, 0, 0}, {0.1f, -0.1f, 0.5f, 0xFF0000FF, 0, 0},
+      {0.5f, -0.9f, 0.5f, 0xFF0000FF, 0, 0},   {0.8f, -0.2f, 0.5f, 0xFF0000FF, 0, 0},
+      {-1.0f, 1.0f, 0.5f, 0xFFFFFF00, 0, 0},   {-0.55f, 0.93f, 0.5f, 0xFFFFFF00, 0, 0},
+      {-0.93f, 0.37f, 0.5f, 0xFFFFFF00, 0, 0}};
+  auto buffer = MakeVertices(device, kPct, triangles);
+  device.SetFVF(kPct);
+  device.SetStreamSource(0, buffer, 0, sizeof(PctVertex));
+  ASSERT_EQ(device.DrawPrimitive(D3DPT_TRIANGLELIST, 0, 3), D3D_OK);
+  if (depth) {
+    device.SetRenderState(D3DRS_ZENABLE, 1);
+    device.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    const std::vector<PctVertex> quads = {
+        {-0.2f, 0.1f, 0.3f, 0xFF00FFFF, 0, 0}, {-0.2f, 0.7f, 0.3f, 0xFF00FFFF, 0, 0},
+        {0.4f, 0.1f, 0.3f, 0xFF00FFFF, 0, 0},  {0.4f, 0.7f, 0.3f, 0xFF00FFFF, 0, 0},
+        {0.0f, 0.0f, 0.6f, 0xFFFF00FF, 0, 0},  {0.0f, 0.8f, 0.6f, 0xFFFF00FF, 0, 0},
+        {0.7f, 0.0f, 0.6f, 0xFFFF00FF, 0, 0},  {0.7f, 0.8f, 0.6f, 0xFFFF00FF, 0, 0}};
+    auto depthQuads = MakeVertices(device, kPct, quads);
+    device.SetStreamSource(0, depthQuads, 0, sizeof(PctVertex));
+    ASSERT_EQ(device.DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    ASSERT_EQ(device.DrawPrimitive(D3DPT_TRIANGLESTRIP, 4, 2), D3D_OK);
+  }
 }
 
 class WindowDeviceTest : public ::testing::Test {
@@ -61,6 +116,61 @@ TEST_F(WindowDeviceTest, DrawsIntoAnSdlWindowWithTheDrawableSizeAsBackBuffer) {
     const Pixels pixels = device->ReadBackBuffer();
     EXPECT_EQ(pixels.At(10, 2), kRed);
     EXPECT_EQ(pixels.At(10, 60), kBlue);
+  }
+  SDL_DestroyWindow(window);
+}
+
+// A window device draws its frames into the window's own framebuffer while they need no depth buffer, and
+// into its texture back buffer from the first depth draw on; either way every pixel is the one the
+// headless device draws.
+TEST_F(WindowDeviceTest, FramesInTheWindowHaveTheHeadlessPixels) {
+  constexpr uint32_t kWidth = 72, kHeight = 48;
+  const std::vector<uint32_t> texels = {0xFFFF8000, 0xFF2040FF, 0xFF40FF40, 0xFFFFFFFF, 0xFF000000, 0xFF808080};
+  // Flat, then depth from the middle of the frame on, then a frame that starts with depth, then flat again.
+  const bool depthFrames[] = {false, true, true, false, false};
+  // The headless frames first: one thread does not mix the headless and the window GL contexts.
+  std::vector<Pixels> expected;
+  {
+    auto headless = MakeHeadless(kWidth, kHeight);
+    ASSERT_TRUE(headless);
+    const TexturePtr picture = MakeTexture(*headless, 3, 2, texels);
+    for (bool depth : depthFrames) {
+      DrawMixedFrame(*headless, picture, kWidth, kHeight, depth);
+      ASSERT_EQ(headless->Present(), D3D_OK);
+      expected.push_back(headless->ReadBackBuffer());
+    }
+  }
+  SDL_Window* window = SDL_CreateWindow("gk", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  ASSERT_TRUE(window) << SDL_GetError();
+  {
+    std::string error;
+    auto device = Device::CreateForWindow(window, PresentParameters{}, &error);
+    ASSERT_TRUE(device) << error;
+    const TexturePtr picture = MakeTexture(*device, 3, 2, texels);
+    for (size_t frame = 0; frame < std::size(depthFrames); ++frame) {
+      SCOPED_TRACE(::testing::Message() << "frame " << frame);
+      DrawMixedFrame(*device, picture, kWidth, kHeight, depthFrames[frame]);
+      const Pixels drawn = device->ReadBackBuffer();
+      ASSERT_EQ(device->Present(), D3D_OK);
+      ASSERT_EQ(drawn.width, kWidth);
+      ASSERT_EQ(drawn.height, kHeight);
+      if (frame == 1) SavePng(drawn, "window_frame_with_depth");
+      if (frame == 4) SavePng(drawn, "window_frame_flat");
+      size_t differing = 0;
+      for (size_t i = 0; i < drawn.rgba.size(); i += 4) {
+        if (std::memcmp(&drawn.rgba[i], &expected[frame].rgba[i], 4) != 0) ++differing;
+      }
+      EXPECT_EQ(differing, 0u);
+      // Upright: the sliver's corner at the top-left, the scissored band beside it, the kept clockwise
+      // triangle in the lower left and the culled one's place in the lower right left clear.
+      EXPECT_EQ(drawn.At(0, 0), 0xFFFFFF00u);
+      EXPECT_EQ(drawn.At(18, 6), 0xFF00C000u);
+      EXPECT_EQ(drawn.At(13, 35), 0xFFFF0000u);
+      EXPECT_EQ(drawn.At(58, 36), 0xFF101020u);
+      if (depthFrames[frame]) {
+        EXPECT_EQ(drawn.At(38, 15), 0xFF00FFFFu);  // the nearer quad in front
+      }
+    }
   }
   SDL_DestroyWindow(window);
 }

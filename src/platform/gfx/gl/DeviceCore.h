@@ -95,6 +95,19 @@ struct DeviceCore {
   // framebuffer otherwise (its contents are kept), which lets a software rasteriser take its fast path
   // for plain textured quads.
   void BindTargets(bool wantDepth);
+  // Where this frame's back buffer is: the window's own framebuffer when it can be (no copy at present),
+  // otherwise backColor. Decided by the first use of the back buffer after a present.
+  enum class BackBufferHome { Undecided, Window, Texture };
+  BackBufferHome DecideBackBufferHome();
+  // Moves the frame drawn so far from the window's framebuffer into backColor; the rest of the frame is
+  // drawn there (a draw needs the depth buffer, which lives beside backColor).
+  void MoveBackBufferToTexture();
+  bool DrawingToWindow() const { return backHome == BackBufferHome::Window && !renderTarget; }
+  void SetWindowOrigin(bool window);
+  // The depth buffer is on the bound framebuffer.
+  bool DepthAttached() const;
+  // Applies a depth/stencil clear that was held back until the depth buffer is next attached.
+  void FlushDepthClear();
   void ApplyRenderStates();
   void ApplyFixedTextures(const FixedProgram& program);
   const FixedProgram* FixedProgramFor();
@@ -122,6 +135,13 @@ struct DeviceCore {
 
   std::unique_ptr<GlContext> context;
   PresentParameters params;
+  // Internal format of A8R8G8B8 / X8R8G8B8 textures and of the back buffer (always given BGRA bytes).
+  // Window devices use the unsized format, which Mesa stores as the bytes come (B8G8R8A8; GL_RGBA8 becomes
+  // R8G8B8A8): llvmpipe draws an unblended, filtered picture into the window through its much cheaper
+  // linear path only from BGRA textures. That path filters with 8-bit weights, so a scaled picture may
+  // differ from the generic path by a level or two per channel; headless devices, whose frames are the
+  // reference pixels, keep the sized format and the generic path.
+  GLint colorInternalFormat = GL_RGBA8;
   DeviceState state;
 
   enum class Cooperative { Ok, Lost, NotReset };
@@ -133,6 +153,20 @@ struct DeviceCore {
   GLuint backColor = 0, backDepth = 0;
   uint32_t backWidth = 0, backHeight = 0;
   GLuint drawFbo = 0, readFbo = 0;
+  GLuint depthFbo = 0;        // the depth-stencil buffer alone, for clearing it while it is detached
+  // Window devices: the frame may be drawn straight into the window (y turned by the clip origin) while it
+  // needs no depth buffer and the back buffer has the drawable's size.
+  bool canDrawToWindow = false;
+  BackBufferHome backHome = BackBufferHome::Undecided;
+  bool lastFrameNeededTexture = false;
+  int8_t upperLeftOrigin = -1;
+  bool boundWindow = false;          // the window's framebuffer is bound (rather than drawFbo)
+  bool frameUsedBackDepth = false;   // this frame drew on the back buffer with the depth buffer
+  // A full clear of the depth-stencil buffer not done yet: a frame that never tests depth never pays for it.
+  bool depthClearPending = false;
+  GLbitfield pendingDepthMask = 0;
+  float pendingDepth = 1.0f;
+  GLint pendingStencil = 0;
   GLuint vao = 0;
   GLuint whiteTexture = 0;
   std::array<GLuint, kMaxStages> samplerObjects{};

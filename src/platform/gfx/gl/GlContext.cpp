@@ -133,6 +133,8 @@ std::unique_ptr<GlContext> CreateWindowContext(SDL_Window* window, bool ownsWind
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (!context) {
     if (error) *error = std::string("SDL_GL_CreateContext: ") + SDL_GetError();
