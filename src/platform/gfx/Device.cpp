@@ -157,14 +157,10 @@ bool DeviceCore::AllocateBackBuffer(std::string* error) {
   }
   params.backBufferWidth = backWidth = width;
   params.backBufferHeight = backHeight = height;
-  glBindTexture(GL_TEXTURE_2D, backColor);
-  glTexImage2D(GL_TEXTURE_2D, 0, colorInternalFormat, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
-               nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  boundTextures.fill(0xFFFFFFFF);
+  backStorageMade = false;
+  if (!canDrawToWindow) EnsureBackStorage();
+  // A renderbuffer name becomes an object when first bound; only an object can be attached.
   glBindRenderbuffer(GL_RENDERBUFFER, backDepth);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(width), GLsizei(height));
   glBindRenderbuffer(GL_RENDERBUFFER, 0);
   glBindFramebuffer(GL_FRAMEBUFFER, depthFbo);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, backDepth);
@@ -179,6 +175,22 @@ bool DeviceCore::AllocateBackBuffer(std::string* error) {
   attachedColor = attachedDepth = 0xFFFFFFFF;
   if (context->IsWindow()) context->SetSwapInterval(params.presentationInterval);
   return true;
+}
+
+void DeviceCore::EnsureBackStorage() {
+  if (backStorageMade) return;
+  backStorageMade = true;
+  glBindTexture(GL_TEXTURE_2D, backColor);
+  glTexImage2D(GL_TEXTURE_2D, 0, colorInternalFormat, GLsizei(backWidth), GLsizei(backHeight), 0, GL_BGRA,
+               GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  boundTextures.fill(0xFFFFFFFF);
+  GLint renderbuffer = 0;
+  glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
+  glBindRenderbuffer(GL_RENDERBUFFER, backDepth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(backWidth), GLsizei(backHeight));
+  glBindRenderbuffer(GL_RENDERBUFFER, GLuint(renderbuffer));
 }
 
 void DeviceCore::ResetState() {
@@ -221,6 +233,7 @@ DeviceCore::BackBufferHome DeviceCore::DecideBackBufferHome() {
 }
 
 void DeviceCore::MoveBackBufferToTexture() {
+  EnsureBackStorage();
   backHome = BackBufferHome::Texture;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo);
@@ -246,6 +259,7 @@ void DeviceCore::SetWindowOrigin(bool window) {
 
 void DeviceCore::FlushDepthClear() {
   if (!depthClearPending) return;
+  EnsureBackStorage();
   depthClearPending = false;
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, depthFbo);
   if (pendingDepthMask & GL_DEPTH_BUFFER_BIT) {
@@ -267,6 +281,7 @@ void DeviceCore::BindTargets(bool wantDepth) {
     if (depth) frameUsedBackDepth = true;
   }
   const bool toWindow = DrawingToWindow();
+  if (depth || (!toWindow && !renderTarget)) EnsureBackStorage();
   if (!targetsDirty && toWindow == boundWindow && (toWindow || depth == attachedDepth)) return;
   targetsDirty = false;
   if (depth) FlushDepthClear();
@@ -750,6 +765,7 @@ HResult Device::Present() {
     core->backHome = DeviceCore::BackBufferHome::Undecided;
     core->boundWindow = false;
     core->SetWindowOrigin(false);
+    core->EnsureBackStorage();
     uint32_t w = 0, h = 0;
     core->context->DrawableSize(&w, &h);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, core->readFbo);
@@ -1077,6 +1093,8 @@ HResult Device::GetBackBuffer(uint32_t swapChain, uint32_t index, SurfacePtr* su
   auto result = std::shared_ptr<Surface>(new Surface());
   result->kind = Surface::Kind::BackBuffer;
   result->core = core;
+  core->MakeCurrent();
+  core->EnsureBackStorage();
   result->glName = core->backColor;
   *surface = std::move(result);
   return D3D_OK;
@@ -1158,6 +1176,7 @@ Pixels Device::ReadPixels(const SurfacePtr& surface) {
       glBindFramebuffer(GL_READ_FRAMEBUFFER, core->boundWindow ? 0 : core->drawFbo);
       return pixels;
     }
+    core->EnsureBackStorage();
     name = core->backColor;
     pixels.width = core->backWidth;
     pixels.height = core->backHeight;

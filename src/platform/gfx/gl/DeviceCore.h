@@ -102,6 +102,10 @@ struct DeviceCore {
   // Moves the frame drawn so far from the window's framebuffer into backColor; the rest of the frame is
   // drawn there (a draw needs the depth buffer, which lives beside backColor).
   void MoveBackBufferToTexture();
+  // Gives backColor and backDepth their storage. A window device that draws straight into the window
+  // makes them only when a frame first needs them (a depth buffer, a copy of the back buffer): a show of
+  // flat pictures never holds two screen-sized buffers it does not use.
+  void EnsureBackStorage();
   bool DrawingToWindow() const { return backHome == BackBufferHome::Window && !renderTarget; }
   void SetWindowOrigin(bool window);
   // The depth buffer is on the bound framebuffer.
@@ -151,6 +155,7 @@ struct DeviceCore {
 
   // Back buffer: colour texture and depth-stencil renderbuffer; drawn through drawFbo.
   GLuint backColor = 0, backDepth = 0;
+  bool backStorageMade = false;  // backColor and backDepth have storage of the back buffer's size
   uint32_t backWidth = 0, backHeight = 0;
   GLuint drawFbo = 0, readFbo = 0;
   GLuint depthFbo = 0;        // the depth-stencil buffer alone, for clearing it while it is detached
