@@ -34,6 +34,9 @@ RendererInfo ProbeRenderer() {
   gfx::Caps caps;
   if (gfx::Succeeded(device->GetDeviceCaps(&caps))) info.textureOpCaps = caps.textureOpCaps;
   info.supportsV8U8 = device->SupportsTextureFormat(gfx::D3DFMT_V8U8);
+  // The probe's renderer is not the one that draws the show: its threads and memory go now.
+  device.reset();
+  gfx::Device::ReleaseIdleHeadlessResources();
   return info;
 }
 

@@ -687,6 +687,8 @@ std::unique_ptr<Device> Device::CreateHeadless(const PresentParameters& params, 
   return FromContext(CreateHeadlessContext(error), params, error);
 }
 
+void Device::ReleaseIdleHeadlessResources() { ReleaseIdleHeadlessDisplay(); }
+
 std::unique_ptr<Device> Device::CreateForWindow(SDL_Window* window, const PresentParameters& params,
                                                 std::string* error) {
   return FromContext(CreateWindowContext(window, false, error), params, error);
@@ -1093,9 +1095,7 @@ HResult Device::GetBackBuffer(uint32_t swapChain, uint32_t index, SurfacePtr* su
   auto result = std::shared_ptr<Surface>(new Surface());
   result->kind = Surface::Kind::BackBuffer;
   result->core = core;
-  core->MakeCurrent();
-  core->EnsureBackStorage();
-  result->glName = core->backColor;
+  result->glName = core->backColor;  // a name only: whoever reads the back buffer makes its storage
   *surface = std::move(result);
   return D3D_OK;
 }

@@ -51,6 +51,9 @@ class Device {
   // params.backBufferWidth x params.backBufferHeight. Null, with the reason in *error, when EGL or GL 3.3
   // core is not available.
   static std::unique_ptr<Device> CreateHeadless(const PresentParameters& params, std::string* error = nullptr);
+  // Lets go of what headless devices share (with a software renderer: its threads, caches and compiled
+  // code) once none is alive. For a program that only probed the renderer before drawing in a window.
+  static void ReleaseIdleHeadlessResources();
   // A device drawing into an SDL window made with SDL_WINDOW_OPENGL. The window stays the caller's.
   static std::unique_ptr<Device> CreateForWindow(SDL_Window* window, const PresentParameters& params,
                                                  std::string* error = nullptr);

@@ -9,10 +9,15 @@ namespace {
 
 GlContext* currentContext = nullptr;
 
-// One EGL display for the process; each headless device has its own context on it.
+// One EGL display for the process; each headless device has its own context on it. The display holds
+// the driver's screen (a software renderer's threads, caches and compiled code) until it is let go.
+EGLDisplay surfacelessDisplay = EGL_NO_DISPLAY;
+bool surfacelessTried = false;
+int headlessContexts = 0;
+
 EGLDisplay SurfacelessDisplay(std::string* error) {
-  static EGLDisplay display = EGL_NO_DISPLAY;
-  static bool tried = false;
+  EGLDisplay& display = surfacelessDisplay;
+  bool& tried = surfacelessTried;
   if (tried) {
     if (display == EGL_NO_DISPLAY && error) *error = "no EGL surfaceless display";
     return display;
@@ -34,13 +39,16 @@ EGLDisplay SurfacelessDisplay(std::string* error) {
 
 class EglHeadlessContext final : public GlContext {
  public:
-  EglHeadlessContext(EGLDisplay display, EGLContext context) : display(display), context(context) {}
+  EglHeadlessContext(EGLDisplay display, EGLContext context) : display(display), context(context) {
+    ++headlessContexts;
+  }
   ~EglHeadlessContext() override {
     if (Current() == this) {
       eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
       SetCurrent(nullptr);
     }
     eglDestroyContext(display, context);
+    --headlessContexts;
   }
   bool MakeCurrent() override {
     if (Current() == this) return true;
@@ -122,6 +130,14 @@ std::unique_ptr<GlContext> CreateHeadlessContext(std::string* error) {
     return nullptr;
   }
   return result;
+}
+
+void ReleaseIdleHeadlessDisplay() {
+  if (headlessContexts > 0 || surfacelessDisplay == EGL_NO_DISPLAY) return;
+  // No headless context is left to be current anywhere; a window's context is not the display's.
+  eglTerminate(surfacelessDisplay);
+  surfacelessDisplay = EGL_NO_DISPLAY;
+  surfacelessTried = false;
 }
 
 std::unique_ptr<GlContext> CreateWindowContext(SDL_Window* window, bool ownsWindow, std::string* error) {

@@ -28,6 +28,8 @@ class GlContext {
 };
 
 std::unique_ptr<GlContext> CreateHeadlessContext(std::string* error);
+// Lets go of the headless display when no headless context is alive; the next one makes it again.
+void ReleaseIdleHeadlessDisplay();
 // ownsWindow: the context destroys the window with itself.
 std::unique_ptr<GlContext> CreateWindowContext(SDL_Window* window, bool ownsWindow, std::string* error);
 
