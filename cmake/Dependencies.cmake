@@ -17,6 +17,8 @@ pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 # Pictures from shows: the reference decoders, kept up to date as Debian's shared libraries.
 pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
+# Large JPEG pictures are read a band of rows at a time through the same library's libjpeg interface.
+pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)

@@ -20,7 +20,7 @@ function(gk_layer name)
     target_link_libraries(gk_platform PUBLIC
       PkgConfig::SDL2 PkgConfig::SDL2_MIXER PkgConfig::EPOXY PkgConfig::EGL PkgConfig::FREETYPE
       PkgConfig::FONTCONFIG PkgConfig::HARFBUZZ PkgConfig::FRIBIDI PkgConfig::ICU_UC PkgConfig::ASSIMP PkgConfig::X11 PkgConfig::ZLIB
-      PkgConfig::TURBOJPEG PkgConfig::PNG PkgConfig::GIO PkgConfig::ALSA PkgConfig::XRANDR PkgConfig::WAYLAND_CLIENT
+      PkgConfig::TURBOJPEG PkgConfig::LIBJPEG PkgConfig::PNG PkgConfig::GIO PkgConfig::ALSA PkgConfig::XRANDR PkgConfig::WAYLAND_CLIENT
       nlohmann_json::nlohmann_json
       Threads::Threads m)
   endif()

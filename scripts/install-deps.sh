@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils x11-xserver-utils imagemagick ffmpeg sox python3
   xserver-xorg-core xserver-xorg-video-dummy
-  libturbojpeg0-dev libpng-dev man-db libxml2-utils dpkg-dev
+  libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev man-db libxml2-utils dpkg-dev
   libglib2.0-dev libasound2-dev dbus python3-dbusmock sway grim
   python3-numpy python3-pil
   libxrandr-dev libwayland-dev

@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gfx/gl/DeviceCore.h"
@@ -11,6 +12,7 @@ namespace gk::gfx {
 // ---- Texture --------------------------------------------------------------------------------------------
 
 Texture::~Texture() {
+  if (pending) pending->Abandon();
   if (core) core->DeleteTexture(glName);
 }
 
@@ -37,21 +39,38 @@ HResult Texture::GetSurfaceLevel(uint32_t level, SurfacePtr* surface) {
 }
 
 bool Texture::FinishPending(bool wait) {
-  if (!pending) return true;
-  if (!wait && !pending->Ready()) return false;
-  const std::shared_ptr<PendingTexels> source = std::move(pending);
-  pending.reset();
-  std::vector<uint8_t> texels = source->Take();
-  const uint32_t texelBytes = format == D3DFMT_V8U8 ? 2 : 4;
-  // Texels that could not be made leave the texture as a never-filled one: zeros.
-  if (texels.size() != size_t(width) * height * texelBytes) texels.assign(size_t(width) * height * texelBytes, 0);
-  if (!core) return true;
-  ScopedContext scope(core->context.get());
-  core->BindTexture(0, glName);
-  // A pending texture has a name but no storage yet: it is made here, with its texels.
-  glTexImage2D(GL_TEXTURE_2D, 0, core->colorInternalFormat, GLsizei(width), GLsizei(height), 0, GL_BGRA,
-               GL_UNSIGNED_BYTE, texels.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  while (pending) {
+    TexelRows rows;
+    const PendingTexels::Next next = pending->Take(wait, &rows);
+    if (next == PendingTexels::Next::NotYet) return false;
+    const size_t rowBytes = size_t(width) * (format == D3DFMT_V8U8 ? 2 : 4);
+    const bool rowsFit = next == PendingTexels::Next::Rows && rows.rowCount > 0 && rows.firstRow < height &&
+                         rows.rowCount <= height - rows.firstRow && rows.bytes.size() == rowBytes * rows.rowCount;
+    if (next == PendingTexels::Next::Rows && !rowsFit) continue;  // nothing to upload
+    if (next != PendingTexels::Next::Rows) pending.reset();
+    if (!core) continue;
+    ScopedContext scope(core->context.get());
+    core->BindTexture(0, glName);
+    // A pending texture has a name but no storage: it is made with the first band.
+    if (!pendingStorage) {
+      glTexImage2D(GL_TEXTURE_2D, 0, core->colorInternalFormat, GLsizei(width), GLsizei(height), 0, GL_BGRA,
+                   GL_UNSIGNED_BYTE, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+      pendingStorage = true;
+    }
+    if (next == PendingTexels::Next::Rows) {
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, GLint(rows.firstRow), GLsizei(width), GLsizei(rows.rowCount), GL_BGRA,
+                      GL_UNSIGNED_BYTE, rows.bytes.data());
+    } else if (next == PendingTexels::Next::Failed) {
+      // Texels that could not be made leave the texture as a never-filled one: zeros, whatever rows came
+      // before the failure.
+      const uint32_t band = std::max<uint32_t>(1, uint32_t((1u << 20) / rowBytes));
+      const std::vector<uint8_t> zeros(rowBytes * std::min(band, height), 0);
+      for (uint32_t y = 0; y < height; y += band)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, GLint(y), GLsizei(width), GLsizei(std::min(band, height - y)), GL_BGRA,
+                        GL_UNSIGNED_BYTE, zeros.data());
+    }
+  }
   contentsZero = false;
   return true;
 }

@@ -22,14 +22,28 @@ class Surface;
 using TexturePtr = std::shared_ptr<Texture>;
 using SurfacePtr = std::shared_ptr<Surface>;
 
-// Level 0 of a texture that another thread may still be making (a picture being decoded). Take gives the
-// texels in the texture's own format, rows top first, tightly packed (waiting for them, or making them
-// itself when nobody has started); empty when they could not be made.
+// Rows of level 0, in the texture's own format, top first, tightly packed.
+struct TexelRows {
+  uint32_t firstRow = 0, rowCount = 0;
+  std::vector<uint8_t> bytes;
+};
+
+// Level 0 of a texture that another thread may still be making (a picture being decoded), handed over a
+// band of rows at a time so that a large picture is never held whole beside its texture.
 class PendingTexels {
  public:
+  enum class Next {
+    Rows,    // *rows holds the next band
+    NotYet,  // nothing ready (only without waiting)
+    End,     // every row was handed over
+    Failed,  // the picture could not be made (the reason was told); the texture is to hold zeros
+  };
   virtual ~PendingTexels() = default;
-  virtual bool Ready() const = 0;
-  virtual std::vector<uint8_t> Take() = 0;
+  // wait: waits for the next band, or makes it on the calling thread when nobody has started on the
+  // picture.
+  virtual Next Take(bool wait, TexelRows* rows) = 0;
+  // The texture went away: nobody will take the rows any more.
+  virtual void Abandon() = 0;
 };
 
 // A 2D texture. Managed textures have a system copy that LockRect/UnlockRect edit and upload; default-pool
@@ -52,8 +66,8 @@ class Texture : public std::enable_shared_from_this<Texture> {
   HResult LockRect(uint32_t level, LockedRect* locked, const Rect* rect, uint32_t flags);
   HResult UnlockRect(uint32_t level);
 
-  // Uploads level 0 from its pending texels if they are ready (wait: waits for them); true when the
-  // texture has no pixels pending any more. Drawing with, locking or reading a texture does this first.
+  // Uploads the bands of level 0 that are ready (wait: every band, waiting for them); true when the texture
+  // has no pixels pending any more. Drawing with, locking or reading a texture does this first.
   bool FinishPending(bool wait);
 
   uint32_t Width() const { return width; }
@@ -80,6 +94,7 @@ class Texture : public std::enable_shared_from_this<Texture> {
   bool contentsZero = true;  // never filled: a lock starts from zeros without asking the device
   uint32_t lockCount = 0;
   std::shared_ptr<PendingTexels> pending;  // level 0 still to come (see Device::CreatePendingTexture)
+  bool pendingStorage = false;             // the storage for the pending rows is made
 };
 
 // A surface: a texture level, the back buffer or the depth-stencil buffer. A texture-level surface holds a

@@ -6,6 +6,7 @@
 
 #include "platform/gfx/RenderFixture.h"
 #include "platform/gfx/TextureLoader.h"
+#include "platform/image/PictureTestSupport.h"
 
 namespace gk::gfx::testing {
 namespace {
@@ -45,6 +46,54 @@ TEST_F(RenderTest, TexturesDecodedLaterHoldTheSamePixelsAsTexturesMadeAtOnce) {
       for (uint32_t x = 0; x < 16; ++x) ASSERT_EQ(screen.At(x, y), screen.At(x + 20, y)) << file << " " << x << "," << y;
     EXPECT_TRUE(TexelsOf(*device, now).rgba == TexelsOf(*device, later).rgba) << file;
   }
+}
+
+TEST_F(RenderTest, LargeJpegPicturesFilledBandByBandHoldTheSamePixels) {
+  // Pictures of several bands each (a band is about half a megabyte), made by a worker while the drawing
+  // thread takes the bands, or by the drawing thread itself when nobody has started on them.
+  const std::vector<uint8_t> pictures[] = {image::testing::Jpeg(1200, 700),
+                                           image::testing::Jpeg(900, 600, false, TJFLAG_PROGRESSIVE),
+                                           image::testing::Jpeg(1000, 517, true)};
+  for (unsigned workers : {1u, 0u}) {
+    for (const auto& bytes : pictures) {
+      TextureDecodeQueue queue(workers);
+      TexturePtr now, later;
+      ASSERT_EQ(CreateTextureFromFileInMemory(*device, bytes, 1, &now), D3D_OK);
+      ASSERT_EQ(CreateTextureFromFileInMemoryLater(*device, bytes, queue, &later), D3D_OK);
+      if (workers) {
+        // Bands are uploaded as they come, between frames, without waiting for the rest.
+        while (!later->FinishPending(false)) std::this_thread::yield();
+      }
+      EXPECT_TRUE(TexelsOf(*device, now).rgba == TexelsOf(*device, later).rgba)
+          << later->Width() << " x " << later->Height() << ", workers " << workers;
+    }
+  }
+}
+
+TEST_F(RenderTest, AQueueGoingAwayFinishesThePictureItsWorkerStarted) {
+  const std::vector<uint8_t> bytes = image::testing::Jpeg(1600, 1200);  // more rows than a worker holds back
+  TexturePtr now, later;
+  ASSERT_EQ(CreateTextureFromFileInMemory(*device, bytes, 1, &now), D3D_OK);
+  {
+    TextureDecodeQueue queue(1);
+    ASSERT_EQ(CreateTextureFromFileInMemoryLater(*device, bytes, queue, &later), D3D_OK);
+    // Let the worker start and stop while its first bands wait to be taken; nothing takes them here.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(TexelsOf(*device, now).rgba == TexelsOf(*device, later).rgba);
+  // A texture let go while its worker holds rows back does not keep the worker waiting.
+  TextureDecodeQueue queue(1);
+  TexturePtr dropped;
+  ASSERT_EQ(CreateTextureFromFileInMemoryLater(*device, bytes, queue, &dropped), D3D_OK);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  dropped.reset();
+  TexturePtr next;
+  ASSERT_EQ(CreateTextureFromFileInMemoryLater(*device, Picture("blocks.jpg"), queue, &next), D3D_OK);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  bool filled = false;
+  while (!(filled = next->FinishPending(false)) && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(filled) << "the worker still waits for the rows of a texture that is gone";
 }
 
 TEST_F(RenderTest, ThePictureNeededFirstIsDecodedAtOnceTheOthersInTheirOrder) {
@@ -90,11 +139,22 @@ TEST_F(RenderTest, APictureThatFailsLaterLeavesZerosAndReportsWhy) {
   for (uint8_t byte : texels.rgba) ASSERT_EQ(byte, 0);
   ASSERT_EQ(reported.size(), 1u);
   EXPECT_EQ(reported[0].rfind("PNG: ", 0), 0u) << reported[0];
+  // A large JPEG picture cut short, decoded by the drawing thread: the bands before the damage were
+  // uploaded, and still the texture holds zeros only.
+  auto jpeg = image::testing::Jpeg(1200, 900);
+  jpeg.resize(jpeg.size() * 2 / 3);
+  TextureDecodeQueue noWorker(0);
+  TexturePtr cut;
+  ASSERT_EQ(CreateTextureFromFileInMemoryLater(*device, jpeg, noWorker, &cut, &info), D3D_OK);
+  EXPECT_EQ(info.height, 900u);
+  for (uint8_t byte : TexelsOf(*device, cut).rgba) ASSERT_EQ(byte, 0);
+  ASSERT_EQ(reported.size(), 2u);
+  EXPECT_EQ(reported[1].rfind("JPEG: ", 0), 0u) << reported[1];
   // Bytes without a readable header are refused at once, as before.
   TexturePtr none;
   EXPECT_EQ(CreateTextureFromFileInMemoryLater(*device, std::vector<uint8_t>(10, 7), queue, &none), D3DERR_INVALIDCALL);
   EXPECT_FALSE(none);
-  EXPECT_EQ(reported.size(), 2u);
+  EXPECT_EQ(reported.size(), 3u);
   SetPictureProblemHandler(nullptr);
 }
 

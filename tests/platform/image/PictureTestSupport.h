@@ -1,5 +1,8 @@
 #pragma once
-// Shared pieces of the picture tests: fixture files and a builder of small BMP files.
+// Shared pieces of the picture tests: fixture files, a builder of small BMP files and JPEG pictures of any
+// size.
+#include <turbojpeg.h>
+
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -40,6 +43,26 @@ inline std::vector<uint8_t> Bmp(int32_t width, int32_t height, uint16_t bits, ui
   b.insert(b.end(), pixels.begin(), pixels.end());
   Put32(b, 2, uint32_t(b.size()));
   return b;
+}
+
+// A JPEG picture of smooth gradients with fine detail (so that every band of rows differs): colour
+// with 4:2:0 chroma, or grey; flags: TurboJPEG flags (TJFLAG_PROGRESSIVE for a progressive picture).
+inline std::vector<uint8_t> Jpeg(int width, int height, bool grey = false, int flags = 0) {
+  std::vector<uint8_t> rgb(size_t(width) * height * 3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+      p[0] = uint8_t(x * 255 / width), p[1] = uint8_t(y * 255 / height), p[2] = uint8_t((x * 7 + y * 13) & 0xFF);
+    }
+  tjhandle handle = tjInitCompress();
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  tjCompress2(handle, rgb.data(), width, 0, height, TJPF_RGB, &out, &size, grey ? TJSAMP_GRAY : TJSAMP_420, 90,
+              flags);
+  std::vector<uint8_t> bytes(out, out + size);
+  tjFree(out);
+  tjDestroy(handle);
+  return bytes;
 }
 
 }  // namespace gk::image::testing
