@@ -65,6 +65,20 @@ void SetSceneStates(Device& device, const TexturePtr& texture) {
   device.SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
 }
 
+// A vertex buffer holding the four vertices of a triangle-strip quad, bound as stream 0. The returned
+// pointer keeps the buffer alive for the benchmark's frames.
+template <typename Vertex>
+VertexBufferPtr UploadQuad(Device& device, const Vertex (&quad)[4]) {
+  VertexBufferPtr vertices;
+  device.CreateVertexBuffer(sizeof quad, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vertices);
+  void* data = nullptr;
+  vertices->Lock(0, 0, &data, 0);
+  std::memcpy(data, quad, sizeof quad);
+  vertices->Unlock();
+  device.SetStreamSource(0, vertices, 0, sizeof(Vertex));
+  return vertices;
+}
+
 void FinishFrame(benchmark::State& state, Device& device) {
   state.SetLabel(device.RendererName());
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
@@ -133,13 +147,7 @@ void BM_FullScreenTexturedBlendedQuad(benchmark::State& state) {
                        {0, 0, 0, 0xC0FFFFFF, 0, 0},
                        {kWidth, kHeight, 0, 0xC0FFFFFF, 1, 1},
                        {kWidth, 0, 0, 0xC0FFFFFF, 1, 0}};
-  VertexBufferPtr vertices;
-  device->CreateVertexBuffer(sizeof quad, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vertices);
-  void* data = nullptr;
-  vertices->Lock(0, 0, &data, 0);
-  std::memcpy(data, quad, sizeof quad);
-  vertices->Unlock();
-  device->SetStreamSource(0, vertices, 0, sizeof(Pct));
+  const auto vertices = UploadQuad(*device, quad);
   for (auto _ : state) {
     device->BeginScene();
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
@@ -184,13 +192,7 @@ void BM_FullScreenOpaquePicture(benchmark::State& state) {
   // Zoomed by 1.2 about the centre: the picture overhangs every edge, as under a panning camera.
   const float x0 = -0.1f * kWidth, y0 = -0.1f * kHeight, x1 = 1.1f * kWidth, y1 = 1.1f * kHeight;
   const Pt quad[4] = {{x0, y1, 0, 0, 1}, {x0, y0, 0, 0, 0}, {x1, y1, 0, 1, 1}, {x1, y0, 0, 1, 0}};
-  VertexBufferPtr vertices;
-  device->CreateVertexBuffer(sizeof quad, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vertices);
-  void* data = nullptr;
-  vertices->Lock(0, 0, &data, 0);
-  std::memcpy(data, quad, sizeof quad);
-  vertices->Unlock();
-  device->SetStreamSource(0, vertices, 0, sizeof(Pt));
+  const auto vertices = UploadQuad(*device, quad);
   for (auto _ : state) {
     device->BeginScene();
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);

@@ -6,8 +6,11 @@
 // was replaced by another or removed from its folder in the meantime. A file cut short meanwhile gives
 // a DocumentError, never a crash: the bytes are read, not mapped.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/resources/KeptFile.h"
 
 namespace gk {
 
@@ -17,7 +20,6 @@ inline constexpr char kDocumentVariable[] = "GLIMMERKIT_DOCUMENT";
 class SaverDocument {
  public:
   SaverDocument() = default;
-  ~SaverDocument();
   SaverDocument(const SaverDocument&) = delete;
   SaverDocument& operator=(const SaverDocument&) = delete;
 
@@ -26,8 +28,8 @@ class SaverDocument {
 
  private:
   bool started = false;
-  std::string path;  // empty: the executable's own show
-  int fd = -1;
+  std::string path;                         // empty: the executable's own show
+  std::optional<resources::KeptFile> file;  // the named file, once it could be opened
 };
 
 }  // namespace gk

@@ -58,24 +58,31 @@ Result<DocumentSource> ReadDocumentFromMemory(Bytes file, const std::string& nam
 }
 
 Result<DocumentSource> ReadDocument(const std::string& path) {
+  auto file = KeptFile::Open(path);
+  if (!file) return Failure{file.Error()};
+  return ReadDocument(*file);
+}
+
+Result<DocumentSource> ReadDocument(const KeptFile& file) {
+  const std::string& path = file.Path();
   // A packed saver is mostly player: read only its payload.
-  auto head = ReadFileSlice(path, 0, 2);
+  auto head = file.ReadSlice(0, 2);
   if (!head) return Failure{head.Error()};
   uint64_t size = head->fileSize;
   if (!PeResources::LooksLikePe(head->bytes) && size >= Payload::kTrailerSize) {
-    auto tail = ReadFileSlice(path, size - Payload::kTrailerSize, Payload::kTrailerSize);
+    auto tail = file.ReadSlice(size - Payload::kTrailerSize, Payload::kTrailerSize);
     if (!tail) return Failure{tail.Error()};
     if (Payload::HasMagic(tail->bytes)) {
-      auto payload = Payload::FromFile(path);
+      auto payload = Payload::FromFile(file);
       if (!payload) return Failure{payload.Error()};
       const auto* entry = payload->Find(kDocumentType, kDocumentId);
       if (!entry) return Failure{Missing(path)};
       return NonEmpty(entry->data, DocumentOrigin::PackedExecutable, path);
     }
   }
-  auto file = ReadWholeFile(path);
-  if (!file) return Failure{file.Error()};
-  return ReadDocumentFromMemory(std::move(*file), path);
+  auto whole = file.ReadWhole();
+  if (!whole) return Failure{whole.Error()};
+  return ReadDocumentFromMemory(std::move(*whole), path);
 }
 
 Result<DocumentSource> ReadExecutableDocument(ResourceLocator& locator) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/resources/FileIo.h"
+#include "platform/resources/KeptFile.h"
 #include "platform/resources/ResourceLocator.h"
 #include "platform/resources/Result.h"
 
@@ -33,6 +34,8 @@ std::string_view DescribeOrigin(DocumentOrigin origin);
 // The document in the file at `path`: a PE file ("MZ") gives its "DDS" 107, a file with our payload its
 // payload "DDS" 107; any other file is the document itself. Errors name the file and the reason.
 Result<DocumentSource> ReadDocument(const std::string& path);
+// The same for a file kept open: the document in the file that was opened, whatever its path leads to now.
+Result<DocumentSource> ReadDocument(const KeptFile& file);
 // The same for a file's bytes in memory; `name` stands for the file in errors.
 Result<DocumentSource> ReadDocumentFromMemory(Bytes file, const std::string& name);
 

@@ -10,58 +10,14 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/resources/KeptFile.h"
+
 namespace gk::resources {
 
 namespace {
 
 Failure Unreadable(const std::string& path, const std::string& why) {
   return Failure{path + " is not readable: " + why};
-}
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd(fd) {}
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd; }
-
- private:
-  int fd;
-};
-
-// Reads exactly `count` bytes at `offset` unless the file ends first; returns the bytes read.
-Result<size_t> ReadAt(int fd, uint8_t* out, size_t count, uint64_t offset) {
-  size_t done = 0;
-  while (done < count) {
-    ssize_t got = ::pread(fd, out + done, count - done, static_cast<off_t>(offset + done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return Failure{std::strerror(errno)};
-    }
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
-  }
-  return done;
-}
-
-Result<uint64_t> OpenRegular(const std::string& path, int& fdOut) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Unreadable(path, std::strerror(errno));
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    int error = errno;
-    ::close(fd);
-    return Unreadable(path, std::strerror(error));
-  }
-  if (!S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return Unreadable(path, S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file");
-  }
-  fdOut = fd;
-  return static_cast<uint64_t>(info.st_size);
 }
 
 }  // namespace
@@ -73,20 +29,9 @@ Result<Bytes> ReadWholeFile(const std::string& path) {
 }
 
 Result<FileSlice> ReadFileSlice(const std::string& path, uint64_t offset, uint64_t count) {
-  int raw = -1;
-  auto size = OpenRegular(path, raw);
-  if (!size) return Failure{size.Error()};
-  Descriptor fd(raw);
-  FileSlice slice;
-  slice.fileSize = *size;
-  if (offset >= *size) return slice;
-  uint64_t wanted = std::min(count, *size - offset);
-  if (wanted > SIZE_MAX / 2) return Unreadable(path, "it is too large");
-  slice.bytes.resize(static_cast<size_t>(wanted));
-  auto got = ReadAt(fd.Get(), slice.bytes.data(), slice.bytes.size(), offset);
-  if (!got) return Unreadable(path, got.Error());
-  slice.bytes.resize(*got);  // the file shrank while we read it
-  return slice;
+  auto file = KeptFile::Open(path);
+  if (!file) return Failure{file.Error()};
+  return file->ReadSlice(offset, count);
 }
 
 AtomicFile::AtomicFile(std::string target, std::string temporary, int fd, mode_t mode)
@@ -135,19 +80,19 @@ Status AtomicFile::Write(std::span<const uint8_t> bytes) {
 }
 
 Status AtomicFile::CopyFrom(const std::string& source, uint64_t length) {
-  int raw = -1;
-  auto size = OpenRegular(source, raw);
+  auto in = KeptFile::Open(source);
+  if (!in) return Failure{in.Error()};
+  auto size = in->ReadSlice(0, 0);
   if (!size) return Failure{size.Error()};
-  Descriptor in(raw);
-  if (*size < length) return Unreadable(source, "it is shorter than expected");
-  Bytes buffer(1 << 20);
+  if (size->fileSize < length) return Unreadable(source, "it is shorter than expected");
+  constexpr uint64_t kChunk = 1 << 20;
   uint64_t offset = 0;
   while (offset < length) {
-    size_t chunk = static_cast<size_t>(std::min<uint64_t>(buffer.size(), length - offset));
-    auto got = ReadAt(in.Get(), buffer.data(), chunk, offset);
-    if (!got) return Unreadable(source, got.Error());
-    if (*got != chunk) return Unreadable(source, "it shrank while being read");
-    if (auto put = Write({buffer.data(), chunk}); !put) return put;
+    const uint64_t chunk = std::min(kChunk, length - offset);
+    auto got = in->ReadSlice(offset, chunk);
+    if (!got) return Failure{got.Error()};
+    if (got->bytes.size() != chunk) return Unreadable(source, "it shrank while being read");
+    if (auto put = Write(got->bytes); !put) return put;
     offset += chunk;
   }
   return Success();

@@ -55,18 +55,25 @@ Result<Payload> Payload::FromMemory(std::span<const uint8_t> file) {
 }
 
 Result<Payload> Payload::FromFile(const std::string& path) {
-  auto head = ReadFileSlice(path, 0, 0);
+  auto file = KeptFile::Open(path);
+  if (!file) return Failure{file.Error()};
+  return FromFile(*file);
+}
+
+Result<Payload> Payload::FromFile(const KeptFile& file) {
+  const std::string& path = file.Path();
+  auto head = file.ReadSlice(0, 0);
   if (!head) return Failure{head.Error()};
   uint64_t fileSize = head->fileSize;
   if (fileSize < kTrailerSize) return Failure{path + " carries no payload"};
-  auto tail = ReadFileSlice(path, fileSize - kTrailerSize, kTrailerSize);
+  auto tail = file.ReadSlice(fileSize - kTrailerSize, kTrailerSize);
   if (!tail) return Failure{tail.Error()};
   if (tail->bytes.size() != kTrailerSize || !HasMagic(tail->bytes)) return Failure{path + " carries no payload"};
   uint64_t payloadSize = Load(tail->bytes, 0, 8);
   if (payloadSize > fileSize - kTrailerSize)
     return Failure{"the payload of " + path + " is damaged: it claims more bytes than the file holds"};
   uint64_t hostSize = fileSize - kTrailerSize - payloadSize;
-  auto region = ReadFileSlice(path, hostSize, payloadSize + kTrailerSize);
+  auto region = file.ReadSlice(hostSize, payloadSize + kTrailerSize);
   if (!region) return Failure{region.Error()};
   if (region->bytes.size() != payloadSize + kTrailerSize || region->fileSize != fileSize)
     return Failure{path + " changed while it was being read"};

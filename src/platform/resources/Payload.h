@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/resources/FileIo.h"
+#include "platform/resources/KeptFile.h"
 #include "platform/resources/Result.h"
 
 namespace gk::resources {
@@ -33,8 +34,10 @@ class Payload {
   static constexpr size_t kTrailerSize = 48;
   static constexpr uint32_t kVersion = 1;
 
-  // Reads the payload at the end of a file. Fails with a reason when there is none or it is damaged.
+  // Reads the payload at the end of a file, named by its path or kept open. Fails with a reason when there
+  // is none or it is damaged.
   static Result<Payload> FromFile(const std::string& path);
+  static Result<Payload> FromFile(const KeptFile& file);
   // The same over a whole file held in memory.
   static Result<Payload> FromMemory(std::span<const uint8_t> file);
 
