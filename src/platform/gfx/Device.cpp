@@ -122,8 +122,11 @@ bool DeviceCore::InitGl(const PresentParameters& presentParams, std::string* err
   glGenFramebuffers(1, &drawFbo);
   glGenFramebuffers(1, &readFbo);
   glGenFramebuffers(1, &depthFbo);
-  // The window's framebuffer has row 0 at the bottom: drawing straight into it turns y with the clip origin.
+  // Window devices store 32-bit textures and the back buffer in the unsized format, which llvmpipe draws
+  // through its cheaper linear path (see colorInternalFormat).
   if (context->IsWindow()) colorInternalFormat = GL_RGBA;
+  // The window's framebuffer has row 0 at the bottom: drawing straight into it turns y with the clip origin,
+  // which needs glClipControl (OpenGL 4.5 or GL_ARB_clip_control).
   canDrawToWindow = context->IsWindow() && (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control"));
   glGenTextures(1, &backColor);
   glGenRenderbuffers(1, &backDepth);
