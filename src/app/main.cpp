@@ -1,5 +1,4 @@
 // glimmerkit: the screen saver. Plays the show embedded in its own executable.
-#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include "app/CommandLine.h"
 #include "app/DisplaySettings.h"
 #include "app/saver/CZozizScreensaver.h"
+#include "platform/memory/HeapPages.h"
 #include "platform/settings/SettingsStore.h"
 
 namespace {
@@ -85,8 +85,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "glimmerkit: the settings given on the command line could not be kept\n");
   // A saver runs for hours: the large blocks of its start (the document's bytes, pictures decoded on
   // their way into textures) go back to the system when they are freed instead of staying in the heap.
-  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-  mallopt(M_TRIM_THRESHOLD, 256 * 1024);
+  gk::memory::KeepHeapSmall();
   int exitCode = 0;
   {
     gk::CZozizScreensaver saver;

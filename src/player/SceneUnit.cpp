@@ -50,6 +50,9 @@ SceneUnit::Step SceneUnit::RenderScene(float seconds) {
     return Step::Load;
   }
   if (loaded) {
+    // The loading picture is not drawn again once the show plays.
+    splashTexture.reset();
+    splashQuad.reset();
     if (auto* side = DeviceResources::Of(resources.get())) side->UploadReadyTextures();
     slideshow->Advance(seconds);
     if (Succeeded(device.BeginScene())) slideshow->Render(0);

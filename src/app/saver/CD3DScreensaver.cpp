@@ -13,6 +13,7 @@
 #include "app/ErrorTexts.h"
 #include "app/MessageBoxMotion.h"
 #include "app/SystemDisplays.h"
+#include "platform/memory/HeapPages.h"
 #include "platform/window/DisplayEnumeration.h"
 #include "player/FramePacer.h"
 
@@ -522,6 +523,13 @@ void CD3DScreensaver::RenderFrame() {
   for (std::size_t i = 0; i < screenDevices.size(); ++i) {
     SelectScreenDevice(static_cast<int>(i));
     if (screenDevices[i].device) screenDevices[i].device->Present();
+  }
+  // The first frames compile the renderer's shaders and leave freed pages all over the heap: they go back
+  // to the system after each of the first seconds' frames, before the pictures' textures add to the
+  // process, and now and then afterwards (a new slide may compile more).
+  if (time < kHeapTrimStartSeconds || time >= nextHeapTrim) {
+    memory::ReturnFreeHeapPages();
+    nextHeapTrim = time + kHeapTrimSeconds;
   }
 }
 
