@@ -107,7 +107,7 @@ class DecodeJob : public PendingTexels {
         changed.notify_all();
         continue;
       }
-      FinishLocked(step == Step::Failed ? why : std::string());
+      FinishLocked(step == Step::Failed ? Reason(why) : std::string());
       return;
     }
   }
@@ -147,7 +147,7 @@ class DecodeJob : public PendingTexels {
         const Step step = MakeBand(rows, &why);
         lock.lock();
         if (step == Step::Band) return Next::Rows;
-        FinishLocked(step == Step::Failed ? why : std::string());
+        FinishLocked(step == Step::Failed ? Reason(why) : std::string());
         continue;
       }
       if (!wait) return Next::NotYet;
@@ -211,6 +211,10 @@ class DecodeJob : public PendingTexels {
     return Step::Band;
   }
 
+  static std::string Reason(const std::string& why) {
+    return why.empty() ? std::string("the picture could not be decoded") : why;
+  }
+
   Step SizeMismatch(std::string* why) {
     *why = "the picture's pixels do not have the size its header gives";
     return Step::Failed;
@@ -227,7 +231,7 @@ class DecodeJob : public PendingTexels {
       ready.clear();
       waitingBytes = 0;
     }
-    error = why.empty() ? std::string() : why;
+    error = why;  // empty: no failure
     state = State::Done;
     Release();
     changed.notify_all();
