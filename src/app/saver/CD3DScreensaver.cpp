@@ -524,10 +524,9 @@ void CD3DScreensaver::RenderFrame() {
     SelectScreenDevice(static_cast<int>(i));
     if (screenDevices[i].device) screenDevices[i].device->Present();
   }
-  // The first frames compile the renderer's shaders and leave freed pages all over the heap: they go back
-  // to the system after each of the first seconds' frames, before the pictures' textures add to the
-  // process, and now and then afterwards (a new slide may compile more).
-  if (time < kHeapTrimStartSeconds || time >= nextHeapTrim) {
+  // The first frames compile the renderer's shaders and leave freed pages in the heap: they go back to the
+  // system once the show has started, and now and then afterwards (a new slide may compile more).
+  if (time >= nextHeapTrim) {
     memory::ReturnFreeHeapPages();
     nextHeapTrim = time + kHeapTrimSeconds;
   }

@@ -168,9 +168,9 @@ class CD3DScreensaver {
   // The loop's pace: 0 sleeps a fixed time before every frame; N aims at N frames per second.
   std::uint32_t framesPerSecond = 0;
   float time = 0;
-  // Free heap pages go back to the system after every frame of the first seconds, then this often.
-  static constexpr float kHeapTrimStartSeconds = 3.0f, kHeapTrimSeconds = 30.0f;
-  float nextHeapTrim = 0;
+  // Free heap pages go back to the system a few seconds into the run, then this often.
+  static constexpr float kHeapTrimSeconds = 30.0f;
+  float nextHeapTrim = 3.0f;
   float elapsed = 0;
 
   SaverWindows windows;

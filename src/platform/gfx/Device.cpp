@@ -763,11 +763,12 @@ HResult Device::Present() {
   core->MakeCurrent();
   core->lastFrameNeededTexture = core->frameUsedBackDepth && core->backHome != DeviceCore::BackBufferHome::Window;
   core->frameUsedBackDepth = false;
-  if (core->context->IsWindow() && core->DecideBackBufferHome() == DeviceCore::BackBufferHome::Window) {
-    core->backHome = DeviceCore::BackBufferHome::Undecided;
+  const bool window = core->context->IsWindow();
+  const bool drawnInWindow = window && core->DecideBackBufferHome() == DeviceCore::BackBufferHome::Window;
+  core->backHome = DeviceCore::BackBufferHome::Undecided;  // the next frame decides again
+  if (drawnInWindow) {
     core->context->SwapBuffers();
-  } else if (core->context->IsWindow()) {
-    core->backHome = DeviceCore::BackBufferHome::Undecided;
+  } else if (window) {
     core->boundWindow = false;
     core->SetWindowOrigin(false);
     core->EnsureBackStorage();
@@ -784,7 +785,6 @@ HResult Device::Present() {
     glBindFramebuffer(GL_FRAMEBUFFER, core->drawFbo);
     core->context->SwapBuffers();
   } else {
-    core->backHome = DeviceCore::BackBufferHome::Undecided;
     glFinish();  // a headless frame is complete when Present returns
   }
   core->targetsDirty = true;
