@@ -10,7 +10,7 @@
 
 #include "params/Random.h"
 #include "platform/gfx/Device.h"
-#include "player/SceneUnit.h"
+#include "player/ScenePlayer.h"
 #include "scene/SceneDocument.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <exception>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Commands.h"
@@ -20,7 +20,7 @@
 #include "platform/resources/ResourceLookup.h"
 #include "platform/settings/SettingsStore.h"
 #include "player/FramePacer.h"
-#include "player/SceneUnit.h"
+#include "player/ScenePlayer.h"
 #include "scene/SceneDocument.h"
 #include "sound/ShowAudio.h"
 

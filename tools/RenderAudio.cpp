@@ -4,7 +4,7 @@
 
 #include "params/Random.h"
 #include "platform/gfx/Device.h"
-#include "player/SceneUnit.h"
+#include "player/ScenePlayer.h"
 #include "sound/SoundTrack.h"
 
 namespace gk::tool {

@@ -25,7 +25,7 @@
 #include "platform/image/Image.h"
 #include "platform/resources/DocumentSource.h"
 #include "platform/resources/ResourceLookup.h"
-#include "player/SceneUnit.h"
+#include "player/ScenePlayer.h"
 #include "scene/SceneDocument.h"
 
 extern char** environ;

@@ -145,38 +145,4 @@ void SceneUnit::RestoreDeviceResources() {
   if (slideshow) slideshow->ResumeDeviceObjects();
 }
 
-SceneUnit& ScenePlayer::AddDisplay(gfx::Device& device) {
-  units.push_back(std::make_unique<SceneUnit>(device, source, picturePosition));
-  return *units.back();
-}
-
-void ScenePlayer::RenderFrame(float seconds) {
-  for (auto& unit : units) {
-    unit->Select();
-    unit->RenderScene(seconds);
-  }
-}
-
-void ScenePlayer::ReleaseDeviceResources() {
-  // Music and sounds stop before the devices let go of their objects.
-  if (auto* audio = ShowAudio::Current()) audio->ReleaseDeviceResources();
-  for (auto& unit : units) {
-    unit->Select();
-    unit->ReleaseDeviceResources();
-  }
-}
-
-void ScenePlayer::RestoreDeviceResources() {
-  for (auto& unit : units) {
-    unit->Select();
-    unit->RestoreDeviceResources();
-  }
-}
-
-std::string ScenePlayer::Error() const {
-  for (const auto& unit : units)
-    if (unit->Failed()) return unit->Error();
-  return {};
-}
-
 }  // namespace gk

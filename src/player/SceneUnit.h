@@ -68,28 +68,6 @@ class SceneUnit {
   std::string error;
 };
 
-// The player: one scene unit per display, all advanced with the same application time.
-class ScenePlayer {
- public:
-  explicit ScenePlayer(DocumentBytesSource source, int32_t picturePosition = 2)
-      : source(std::move(source)), picturePosition(picturePosition) {}
-
-  SceneUnit& AddDisplay(gfx::Device& device);
-  // Every unit in turn: select it, then draw its frame between BeginScene and EndScene.
-  void RenderFrame(float seconds);
-  void ReleaseDeviceResources();
-  void RestoreDeviceResources();
-
-  std::vector<std::unique_ptr<SceneUnit>>& Units() { return units; }
-  // The first unit's load error, if any.
-  std::string Error() const;
-
- private:
-  DocumentBytesSource source;
-  int32_t picturePosition;
-  std::vector<std::unique_ptr<SceneUnit>> units;
-};
-
 inline constexpr const char* kErrMediaLoad = "Could not load required media.";
 
 }  // namespace gk

@@ -7,7 +7,6 @@
 #include "document/QX_IOF_R.h"
 #include "document/QX_IOF_W.h"
 #include "document/ResourceBuffer.h"
-#include "platform/resources/ResourceLookup.h"
 
 namespace gk {
 
@@ -32,12 +31,6 @@ SceneDocument LoadSceneDocument(std::span<const uint8_t> bytes) {
   doc.resources = std::move(manager);
   QX_DocResManager::SetCurrent(doc.resources.get());
   return doc;
-}
-
-SceneDocument LoadSceneDocument() {
-  auto bytes = resources::FindExecutableResource("DDS", 107);
-  if (!bytes || bytes->empty()) throw DocumentError("the program carries no show (resource \"DDS\" 107)");
-  return LoadSceneDocument(*bytes);
 }
 
 std::vector<uint8_t> WriteSceneDocument(const SceneDocument& document) {

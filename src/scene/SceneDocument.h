@@ -25,8 +25,6 @@ struct SceneDocument {
 
 // Reads the document in `bytes` and makes its resource manager the current one.
 SceneDocument LoadSceneDocument(std::span<const uint8_t> bytes);
-// The running executable's own document ("DDS" 107).
-SceneDocument LoadSceneDocument();
 
 // The document's bytes: header string, slideshow record, resource table record, trailing bytes.
 std::vector<uint8_t> WriteSceneDocument(const SceneDocument& document);

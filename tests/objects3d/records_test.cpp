@@ -13,6 +13,7 @@
 #include "document/DocumentError.h"
 #include "document/JsonFieldIO.h"
 #include "document/QX_IOF_W.h"
+#include "document/RecordLayout.h"
 #include "document/TestRecords.h"
 #include "objects3d/QX_3D_in_2D_array.h"
 #include "objects3d/QX_ButterflyConstructor.h"
@@ -21,18 +22,7 @@
 namespace gk {
 namespace {
 
-struct Layout {
-  Layout& Str(const qx_string& s) { return w.WriteString(s), *this; }
-  Layout& U32(uint32_t v) { return w.WriteUInt(v), *this; }
-  Layout& I32(int32_t v) { return w.WriteInt(v), *this; }
-  Layout& F32(float v) { return w.WriteFloat(v), *this; }
-  Layout& Bool(bool v) { return w.WriteBool(v), *this; }
-  Layout& Key(const qx_string& name, int64_t stamp) { return w.WriteString(name), w.WriteInt64(stamp), *this; }
-  Layout& Res(const ResourceRecord& r) { return w.WriteResourceRecord(r), *this; }
-  Layout& Header(const qx_string& cls, uint32_t version) { return Str(cls).U32(version); }
-  std::vector<uint8_t> Bytes() const { return w.Bytes(); }
-  QX_IOF_W w;
-};
+using Layout = test::RecordLayout;
 
 void ConstructorBase(Layout& l, const qx_string& name) {
   l.Header(u"QX_ABObj_Constructor", 2).Str(name);

@@ -12,6 +12,7 @@
 #include "document/JsonFieldIO.h"
 #include "document/QX_IOF_R.h"
 #include "document/QX_IOF_W.h"
+#include "document/RecordLayout.h"
 #include "params/FontMediaParam.h"
 #include "params/MediaGeometry.h"
 #include "params/PictureSize.h"
@@ -23,19 +24,7 @@ using test::TestConstructor;
 using test::TestPlaced;
 using test::TestSprite;
 
-// Lays out a record value by value through the archive writer's primitives.
-struct Layout {
-  Layout& Str(const qx_string& s) { return w.WriteString(s), *this; }
-  Layout& U32(uint32_t v) { return w.WriteUInt(v), *this; }
-  Layout& I32(int32_t v) { return w.WriteInt(v), *this; }
-  Layout& F32(float v) { return w.WriteFloat(v), *this; }
-  Layout& Bool(bool v) { return w.WriteBool(v), *this; }
-  Layout& Key(const qx_string& name, int64_t stamp) { return w.WriteString(name), w.WriteInt64(stamp), *this; }
-  Layout& Res(const ResourceRecord& r) { return w.WriteResourceRecord(r), *this; }
-  Layout& Header(const qx_string& cls, uint32_t version) { return Str(cls).U32(version); }
-  std::vector<uint8_t> Bytes() const { return w.Bytes(); }
-  QX_IOF_W w;
-};
+using Layout = test::RecordLayout;
 
 struct TimelineFields {
   int32_t mode = 1, timeMode = 2;

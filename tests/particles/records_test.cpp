@@ -14,6 +14,7 @@
 #include "document/QX_DocResManager.h"
 #include "document/QX_IOF_R.h"
 #include "document/QX_IOF_W.h"
+#include "document/RecordLayout.h"
 #include "document/ResourceBuffer.h"
 #include "document/TestRecords.h"
 #include "particles/QX_FishConstructor.h"
@@ -32,17 +33,7 @@
 namespace gk {
 namespace {
 
-struct Layout {
-  Layout& Str(const qx_string& s) { return w.WriteString(s), *this; }
-  Layout& U32(uint32_t v) { return w.WriteUInt(v), *this; }
-  Layout& I32(int32_t v) { return w.WriteInt(v), *this; }
-  Layout& F32(float v) { return w.WriteFloat(v), *this; }
-  Layout& Bool(bool v) { return w.WriteBool(v), *this; }
-  Layout& Key(const qx_string& name, int64_t stamp) { return w.WriteString(name), w.WriteInt64(stamp), *this; }
-  Layout& Header(const qx_string& cls, uint32_t version) { return Str(cls).U32(version); }
-  std::vector<uint8_t> Bytes() const { return w.Bytes(); }
-  QX_IOF_W w;
-};
+using Layout = test::RecordLayout;
 
 // The sprite settings of the shipped ghost, with a timeline that cycles with 1.5 s fades.
 void SpriteBase(Layout& l) {

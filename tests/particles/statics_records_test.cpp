@@ -12,6 +12,7 @@
 #include "document/ClassRegistry.h"
 #include "document/JsonFieldIO.h"
 #include "document/QX_IOF_W.h"
+#include "document/RecordLayout.h"
 #include "document/TestRecords.h"
 #include "params/PictureSize.h"
 #include "particles/QX_DischargeFXConstructor.h"
@@ -22,17 +23,7 @@
 namespace gk {
 namespace {
 
-struct Layout {
-  Layout& Str(const qx_string& s) { return w.WriteString(s), *this; }
-  Layout& U32(uint32_t v) { return w.WriteUInt(v), *this; }
-  Layout& I32(int32_t v) { return w.WriteInt(v), *this; }
-  Layout& F32(float v) { return w.WriteFloat(v), *this; }
-  Layout& Bool(bool v) { return w.WriteBool(v), *this; }
-  Layout& Key(const qx_string& name, int64_t stamp) { return w.WriteString(name), w.WriteInt64(stamp), *this; }
-  Layout& Header(const qx_string& cls, uint32_t version) { return Str(cls).U32(version); }
-  std::vector<uint8_t> Bytes() const { return w.Bytes(); }
-  QX_IOF_W w;
-};
+using Layout = test::RecordLayout;
 
 // Sprite settings with a timeline that cycles (Mode 1) with 0.5 s fades; FlipV 1 and FlipH 0.
 void SpriteBase(Layout& l, uint32_t version = 7) {

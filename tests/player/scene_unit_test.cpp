@@ -4,7 +4,7 @@
 
 #include "platform/gfx/Device.h"
 #include "platform/resources/ResourceLookup.h"
-#include "player/SceneUnit.h"
+#include "player/ScenePlayer.h"
 #include "scene/SceneTestSupport.h"
 
 namespace gk {

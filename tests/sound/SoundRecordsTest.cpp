@@ -12,6 +12,7 @@
 #include "document/JsonFieldIO.h"
 #include "document/QX_IOF_R.h"
 #include "document/QX_IOF_W.h"
+#include "document/RecordLayout.h"
 #include "document/ResourceBuffer.h"
 #include "document/TestRecords.h"
 #include "params/QX_FileLink3.h"
@@ -21,17 +22,7 @@
 namespace gk {
 namespace {
 
-struct Layout {
-  Layout& Str(const qx_string& s) { return w.WriteString(s), *this; }
-  Layout& U32(uint32_t v) { return w.WriteUInt(v), *this; }
-  Layout& I32(int32_t v) { return w.WriteInt(v), *this; }
-  Layout& F32(float v) { return w.WriteFloat(v), *this; }
-  Layout& I64(int64_t v) { return w.WriteInt64(v), *this; }
-  Layout& Blob(const QX_Blob& b) { return w.WriteBlob(b), *this; }
-  Layout& Header(const qx_string& cls, uint32_t version) { return Str(cls).U32(version); }
-  std::vector<uint8_t> Bytes() const { return w.Bytes(); }
-  QX_IOF_W w;
-};
+using Layout = test::RecordLayout;
 
 struct TimelineFields {
   int32_t mode = 1, timeMode = 0;

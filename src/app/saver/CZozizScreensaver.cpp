@@ -19,7 +19,12 @@
 
 namespace gk {
 
-CZozizScreensaver::CZozizScreensaver(DocumentBytesSource source) : source(std::move(source)) {
+CZozizScreensaver::CZozizScreensaver(DocumentBytesSource source)
+    : source(std::move(source)), player([this]() -> std::vector<std::uint8_t> {
+        if (this->source) return this->source();
+        // Every display loads its own copy of the show, read for it and let go once the show is made.
+        return document.Read();
+      }) {
   registryPath = kRegistryPath;
   title = std::string(StringTableText(kTitleTextId));
   wantDepthBuffer = true;
@@ -28,9 +33,9 @@ CZozizScreensaver::CZozizScreensaver(DocumentBytesSource source) : source(std::m
 CZozizScreensaver::~CZozizScreensaver() {
   // The scene units' device objects go before their devices.
   for (std::size_t i = 0; i < screenDevices.size(); ++i) {
-    if (screenDevices[i].device && units[i]) {
+    if (screenDevices[i].device && player.Unit(i)) {
       screenDevices[i].device->MakeCurrent();
-      units[i].reset();
+      player.RemoveDisplay(i);
     }
   }
   audio.reset();
@@ -92,7 +97,7 @@ void CZozizScreensaver::CreateMusicGraph() {
 
 void CZozizScreensaver::OnScreenDeviceSelected(int index) {
   currentIndex = index;
-  currentUnit = (index >= 0 && index < static_cast<int>(units.size())) ? units[index].get() : nullptr;
+  currentUnit = Unit(index);
   if (currentUnit) currentUnit->Select();
   else SetCurrentDevice(currentDevice);
 }
@@ -103,14 +108,9 @@ bool CZozizScreensaver::AcceptDevice(const DeviceCaps& caps, std::uint32_t, Disp
 }
 
 HResult CZozizScreensaver::CreateDeviceResources() {
-  if (!currentDevice || currentIndex < 0 || currentIndex >= static_cast<int>(units.size())) return hr::E_FAIL;
-  DocumentBytesSource unitSource = [this]() -> std::vector<std::uint8_t> {
-    if (source) return source();
-    // Every display loads its own copy of the show, read for it and let go once the show is made.
-    return document.Read();
-  };
-  units[currentIndex] = std::make_unique<SceneUnit>(*currentDevice, std::move(unitSource), picturePosition);
-  currentUnit = units[currentIndex].get();
+  if (!currentDevice || currentIndex < 0) return hr::E_FAIL;
+  player.SetPicturePosition(picturePosition);
+  currentUnit = &player.AddDisplay(static_cast<std::size_t>(currentIndex), *currentDevice);
   currentUnit->Select();
   return hr::S_OK;
 }
@@ -130,7 +130,7 @@ HResult CZozizScreensaver::RestoreDeviceResources() {
 
 HResult CZozizScreensaver::RenderScene() {
   if (!currentUnit || showingError) return hr::S_OK;
-  const SceneUnit::Step step = currentUnit->RenderScene(time);
+  const SceneUnit::Step step = player.RenderDisplay(static_cast<std::size_t>(currentIndex), time);
   if (currentUnit->Failed()) {
     if (loadError.empty()) {
       loadError = currentUnit->Error();
@@ -156,9 +156,9 @@ HResult CZozizScreensaver::ReleaseDeviceResources() {
 
 HResult CZozizScreensaver::DestroyDeviceResources() {
   // The unit's textures and buffers belong to the device that is about to go.
-  if (currentIndex >= 0 && currentIndex < static_cast<int>(units.size()) && units[currentIndex]) {
+  if (Unit(currentIndex)) {
     if (currentDevice) currentDevice->MakeCurrent();
-    units[currentIndex].reset();
+    player.RemoveDisplay(static_cast<std::size_t>(currentIndex));
   }
   currentUnit = nullptr;
   return hr::S_OK;

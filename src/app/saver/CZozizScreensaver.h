@@ -1,10 +1,9 @@
-// The program's saver: one scene unit per screen device, each playing its own copy of the show. On each
-// display the show starts with the loading picture, loads the document in the next frame and then draws
-// the slideshow every frame, all displays advanced with the same application time. Music plays in Saver
-// and Test runs; runs inside another program's window are silent.
+// The program's saver: the player with one scene unit per screen device, each playing its own copy of the
+// show. On each display the show starts with the loading picture, loads the document in the next frame and
+// then draws the slideshow every frame, all displays advanced with the same application time. Music plays in
+// Saver and Test runs; runs inside another program's window are silent.
 #pragma once
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,7 +11,7 @@
 
 #include "app/saver/CD3DScreensaver.h"
 #include "app/saver/SaverDocument.h"
-#include "player/SceneUnit.h"
+#include "player/ScenePlayer.h"
 
 namespace gk {
 
@@ -47,17 +46,18 @@ class CZozizScreensaver : public CD3DScreensaver {
   void OnMediaEvent(int code) override;
   void CreateMusicGraph() override;
 
-  SceneUnit* Unit(int index) { return units[index].get(); }
+  SceneUnit* Unit(int index) { return index < 0 ? nullptr : player.Unit(static_cast<std::size_t>(index)); }
   std::int32_t PicturePosition() const { return picturePosition; }
   // Why the show could not be loaded, when it could not.
   const std::string& LoadError() const { return loadError; }
 
  private:
-  std::array<std::unique_ptr<SceneUnit>, 10> units;
-  SceneUnit* currentUnit = nullptr;
-  int currentIndex = -1;
   DocumentBytesSource source;
   SaverDocument document;
+  // The tools' player: each screen device is the display of the same slot.
+  ScenePlayer player;
+  SceneUnit* currentUnit = nullptr;
+  int currentIndex = -1;
   std::int32_t picturePosition = 2;
   std::unique_ptr<AudioDevice> audioDevice;
   std::unique_ptr<ShowAudio> audio;

@@ -13,6 +13,7 @@
 #include "document/DocumentError.h"
 #include "document/JsonFieldIO.h"
 #include "document/QX_IOF_W.h"
+#include "document/RecordLayout.h"
 #include "document/TestRecords.h"
 #include "particles/generators/QX_AirBrush.h"
 #include "particles/generators/QX_Firework.h"
@@ -24,17 +25,7 @@
 namespace gk {
 namespace {
 
-struct Layout {
-  Layout& Str(const qx_string& s) { return w.WriteString(s), *this; }
-  Layout& U32(uint32_t v) { return w.WriteUInt(v), *this; }
-  Layout& I32(int32_t v) { return w.WriteInt(v), *this; }
-  Layout& F32(float v) { return w.WriteFloat(v), *this; }
-  Layout& Key(const qx_string& name, int64_t stamp) { return w.WriteString(name), w.WriteInt64(stamp), *this; }
-  Layout& Header(const qx_string& cls, uint32_t version) { return Str(cls).U32(version); }
-  Layout& Point(float x, float y, float z) { return F32(x).F32(y).F32(z); }
-  std::vector<uint8_t> Bytes() const { return w.Bytes(); }
-  QX_IOF_W w;
-};
+using Layout = test::RecordLayout;
 
 // The generator base as each version stores it, with a timeline that cycles with 1.5 s fades.
 void GeneratorBase(Layout& l, uint32_t version = 3) {
