@@ -1,5 +1,7 @@
 // Translated shaders drawn on the headless device's GL context, each instruction family checked on the
 // pixels against values worked out here on the CPU.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -42,6 +44,12 @@ Vec4 QuadAverage() {
   }
   return sum;
 }
+// One texel a cube face: +X, -X, +Y, -Y, +Z, -Z.
+constexpr std::array<uint32_t, 6> kCubeFaces = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000,
+                                                0xFF00FFFF, 0xFFFF00FF, 0xFFFFFF00};
+const Vec4 kCubeColours[6] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1},
+                              {1, 1, 0, 1}, {1, 0, 1, 1}, {0, 1, 1, 1}};
+
 Vec4 Clamp01(Vec4 v) {
   for (float& c : v) c = std::fmin(std::fmax(c, 0.0f), 1.0f);
   return v;
@@ -486,6 +494,77 @@ add r0, t2, t3
        return Clamp01({a[0] + b[0], a[1] + b[1], a[2] + b[2], a[3] + b[3]});
      },
      1e-3f},
+    {"CubeLookupsThroughTheTextureMatrix", nullptr, R"(ps_1_1
+tex t0
+texm3x3pad t1, t0
+texm3x3pad t2, t0
+texm3x3tex t3, t0
+mov r0, t3
+)",
+     [](ShaderRig& rig, ShaderRig::Draw& d) {
+       rig.Texture(0, 1, 1, {0xFF0080FF});  // (1, 128/255, 0)
+       rig.Cube(3, kCubeFaces);
+       // (u, v, w) = (1, 0, -4 * 128/255): the -Z face
+       d.vertexConstants = {{0, {1, 0, 0, 0}}, {1, {0, 0, 0, 0}}, {2, {0, -4, 0, 0}}};
+     },
+     [](float, float, int, int) { return kCubeColours[5]; }, 1e-3f},
+    {"CubeLookupOfTheReflectedEye", nullptr, R"(ps_1_1
+tex t0
+texm3x3pad t1, t0
+texm3x3pad t2, t0
+texm3x3spec t3, t0, c0
+mov r0, t3
+)",
+     [](ShaderRig& rig, ShaderRig::Draw& d) {
+       rig.Texture(0, 1, 1, {0xFF0000FF});  // (1, 0, 0)
+       rig.Cube(3, kCubeFaces);
+       // N = (1, 0, -2), E = (0, 0, 1): R = 2 N (N.E) / (N.N) - E = (-0.8, 0, -0.2), the -X face
+       d.vertexConstants = {{0, {1, 0, 0, 0}}, {1, {0, 0, 0, 0}}, {2, {-2, 0, 0, 0}}};
+       d.pixelConstants = {{0, {0, 0, 1, 0}}};
+     },
+     [](float, float, int, int) { return kCubeColours[1]; }, 1e-3f},
+    {"DependentReadsOfRegisterComponents", nullptr, R"(ps_1_2
+tex t0
+texreg2gb t1, t0
+texdp3tex t2, t0
+add r0, t1, t2
+)",
+     [](ShaderRig& rig, ShaderRig::Draw& d) {
+       rig.Texture(0, 1, 1, {0xFF60C040});  // (64, 192, 96) / 255
+       rig.Texture(1, 2, 2, kQuadTexels);
+       rig.Texture(2, 2, 2, kQuadTexels);
+       d.vertexConstants = {{1, {1, 0, 0, 0}}};  // stage 2's coordinates: u = t0.r
+     },
+     [](float, float, int, int) {
+       const Vec4 a = QuadTexel(192.0f / 255, 96.0f / 255), b = QuadTexel(64.0f / 255, 0);
+       return Clamp01({a[0] + b[0], a[1] + b[1], a[2] + b[2], a[3] + b[3]});
+     },
+     1e-3f},
+    {"BumpMatrixOfModelOneFour", nullptr, R"(ps_1_4
+def c0, 0.25, 0.5, 0, 0
+def c1, 0.5, 0.25, 0, 0
+bem r1.xy, c0, c1
+mov r0, r1
+)",
+     [](ShaderRig&, ShaderRig::Draw& d) {
+       d.uniforms = {{"gk_bumpEnv[1]", {1, 0, 0, 2}}};
+     },
+     [](float, float, int, int) {
+       return Vec4{0.75f, 1, 0, 0};
+     }},
+    {"VertexTextureFetch", R"(vs_3_0
+dcl_position v0
+dcl_position o0
+dcl_texcoord0 o1
+dcl_2d s0
+def c20, 0.75, 0.25, 0, 0
+mov o0, v0
+texldl r0, c20, s0
+mov o1, r0
+)",
+     "ps_3_0\ndcl_texcoord0 v0\nmov oC0, v0\n",
+     [](ShaderRig& rig, ShaderRig::Draw&) { rig.Texture(0, 2, 2, kQuadTexels); },
+     [](float, float, int, int) { return kTexel[1]; }, 1e-3f},
     {"DirectXPixelCentres", nullptr, "ps_2_0\ndcl t0\nmov oC0, t0\n", nullptr,
      [](float, float, int x, int y) {
        return Vec4{x / 8.0f, y / 8.0f, 0.5f, 1};

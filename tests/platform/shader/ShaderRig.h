@@ -3,7 +3,6 @@
 // constants by register and small textures, and the pixels read back as floats. The translated programs are
 // bound the way the effect code binds them (attribute names by usage, gk_s<i> on unit i).
 #include <epoxy/gl.h>
-#include <gtest/gtest.h>
 
 #include <array>
 #include <memory>
@@ -120,6 +119,23 @@ class ShaderRig {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                     linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+    glActiveTexture(GL_TEXTURE0);
+  }
+
+  // A cube texture on unit `unit` whose faces (+X, -X, +Y, -Y, +Z, -Z) are one texel of the given colours.
+  void Cube(GLuint unit, const std::array<uint32_t, 6>& faces) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    textures.push_back(t);
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, t);
+    glBindSampler(unit, 0);
+    for (GLenum face = 0; face < 6; ++face) {
+      glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   &faces[face]);
+    }
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glActiveTexture(GL_TEXTURE0);
   }
 
