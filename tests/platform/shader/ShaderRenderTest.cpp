@@ -565,6 +565,19 @@ mov o1, r0
      "ps_3_0\ndcl_texcoord0 v0\nmov oC0, v0\n",
      [](ShaderRig& rig, ShaderRig::Draw&) { rig.Texture(0, 2, 2, kQuadTexels); },
      [](float, float, int, int) { return kTexel[1]; }, 1e-3f},
+    {"ScreenDerivatives", nullptr, R"(ps_3_0
+dcl_texcoord0 v0.xy
+dsx r0.x, v0.x
+dsy r0.y, v0.y
+dsy r0.z, -v0.x
+dsx r0.w, -v0.y
+mov oC0, r0
+)",
+     [](ShaderRig&, ShaderRig::Draw& d) { d.halfPixel = false; },
+     // u grows by 1/8 a pixel rightwards, v by 1/8 a pixel downwards (row 0 is the top row)
+     [](float, float, int, int) {
+       return Vec4{0.125f, 0.125f, 0, 0};
+     }},
     {"DirectXPixelCentres", nullptr, "ps_2_0\ndcl t0\nmov oC0, t0\n", nullptr,
      [](float, float, int x, int y) {
        return Vec4{x / 8.0f, y / 8.0f, 0.5f, 1};

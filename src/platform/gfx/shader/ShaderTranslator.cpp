@@ -1006,12 +1006,16 @@ std::string Translator::Declarations() {
 
 std::string Translator::Prologue() {
   std::ostringstream p;
-  p << "  for (int i = 0; i < r.length(); ++i) r[i] = vec4(0.0);\n";
-  p << "  for (int i = 0; i < v.length(); ++i) v[i] = vec4(0.0);\n";
+  // Constant indices only, so that GL can keep each register apart rather than as an array in memory.
+  auto fill = [&p](const char* name, uint32_t count, const char* value) {
+    for (uint32_t i = 0; i < count; ++i) p << "  " << name << "[" << i << "] = " << value << ";\n";
+  };
+  fill("r", std::max<uint32_t>(tempCount, 1), "vec4(0.0)");
+  fill("v", ps ? (major >= 3 ? 10 : 2) : 16, "vec4(0.0)");
   if (ps) {
     if (major < 3) {
       for (uint32_t c : colorsUsed) p << "  v[" << c << "] = clamp(gk_v_COLOR" << c << ", 0.0, 1.0);\n";
-      p << "  for (int i = 0; i < 8; ++i) t[i] = vec4(0.0);\n";
+      fill("t", 8, "vec4(0.0)");
       for (uint32_t t : texcoordsUsed) p << "  t[" << t << "] = gk_v_TEXCOORD" << t << ";\n";
     } else {
       for (const auto& [reg, decls] : inputDecls) {
@@ -1022,7 +1026,7 @@ std::string Translator::Prologue() {
         }
       }
     }
-    p << "  for (int i = 0; i < 4; ++i) gk_oC[i] = vec4(0.0);\n";
+    fill("gk_oC", 4, "vec4(0.0)");
     p << "  gk_oDepth = vec4(gl_FragCoord.z);\n";
     p << "  gk_vPos = vec4(gl_FragCoord.x - 0.5, gl_FragCoord.y * gk_fragFixup.x + gk_fragFixup.y, 0.0, "
          "0.0);\n";
@@ -1034,11 +1038,11 @@ std::string Translator::Prologue() {
         p << "  v[" << reg << "] = gk_in_" << UsageName(decl.usage) << decl.usageIndex << ";\n";
     }
     if (major >= 3) {
-      p << "  for (int i = 0; i < 12; ++i) gk_o[i] = vec4(0.0, 0.0, 0.0, 1.0);\n";
+      fill("gk_o", 12, "vec4(0.0, 0.0, 0.0, 1.0)");
     } else {
       p << "  gk_oPos = vec4(0.0, 0.0, 0.0, 1.0);\n  gk_oFog = vec4(0.0);\n  gk_oPts = vec4(1.0);\n";
       p << "  gk_oD[0] = vec4(0.0);\n  gk_oD[1] = vec4(0.0);\n";
-      p << "  for (int i = 0; i < 8; ++i) gk_oT[i] = vec4(0.0, 0.0, 0.0, 1.0);\n";
+      fill("gk_oT", 8, "vec4(0.0, 0.0, 0.0, 1.0)");
     }
   }
   return p.str();
