@@ -63,6 +63,7 @@ class Assembler {
   std::vector<uint32_t> out;
 
   void Line(std::string_view line);
+  std::string Statement(std::string line);
   Register ParseRegister(std::string name);
   uint32_t ParseMask(std::string_view s);
   uint32_t ParseSwizzle(std::string_view s);
@@ -258,24 +259,6 @@ void Assembler::Src(std::string text, std::vector<uint32_t>* tokens) {
   RelativeToken(r, tokens);
 }
 
-std::vector<std::string> SplitOperands(std::string_view text) {
-  std::vector<std::string> parts;
-  std::string cur;
-  int depth = 0;
-  for (char c : text) {
-    if (c == '[') ++depth;
-    if (c == ']') --depth;
-    if (c == ',' && depth == 0) {
-      parts.push_back(Trim(cur));
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  if (!Trim(cur).empty() || !parts.empty()) parts.push_back(Trim(cur));
-  return parts;
-}
-
 uint32_t FloatBits(const std::string& text) {
   std::string t = Lower(Trim(text));
   if (!t.empty() && t.back() == 'f') t.pop_back();
@@ -300,10 +283,23 @@ uint32_t IntBits(const std::string& text) {
   return uint32_t(v);
 }
 
+// A line may hold several statements ("ps_2_0 dcl t0.xy texld r0, t0, s0 ..."): an instruction ends after its
+// last operand, the one not followed by a comma.
 void Assembler::Line(std::string_view rawLine) {
   std::string line = Trim(rawLine);
-  if (line.empty()) return;
+  while (!line.empty()) {
+    const size_t before = line.size();
+    line = Trim(Statement(line));
+    if (line.size() >= before) throw Error{"cannot read \"" + line + "\""};
+  }
+}
+
+std::string Assembler::Statement(std::string line) {
   if (!haveVersion) {
+    size_t word = 0;
+    while (word < line.size() && !std::isspace(static_cast<unsigned char>(line[word]))) ++word;
+    const std::string rest = line.substr(word);
+    line = line.substr(0, word);
     std::string v = Lower(line);
     std::replace(v.begin(), v.end(), '.', '_');
     const bool isPs = StartsWith(v, "ps_"), isVs = StartsWith(v, "vs_");
@@ -317,7 +313,7 @@ void Assembler::Line(std::string_view rawLine) {
     out.push_back((ps ? 0xFFFF0000u : 0xFFFE0000u) | (major << 8) | minor);
     haveVersion = true;
     // The reader decides whether it reads this model.
-    return;
+    return rest;
   }
   bool predicated = false, coissue = false;
   std::vector<uint32_t> predicate;
@@ -335,7 +331,44 @@ void Assembler::Line(std::string_view rawLine) {
   size_t space = 0;
   while (space < line.size() && !std::isspace(static_cast<unsigned char>(line[space]))) ++space;
   const std::string mnemonic = Lower(line.substr(0, space));
-  const std::vector<std::string> operands = SplitOperands(line.substr(space));
+  std::vector<std::string> operands;
+  size_t pos = space;
+  static const char* const kBare[] = {"nop", "ret", "else", "endif", "endloop", "endrep", "break", "phase"};
+  if (std::find(std::begin(kBare), std::end(kBare), mnemonic) == std::end(kBare)) {
+    auto skipSpace = [&] {
+      while (pos < line.size() && std::isspace(static_cast<unsigned char>(line[pos]))) ++pos;
+    };
+    while (true) {
+      skipSpace();
+      const size_t start = pos;
+      // "1 - r0": the complement may have spaces around its minus; "c[a0.x + 3]" inside its brackets.
+      if (pos < line.size() && line[pos] == '1') {
+        size_t q = pos + 1;
+        while (q < line.size() && std::isspace(static_cast<unsigned char>(line[q]))) ++q;
+        if (q < line.size() && line[q] == '-') {
+          pos = q + 1;
+          skipSpace();
+        }
+      }
+      int depth = 0;
+      while (pos < line.size()) {
+        const char c = line[pos];
+        if (c == '[') ++depth;
+        if (c == ']') --depth;
+        if (depth <= 0 && (c == ',' || std::isspace(static_cast<unsigned char>(c)))) break;
+        ++pos;
+      }
+      if (pos == start) throw Error{"an operand is missing after " + mnemonic};
+      operands.push_back(line.substr(start, pos - start));
+      skipSpace();
+      if (pos < line.size() && line[pos] == ',') {
+        ++pos;
+        continue;
+      }
+      break;
+    }
+  }
+  const std::string rest = line.substr(pos);
 
   // Split "texld_pp", "mul_sat_x2", "ifc_gt", "dcl_texcoord0" into the name and its suffixes.
   std::vector<std::string> parts;
@@ -468,6 +501,7 @@ void Assembler::Line(std::string_view rawLine) {
   if (major >= 2) token |= uint32_t(tokens.size()) << 24;
   out.push_back(token);
   out.insert(out.end(), tokens.begin(), tokens.end());
+  return rest;
 }
 
 std::vector<uint32_t> Assembler::Run(std::string_view source) {
