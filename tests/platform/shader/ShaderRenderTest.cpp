@@ -668,6 +668,98 @@ INSTANTIATE_TEST_SUITE_P(Families, TranslatedDrawTest, ::testing::ValuesIn(kCase
                            return std::string(info.param.name);
                          });
 
+// Shaders that put many constructs together (predicates inside loops, calls, relative outputs, 1.x texture
+// chains, projected coordinates of 1.4) translate to GLSL that GL compiles.
+TEST(TranslatedCompileTest, MixedConstructsCompile) {
+  ShaderRig rig;
+  if (!rig.Open()) GTEST_SKIP() << "no headless GL device";
+  const char* const shaders[] = {
+      R"(vs_2_0
+dcl_position v0
+dcl_normal v1
+dcl_texcoord v2
+def c20, 0, 1, 0.5, 2
+m4x4 oPos, v0, c0
+m3x3 r0.xyz, v1, c4
+nrm r1.xyz, r0
+dp3 r2.x, r1, -c8
+max r2.x, r2.x, c20.x
+mova a0.x, r2.x
+mad oD0, c9, r2.x, c[a0.x + 10]
+sincos r3.xy, r2.x
+mov oT0.xy, v2
+)",
+      R"(ps_3_0
+defi i0, 8, 0, 1, 0
+defb b0, true
+def c40, 0.125, 0, 0, 0
+dcl_texcoord0 v0.xy
+dcl vPos.xy
+dcl_2d s0
+dcl_cube s1
+mov r1, c40.y
+loop aL, i0
+add r2.xy, v0, c[aL].xy
+texld r3, r2, s0
+(p0.x) mad r1, r3, c40.x, r1
+setp_gt p0.x, r3.x, c40.x
+breakp p0.x
+endloop
+if b0
+texldl r4, r1, s1
+endif
+call l2
+mov oC0, r1
+ret
+label l2
+rep i0
+dsx r5, r1
+break_lt r5.x, c0.x
+endrep
+ret
+)",
+      R"(ps_1_1
+tex t0
+texbem t1, t0
+texm3x2pad t2, t0
+texm3x2tex t3, t0
+mul r0, t1, t3
+mul_x2 r0.rgb, r0, v0_bx2
++mov r0.a, 1-v0.a
+)",
+      R"(ps_1_4
+def c0, 0.5, 0, 0, 1
+texcrd r1.rgb, t0_dw.xyw
+texld r0, t0
+phase
+texld r2, r1
+bem r3.xy, r0, r1
+cnd r0, r3, r2, c0
+)",
+      R"(vs_3_0
+dcl_position v0
+dcl_position o0
+dcl_texcoord0 o1.xy
+dcl_texcoord1 o1.zw
+dcl_2d s0
+defi i0, 4, 0, 1, 0
+mov o0, v0
+loop aL, i0
+texldl r0, c[aL], s0
+mov o[aL + 1], r0
+endloop
+)",
+  };
+  for (const char* text : shaders) {
+    const TranslatedShader shader = MustTranslate(text);
+    std::string log;
+    const GLuint compiled =
+        CompileStage(shader.pixelShader ? GL_FRAGMENT_SHADER : GL_VERTEX_SHADER, shader.glsl, &log);
+    EXPECT_NE(compiled, 0u) << text << log << shader.glsl;
+    glDeleteShader(compiled);
+  }
+}
+
 // Depth: the vertex shader's z in Direct3D's [0, w] lands in the depth buffer unchanged, and oDepth replaces
 // it.
 TEST(TranslatedDepthTest, ClipDepthAndDepthOutput) {
