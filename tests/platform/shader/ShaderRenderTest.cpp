@@ -414,6 +414,16 @@ mul r0.a, r1.a, c0.a
        return Vec4{0.85f, 0.15f, 0.1f, 0.54f};
      },
      1e-3f},
+    {"CoIssuedPairReadsBeforeEitherWrites", nullptr, R"(ps_1_1
+def c0, 0.25, 0.5, 0.75, 1
+mov r0, c0
+mov r0.rgb, c0.a
++mov r0.a, r0.b
+)",
+     nullptr,
+     [](float, float, int, int) {
+       return Vec4{1, 1, 1, 0.75f};
+     }},
     {"PixelModelOneFourPhases", nullptr, R"(ps_1_4
 def c0, 0.5, 0, 0, 0
 texcrd r1.rgb, t0

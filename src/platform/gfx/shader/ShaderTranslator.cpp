@@ -96,6 +96,9 @@ class Translator {
   std::vector<Flow> flow;
   std::map<int, std::string> functions;  // label -> body
   bool functionEnded = false;
+  // A 1.x instruction paired with the next (co-issued) one writes after that one has read its sources.
+  bool deferWrite = false;
+  std::vector<std::string> deferred;
 
   [[noreturn]] void Fail(const std::string& what) {
     throw Failure{(current
@@ -363,8 +366,14 @@ void Translator::Write(const Instruction& ins, const std::string& value) {
     v = ins.opcode == kMova ? "ivec4(floor(" + v + " + 0.5))" : "ivec4(floor(" + v + "))";
   }
   if (d.type == Reg::Predicate) Fail("only setp writes the predicate");
-  Line("gk_t" + std::string(address ? "i" : "") + " = " + v + ";");
-  const std::string temp = address ? "gk_ti" : "gk_t";
+  const bool defer = deferWrite && !address && !ins.predicated;
+  const std::string temp = defer ? "gk_co" : address ? "gk_ti" : "gk_t";
+  Line(temp + " = " + v + ";");
+  if (defer) {
+    const std::string m = Mask(mask);
+    deferred.push_back(name + (mask == 0xF ? "" : "." + m) + " = gk_co" + (mask == 0xF ? "" : "." + m) + ";");
+    return;
+  }
   if (ins.predicated) {
     const Param& p = ins.predicate;
     for (int c = 0; c < 4; ++c) {
@@ -973,7 +982,8 @@ std::string Translator::Declarations() {
     << kLoopBudget << ";\n";
   if (ps) {
     if (major < 3) d << "vec4 t[8];\n";
-    d << "vec4 gk_oC[4];\nvec4 gk_oDepth;\nvec4 gk_vPos;\nvec4 gk_vFace;\nvec3 gk_m;\nvec3 gk_eye;\n";
+    d << "vec4 gk_co;\nvec4 gk_oC[4];\nvec4 gk_oDepth;\nvec4 gk_vPos;\nvec4 gk_vFace;\nvec3 gk_m;\nvec3 "
+         "gk_eye;\n";
   } else {
     d << "ivec4 a0 = ivec4(0);\n";
     if (major >= 3) {
@@ -1109,7 +1119,16 @@ TranslatedShader Translator::Run() {
     throw Failure{"the shader has more than " + std::to_string(kMaxInstructions) + " instructions"};
   }
   Scan();
-  for (const Instruction& ins : code.instructions) Emit(ins);
+  const auto& all = code.instructions;
+  for (size_t i = 0; i < all.size(); ++i) {
+    deferWrite = ps && major == 1 && i + 1 < all.size() && all[i + 1].coissue && !all[i].coissue;
+    Emit(all[i]);
+    deferWrite = false;
+    if (!all[i].coissue) continue;
+    for (const std::string& line : deferred) Line(line);
+    deferred.clear();
+  }
+  for (const std::string& line : deferred) Line(line);
   current = nullptr;
   if (!flow.empty()) throw Failure{"a block is not closed at the end of the shader"};
   if (texmStep) throw Failure{"a texm pad instruction ends the shader"};
