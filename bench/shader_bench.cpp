@@ -86,6 +86,10 @@ mul_x2 r0.rgb, r0, v0
 +mov r0.a, v0.a
 )";
 
+// The least a pass can be: a position passed on and one constant colour, for the fixed part of GL's cost.
+constexpr const char* kMinimalVs = "vs_2_0\ndcl_position v0\nmov oPos, v0\n";
+constexpr const char* kMinimalPs = "ps_2_0\nmov oC0, c0\n";
+
 std::vector<uint32_t> Bytecode(const char* text) {
   return Assemble(text).tokens;
 }
@@ -120,15 +124,23 @@ void BM_TranslateCompileLink(benchmark::State& state, const char* vsText, const 
   }
   const std::vector<uint32_t> vsTokens = Bytecode(vsText), psTokens = Bytecode(psText);
   gk::gfx::shader::testing::ShaderRig::Draw draw;
+  uint64_t round = 0;
   for (auto _ : state) {
     TranslateResult vs = Translate(vsTokens), ps = Translate(psTokens);
     std::string error = vs.error + ps.error;
+    // A new comment each round: GL's shader cache would otherwise answer from an earlier round.
+    if (vs.shader && ps.shader) {
+      const std::string tag = "// round " + std::to_string(++round) + "\n";
+      vs.shader->glsl += tag;
+      ps.shader->glsl += tag;
+    }
     if (!vs.shader || !ps.shader || !rig.Run(*vs.shader, *ps.shader, draw, &error)) {
       state.SkipWithError(error.c_str());
       break;
     }
   }
 }
+BENCHMARK_CAPTURE(BM_TranslateCompileLink, minimal, kMinimalVs, kMinimalPs)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TranslateCompileLink, lit_vs_and_layer_ps, kLitVs, kLayerPs)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TranslateCompileLink, blur_vs_3_0_and_ps_3_0, kBlurVs, kBlurPs)
