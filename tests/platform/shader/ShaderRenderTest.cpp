@@ -324,7 +324,7 @@ mov oT0, r0
      }},
     {"VertexModelOneAddressAndPartialPrecision", R"(vs_1_1
 dcl_position v0
-def c20, 3, 8, 0.5, 2.9
+def c20, 3, 8, 0.5, 2.6
 mov oPos, v0
 expp r0, c20.z
 logp r1, c20.y
@@ -337,7 +337,7 @@ mov oT0, r2
 )",
      "ps_2_0\ndcl t0\nmov oC0, t0\n",
      [](ShaderRig&, ShaderRig::Draw& d) {
-       d.vertexConstants = {{10, {0, 7, 0, 0}}};
+       d.vertexConstants = {{10, {0, 9, 0, 0}}, {11, {0, 7, 0, 0}}};  // a0.x = 2.6 rounded: c11
      },
      [](float, float, int, int) {
        return Vec4{0.5f, std::sqrt(2.0f), 3, 7};

@@ -362,8 +362,8 @@ void Translator::Write(const Instruction& ins, const std::string& value) {
   if (d.modifier & kResultSat) v = "clamp(" + v + ", 0.0, 1.0)";
   const bool address = !ps && d.type == Reg::Addr;
   if (address) {
-    // mova rounds to the nearest integer; the 1.x models' mov into a0 rounds down.
-    v = ins.opcode == kMova ? "ivec4(floor(" + v + " + 0.5))" : "ivec4(floor(" + v + "))";
+    // mova, and the 1.x models' mov into a0, round to the nearest integer.
+    v = "ivec4(floor(" + v + " + 0.5))";
   }
   if (d.type == Reg::Predicate) Fail("only setp writes the predicate");
   const bool defer = deferWrite && !address && !ins.predicated;
