@@ -533,6 +533,39 @@ mov r0, t3
        d.pixelConstants = {{0, {0, 0, 1, 0}}};
      },
      [](float, float, int, int) { return kCubeColours[1]; }, 1e-3f},
+    {"CubeLookupOfTheReflectedVertexEye", nullptr, R"(ps_1_1
+tex t0
+texm3x3pad t1, t0
+texm3x3pad t2, t0
+texm3x3vspec t3, t0
+mov r0, t3
+)",
+     [](ShaderRig& rig, ShaderRig::Draw& d) {
+       rig.Texture(0, 1, 1, {0xFF0000FF});  // (1, 0, 0)
+       rig.Cube(3, kCubeFaces);
+       // N = (1, 0, -2); the eye (0, 0, 1) comes from the w of the three coordinate sets: the -X face
+       d.vertexConstants = {{0, {1, 0, 0, 0}}, {1, {0, 0, 0, 0}}, {2, {-2, 0, 0, 1}}};
+     },
+     [](float, float, int, int) { return kCubeColours[1]; }, 1e-3f},
+    {"BumpEnvironmentMapWithLuminance", nullptr, R"(ps_1_1
+tex t0
+texbeml t1, t0
+mov r0, t1
+)",
+     [](ShaderRig& rig, ShaderRig::Draw& d) {
+       rig.Texture(0, 1, 1, {0xFF400080});  // du = 128/255, luminance 64/255
+       rig.Texture(1, 2, 2, kQuadTexels);
+       d.halfPixel = false;
+       d.uniforms = {{"gk_bumpEnv[1]", {1, 0, 0, 0}}, {"gk_bumpLum[1]", {2, 0.25f, 0, 0}}};
+       d.vertexConstants = {{0, {0.125f, 0.25f, 0, 1}}};
+     },
+     [](float, float, int, int) {
+       const float luminance = 64.0f / 255 * 2 + 0.25f;
+       Vec4 t = QuadTexel(0.125f + 128.0f / 255, 0.25f);
+       for (float& c : t) c *= luminance;
+       return t;
+     },
+     1e-3f},
     {"DependentReadsOfRegisterComponents", nullptr, R"(ps_1_2
 tex t0
 texreg2gb t1, t0
