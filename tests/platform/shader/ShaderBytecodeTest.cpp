@@ -149,7 +149,8 @@ TEST(ShaderTranslatorTest, RefusalsNameTheInstruction) {
 
 TEST(ShaderTranslatorTest, NamesInputsByUsageAndBoundsLoops) {
   const AssembleResult a = Assemble(
-      "vs_3_0\ndcl_position v0\ndcl_normal v1\ndcl_texcoord2 v4\ndcl_position o0\ndefi i0, 255, 0, 1, 0\n"
+      "vs_3_0\ndcl_position v0\ndcl_normal v1\ndcl_texcoord2 v4\ndcl_normal v5\ndcl_position o0\n"
+      "defi i0, 255, 0, 1, 0\n"
       "mov o0, v0\nloop aL, i0\nloop aL, i0\nadd r0, r0, v1\nendloop\nendloop");
   ASSERT_EQ(a.error, "");
   const TranslateResult t = Translate(a.tokens);

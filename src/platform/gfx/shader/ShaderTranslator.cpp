@@ -1,5 +1,6 @@
 #include "platform/gfx/shader/ShaderTranslator.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -960,10 +961,13 @@ std::string Translator::Declarations() {
       d << "layout(location = " << i << ") out vec4 gk_FragColor" << i << ";\n";
     }
   } else {
+    // Two registers may read the same attribute.
+    std::set<std::string> attributes;
     for (const auto& [reg, decls] : inputDecls) {
       for (const Decl& decl : decls)
-        d << "in vec4 gk_in_" << UsageName(decl.usage) << decl.usageIndex << ";\n";
+        attributes.insert(UsageName(decl.usage) + std::to_string(decl.usageIndex));
     }
+    for (const std::string& a : attributes) d << "in vec4 gk_in_" << a << ";\n";
     std::set<std::string> names = {"COLOR0", "COLOR1", "FOG0"};
     for (int t = 0; t < 10; ++t) names.insert("TEXCOORD" + std::to_string(t));
     for (const auto& [reg, decls] : outputDecls) {
@@ -1157,6 +1161,10 @@ TranslatedShader Translator::Run() {
   if (!ps) {
     for (const auto& [reg, decls] : inputDecls) {
       for (const Decl& decl : decls) {
+        const bool listed = std::any_of(out.inputs.begin(), out.inputs.end(), [&](const VertexInput& in) {
+          return in.usage == decl.usage && in.usageIndex == decl.usageIndex;
+        });
+        if (listed) continue;
         out.inputs.push_back({decl.usage, decl.usageIndex,
                               "gk_in_" + UsageName(decl.usage) + std::to_string(decl.usageIndex)});
       }
