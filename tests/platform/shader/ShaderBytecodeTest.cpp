@@ -1,6 +1,7 @@
 // The assembler's tokens, the bytecode reader's bounds and the translator's refusals, without drawing.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 #include "platform/gfx/shader/ShaderBytecode.h"
@@ -183,6 +184,31 @@ TEST(ShaderTranslatorTest, DamagedBytecodeNeverCrashes) {
     const TranslateResult t = Translate(damaged);
     EXPECT_TRUE(t.shader || !t.error.empty());
   }
+}
+
+}  // namespace
+}  // namespace gk::gfx::shader
+
+namespace gk::gfx::shader {
+namespace {
+
+// The 1.x pixel models declare no samplers; the constant table's sampler type makes tex read a cube.
+TEST(ShaderTranslatorTest, ConstantTableGivesTheSamplerKindOfModelOne) {
+  const AssembleResult a = Assemble("ps_1_1\ntex t0\nmov r0, t0");
+  ASSERT_EQ(a.error, "");
+  const Tokens comment = ConstantTableComment({{"gSky", RegisterSet::Sampler, 0, 1}}, true, 1, 1);
+  Tokens tokens = a.tokens;
+  tokens.insert(tokens.begin() + 1, comment.begin(), comment.end());
+  // The one type description follows the header (28 bytes) and the one constant (20 bytes); its second
+  // 16-bit field is the type: 14, a cube sampler.
+  const uint16_t cube = 14;
+  std::memcpy(reinterpret_cast<uint8_t*>(tokens.data() + 3) + 48 + 2, &cube, 2);
+  const TranslateResult t = Translate(tokens);
+  ASSERT_TRUE(t.shader) << t.error;
+  ASSERT_EQ(t.shader->samplers.size(), 1u);
+  EXPECT_EQ(t.shader->samplers[0].kind, SamplerBinding::Kind::Cube);
+  EXPECT_NE(t.shader->glsl.find("uniform samplerCube gk_s0;"), std::string::npos);
+  EXPECT_NE(t.shader->glsl.find("texture(gk_s0, (gk_v_TEXCOORD0).xyz)"), std::string::npos) << t.shader->glsl;
 }
 
 }  // namespace

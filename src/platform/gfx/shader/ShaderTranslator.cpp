@@ -178,6 +178,19 @@ void Translator::Scan() {
     }
   }
   current = nullptr;
+  // The 1.x pixel models declare no samplers: the constant table's sampler types tell cube and volume
+  // textures from flat ones.
+  if (ps && major == 1) {
+    for (const ConstantInfo& c : code.constants) {
+      if (c.set != RegisterSet::Sampler || c.registerIndex >= 16) continue;
+      const SamplerBinding::Kind kind = c.type == 14   ? SamplerBinding::Kind::Cube
+                                        : c.type == 13 ? SamplerBinding::Kind::Volume
+                                                       : SamplerBinding::Kind::Tex2D;
+      for (uint32_t i = 0; i < std::max<uint32_t>(c.registerCount, 1) && c.registerIndex + i < 16; ++i) {
+        samplerKinds.emplace(c.registerIndex + i, kind);
+      }
+    }
+  }
 }
 
 std::string Translator::Relative(const Param& p) {
@@ -437,13 +450,23 @@ void Translator::EmitTexture1x(const Instruction& ins) {
   auto tex2d = [&](uint32_t unit, const std::string& coord) {
     return "texture(" + Sampler(unit, SamplerBinding::Kind::Tex2D) + ", " + coord + ")";
   };
+  auto kindOf = [&](uint32_t unit, SamplerBinding::Kind fallback) {
+    auto it = samplerKinds.find(unit);
+    return it == samplerKinds.end() ? fallback : it->second;
+  };
+  // tex and texld sample a flat, cube or volume texture, as the constant table says.
+  auto texAny = [&](uint32_t unit, const std::string& coords) {
+    const SamplerBinding::Kind kind = kindOf(unit, SamplerBinding::Kind::Tex2D);
+    const char* part = kind == SamplerBinding::Kind::Tex2D ? ".xy" : ".xyz";
+    return "texture(" + Sampler(unit, kind) + ", (" + coords + ")" + part + ")";
+  };
   switch (ins.opcode) {
     case kTex:
       if (minor >= 4) {  // texld r<n>, t<m> / r<m>: sampler n
-        Write(ins, tex2d(m, "(" + src() + ").xy"));
+        Write(ins, texAny(m, src()));
       } else {
         needT();
-        Write(ins, tex2d(m, TexCoord(m) + ".xy"));
+        Write(ins, texAny(m, TexCoord(m)));
       }
       return;
     case kTexCoord:
@@ -540,7 +563,11 @@ void Translator::EmitTexture1x(const Instruction& ins) {
       if (ins.opcode == kTexM3x3) {
         Write(ins, "vec4(gk_m, 1.0)");
       } else {
-        Write(ins, "texture(" + Sampler(m, SamplerBinding::Kind::Cube) + ", " + coord + ")");
+        const SamplerBinding::Kind kind =
+            kindOf(m, SamplerBinding::Kind::Cube) == SamplerBinding::Kind::Volume
+                ? SamplerBinding::Kind::Volume
+                : SamplerBinding::Kind::Cube;
+        Write(ins, "texture(" + Sampler(m, kind) + ", " + coord + ")");
       }
       return;
     }
