@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
   int exitCode = 0;
   {
     gk::CZozizScreensaver saver;
+    saver.GuardAgainstStalls();
     saver.Start(parsed.commandLine);
     exitCode = saver.Perform();
   }
