@@ -135,7 +135,8 @@ Result<Payload> Payload::Parse(std::span<const uint8_t> region, uint64_t hostSiz
   }
   for (size_t i = 0; i < spans.size(); ++i) {
     if (i == largest) continue;
-    auto data = payloadBytes.subspan(static_cast<size_t>(spans[i].first), static_cast<size_t>(spans[i].second));
+    auto data =
+        payloadBytes.subspan(static_cast<size_t>(spans[i].first), static_cast<size_t>(spans[i].second));
     payload.entries[i].data.assign(data.begin(), data.end());
   }
   if (largest < spans.size()) {
