@@ -9,6 +9,7 @@
 #include "document/DocumentError.h"
 #include "params/QX_ABObj_Constructor.h"
 #include "platform/resources/DocumentSource.h"
+#include "scene/PictureLink.h"
 #include "scene/QX_2D_Light.h"
 #include "scene/SceneDocument.h"
 
@@ -49,9 +50,11 @@ void Print(const std::string& path, const resources::DocumentSource& source, con
                 s.recordVersion, s.FadeIn, s.Show, s.FadeOut);
     if (s.scene) {
       const auto& c = s.scene->Camera;
-      std::printf("    scene %s v%u, picture %s, camera %s (zoom %u %%, speed %u)\n",
+      // A link to a picture the show does not carry draws the slide black.
+      const bool missing = !PictureLinkResolves(*doc.resources, s.scene->Picture);
+      std::printf("    scene %s v%u, picture %s%s, camera %s (zoom %u %%, speed %u)\n",
                   ToUtf8(s.scene->ClassName()).c_str(), s.scene->recordVersion, Key(s.scene->Picture).c_str(),
-                  c.Enabled ? "on" : "off", c.Zoom, c.Speed);
+                  missing ? " (missing: not in the show)" : "", c.Enabled ? "on" : "off", c.Zoom, c.Speed);
     }
     PrintObjects("object", s.visualConstructors);
     PrintObjects("sound", s.soundConstructors);

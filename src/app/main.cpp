@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,8 +47,9 @@ const char kUsage[] =
     "Settings are kept in $XDG_CONFIG_HOME/glimmerkit/settings.ini.\n"
     "Exit status: 0 done, 1 the run failed, 2 usage error. See glimmerkit(1).\n";
 
-// Keeps the values given on the command line where the player reads its settings.
-bool StoreOverrides(const gk::SettingOverrides& overrides) {
+// Keeps the values given on the command line where the player reads its settings. False, with the file
+// and the reason in *why, when they could not be written.
+bool StoreOverrides(const gk::SettingOverrides& overrides, std::string* why) {
   gk::SettingsStore store(gk::SettingsStore::DefaultPath());
   gk::SettingsKey key = gk::SettingsKey::Create(store, gk::kRegistryPath);
   gk::SettingsWriteBatch batch(store);
@@ -58,7 +60,11 @@ bool StoreOverrides(const gk::SettingOverrides& overrides) {
     ok = key.SetDword("\"SoundVolume\"", static_cast<std::uint32_t>(*overrides.volume)) && ok;
   if (overrides.mute) ok = key.SetDword("\"MuteSound\"", *overrides.mute ? 1u : 0u) && ok;
   if (overrides.framesPerSecond) ok = key.SetDword(gk::kFrameRateValue, *overrides.framesPerSecond) && ok;
-  return batch.Commit() && ok;
+  ok = batch.Commit() && ok;
+  if (!ok)
+    *why =
+        store.LastError().empty() ? store.Path().string() + ": the values were refused" : store.LastError();
+  return ok;
 }
 
 }  // namespace
@@ -81,14 +87,16 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  if (parsed.overrides.Any() && !StoreOverrides(parsed.overrides))
-    std::fprintf(stderr, "glimmerkit: the settings given on the command line could not be kept\n");
+  if (std::string why; parsed.overrides.Any() && !StoreOverrides(parsed.overrides, &why))
+    std::fprintf(stderr, "glimmerkit: the settings given on the command line could not be kept: %s\n",
+                 why.c_str());
   // A saver runs for hours: the large blocks of its start (the document's bytes, pictures decoded on
   // their way into textures) go back to the system when they are freed instead of staying in the heap.
   gk::memory::KeepHeapSmall();
   int exitCode = 0;
   {
     gk::CZozizScreensaver saver;
+    saver.GuardAgainstStalls();
     saver.Start(parsed.commandLine);
     exitCode = saver.Perform();
   }

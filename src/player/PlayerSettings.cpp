@@ -2,12 +2,16 @@
 
 namespace gk {
 
+std::int32_t PicturePositionOrDefault(std::uint32_t stored) {
+  return stored < kPicturePositionNames.size() ? static_cast<std::int32_t>(stored) : kDefaultPicturePosition;
+}
+
 std::int32_t PicturePositionCache::Get(const SettingsKeyOpener& open) {
   if (!read) {
     read = true;
     std::uint32_t value = kDefaultPicturePosition;
     open().QueryDword(kPicPosValue, value);
-    cached = static_cast<std::int32_t>(value);
+    cached = PicturePositionOrDefault(value);
   }
   return cached;
 }

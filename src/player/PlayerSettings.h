@@ -25,6 +25,9 @@ inline constexpr char kMuteSoundValue[] = "\"MuteSound\"";
 inline constexpr std::array<std::string_view, 3> kPicturePositionNames = {"Stretch", "Fit", "Fill"};
 inline constexpr std::int32_t kDefaultPicturePosition = 2;
 
+// A stored picture position, or the default for a number that names none (that value alone falls back).
+std::int32_t PicturePositionOrDefault(std::uint32_t stored);
+
 // Opens (creating when missing) the settings key of the player.
 using SettingsKeyOpener = std::function<SettingsKey()>;
 

@@ -11,6 +11,7 @@
 #include "params/PictureSize.h"
 #include "params/QX_ABObj.h"
 #include "platform/gfx/Device.h"
+#include "scene/PictureLink.h"
 #include "scene/QX_SlideShow_Light.h"
 #include "scene/SceneContext.h"
 #include "scene/ViewState.h"
@@ -99,6 +100,10 @@ void QX_2D_Light::ReloadPicture() {
     PictureInfo.width = set.width;
     PictureInfo.height = set.height;
     PictureInfo.aspect = set.aspect;
+  } else if (const QX_DocResManager* manager = QX_DocResManager::Current();
+             manager && !PictureLinkResolves(*manager, Picture)) {
+    // A damaged picture has said why already; a link to nothing says so here.
+    ReportUnresolvedPicture(Picture);
   }
   SceneTexture = PictureInfo.texture;
   if (backgroundQuad) {

@@ -127,5 +127,33 @@ TEST_F(StoredSettings, FrameRateChoosesThePacedLoopOnlyForARateItCanKeep) {
   }
 }
 
+TEST_F(StoredSettings, AValueThatCannotBeUsedFallsBackAloneAndTheRestIsKept) {
+  // One value the readers cannot use beside good ones: that value alone takes its default.
+  struct Case {
+    const char* picPos;  // the value after "PicPos" =
+    const char* volume;  // the value after "SoundVolume" =
+    int position;        // what the saver then uses
+    int percent;
+  };
+  const Case cases[] = {
+      {"dword:7", "dword:35", 2, 35},            // no such position
+      {"dword:4294967295", "dword:35", 2, 35},   // -1 as it was once stored
+      {"dword:99999999999", "dword:35", 2, 35},  // more than 32 bits
+      {"dword:1", "dword:banana", 1, 100},       // not a number
+      {"dword:1", "string:loud", 1, 100},        // a type this version does not know
+  };
+  for (const Case& c : cases) {
+    Write(std::string(kPlayerKey) + "\"\\\"PicPos\\\"\" = " + c.picPos + "\n\"\\\"SoundVolume\\\"\" = " +
+          c.volume + "\n\"\\\"MuteSound\\\"\" = dword:1\n\"AllScreensSame\" = dword:1\n");
+    SettingsReader saver;
+    saver.LoadSettings();
+    EXPECT_EQ(saver.PicturePosition(), c.position) << c.picPos << " " << c.volume;
+    EXPECT_TRUE(saver.AllScreensSame()) << c.picPos << " " << c.volume;
+    const MusicSettings music = ReadMusicSettings(saver.Store());
+    EXPECT_EQ(music.volume, c.percent) << c.picPos << " " << c.volume;
+    EXPECT_EQ(music.mute, 1) << c.picPos << " " << c.volume;
+  }
+}
+
 }  // namespace
 }  // namespace gk

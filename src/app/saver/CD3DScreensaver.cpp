@@ -26,6 +26,7 @@ CD3DScreensaver* instance = nullptr;
 constexpr int kTestWindowWidth = 600;
 constexpr int kTestWindowHeight = 400;
 constexpr std::uint32_t kPreviewWaitMilliseconds = 500;
+constexpr int kSaverNiceLevel = 10;
 
 bool UsesWindows(RunMode mode) { return mode == RunMode::Preview || mode == RunMode::Saver || mode == RunMode::Test; }
 
@@ -75,8 +76,16 @@ SettingsKey CD3DScreensaver::OpenSettingsKey() {
 }
 
 void CD3DScreensaver::Start(const CommandLine& commandLine) {
-  // The saver yields the processor to everything else.
-  setpriority(PRIO_PROCESS, 0, 19);
+  // The guard keeps the priority the program started with: it is made before the main thread lowers its
+  // own, and threads made later take the lower one.
+  if (guardAgainstStalls && UsesWindows(commandLine.runMode)) {
+    stallGuard = std::make_unique<StallGuard>(commandLine.runMode, MakeX11InputProbe());
+    StallGuard::CatchTerminationSignals();
+  }
+  // The show gives way to the machine's other work, at the level savers have long run at (nice 10):
+  // low enough not to hold anyone up, high enough that a show still plays on a busy machine (at the
+  // lowest level it stayed on its loading picture for half a minute under a load of 11 on 2 cores).
+  setpriority(PRIO_PROCESS, 0, kSaverNiceLevel);
   runMode = commandLine.runMode;
   parentWindow = commandLine.parentWindow;
   windowSource = commandLine.windowSource;
@@ -249,6 +258,13 @@ HResult CD3DScreensaver::RunSaver() {
   running = true;
   FramePacer pacer(framesPerSecond);
   while (running) {
+    if (stallGuard) {
+      stallGuard->Beat();
+      if (stallGuard->EndRequested()) {  // SIGTERM or SIGINT
+        EndSaver();
+        continue;
+      }
+    }
     const WindowEvent event = windows.Poll();
     if (event.kind != WindowEvent::Kind::Nothing) {
       HandleWindowEvent(event);
@@ -346,6 +362,8 @@ void CD3DScreensaver::HandleWindowEvent(const WindowEvent& event) {
 
 void CD3DScreensaver::EndSaver() {
   if (!running) return;
+  // From here the clean-up has the guard's grace to finish.
+  if (stallGuard) stallGuard->RequestEnd();
   CleanupDevices();
   ShutdownScene();
   running = false;
@@ -401,6 +419,8 @@ bool CD3DScreensaver::SetUpMonitorDevice(int monitorIndex) {
 }
 
 void CD3DScreensaver::InitializeDevices() {
+  // Input while the devices start does not count (ResetMouseMoveCount arms the guard again).
+  if (stallGuard) stallGuard->Disarm();
   DeviceOptions options{wantDepthBuffer};
   if (runMode == RunMode::Saver) {
     windowed = false;
@@ -478,6 +498,7 @@ void CD3DScreensaver::ResetMouseMoveCount() {
     input.OnEvent(SaverEvent{SaverEventType::MouseMove, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)});
   }
   input.ResetMouseMoveCount();
+  if (stallGuard) stallGuard->Arm();
 }
 
 void CD3DScreensaver::SelectScreenDevice(int index) {

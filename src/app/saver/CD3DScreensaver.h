@@ -30,6 +30,7 @@
 #include "app/saver/GlAdapterProbe.h"
 #include "app/saver/MessagePainter.h"
 #include "app/saver/SaverWindows.h"
+#include "app/saver/StallGuard.h"
 #include "platform/gfx/Device.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/window/DisplayChangeWatch.h"
@@ -66,6 +67,9 @@ class CD3DScreensaver {
   virtual void Start(const CommandLine& commandLine);
   // Carries out the mode and tears down. Returns the process exit code: 0, or 1 after a fatal error.
   virtual int Perform();
+  // For the saver program, before Start: the runs end within a second of input or of SIGTERM, even
+  // while a step of the show or its loading holds the main loop (StallGuard).
+  void GuardAgainstStalls() { guardAgainstStalls = true; }
 
   // ---- hooks ----
   virtual void ShowConfigDialog() {}
@@ -182,6 +186,10 @@ class CD3DScreensaver {
   bool videoReady = false;
   std::unique_ptr<DisplayChangeWatch> displayWatch;  // Saver runs: the monitors changing
   std::unique_ptr<SuspendWatch> suspendWatch;  // Saver and Test runs: the system going to sleep ends them
+  bool guardAgainstStalls = false;
+  // Last, so that it goes first and watches the rest of the clean-up: Preview, Saver and Test runs of the
+  // saver program.
+  std::unique_ptr<StallGuard> stallGuard;
 };
 
 }  // namespace gk

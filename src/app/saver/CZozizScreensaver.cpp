@@ -12,6 +12,7 @@
 #include "player/ConfigDialog.h"
 #include "player/DialogToolkit.h"
 #include "player/FramePacer.h"
+#include "player/PlayerSettings.h"
 #include "player/SoundDialog.h"
 #include "scene/SceneContext.h"
 #include "sound/ShowAudio.h"
@@ -47,7 +48,7 @@ void CZozizScreensaver::LoadSettings() {
   LoadDisplaySettings(key, allScreensSame, monitors, adapters);
   // The player's own value names carry their double quotes: the dialogs store "PicPos" with them.
   std::uint32_t position = 2;
-  if (key.QueryDword(kPicturePositionValue, position)) picturePosition = static_cast<std::int32_t>(position);
+  if (key.QueryDword(kPicturePositionValue, position)) picturePosition = PicturePositionOrDefault(position);
   std::uint32_t rate = 0;
   if (key.QueryDword(kFrameRateValue, rate)) framesPerSecond = PacedRate(rate);
 }

@@ -357,6 +357,10 @@ HResult CreateTextureFromFile(Device& device, const std::string& path, uint32_t 
   return FromImage(device, *image, levels, texture, info, reason);
 }
 
+void ReportPictureProblem(const std::string& reason) {
+  Refuse(reason, nullptr);
+}
+
 void SetPictureProblemHandler(PictureProblemHandler handler) {
   std::lock_guard lock(handlerMutex);
   problemHandler = std::move(handler);

@@ -59,5 +59,8 @@ HResult CreateTextureFromFileInMemoryLater(Device& device, std::span<const uint8
 // error; an empty function restores that.
 using PictureProblemHandler = std::function<void(const std::string& reason)>;
 void SetPictureProblemHandler(PictureProblemHandler handler);
+// Tells the handler of a picture that gives no texture for a reason found elsewhere (a link to a picture
+// the show does not carry).
+void ReportPictureProblem(const std::string& reason);
 
 }  // namespace gk::gfx

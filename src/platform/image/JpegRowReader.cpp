@@ -12,6 +12,18 @@
 
 namespace gk::image {
 
+void InksToBgra(uint8_t* pixels, size_t count, bool inverted) {
+  for (size_t i = 0; i < count; ++i, pixels += 4) {
+    // The light each ink lets through, times what the black lets through.
+    unsigned c = pixels[0], m = pixels[1], y = pixels[2], k = pixels[3];
+    if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+    pixels[0] = uint8_t((y * k + 127) / 255);
+    pixels[1] = uint8_t((m * k + 127) / 255);
+    pixels[2] = uint8_t((c * k + 127) / 255);
+    pixels[3] = 255;
+  }
+}
+
 // The decoder reports errors by calling back; the call-backs jump back to the function that called into
 // it. The functions with a jump target below hold no object with a destructor, so the jump skips none.
 struct JpegRowReader::State {
@@ -65,9 +77,16 @@ struct JpegRowReader::State {
     return true;
   }
 
+  // Four-colour pictures (CMYK, and YCCK, which the decoder turns into CMYK) come out as their ink
+  // values and are converted to BGRA row by row; the decoder converts to RGB from nothing else.
+  bool Inks() const { return info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK; }
+  // Photoshop and the encoders that follow it store the inks inverted (255: no ink), and mark their
+  // files with an Adobe segment; a file without one holds them plain.
+  bool InvertedInks() const { return info.saw_Adobe_marker != 0; }
+
   bool Start() {
     if (setjmp(errors.jump)) return false;
-    info.out_color_space = JCS_EXT_BGRA;
+    info.out_color_space = Inks() ? JCS_CMYK : JCS_EXT_BGRA;
     jpeg_start_decompress(&info);
     return true;
   }
@@ -125,6 +144,7 @@ uint32_t JpegRowReader::Read(uint8_t* out, uint32_t rows, std::string* reason) {
     if (reason) *reason = read < 0 ? "JPEG: " + std::string(state_->errors.message) : "JPEG: the picture ended early";
     return 0;
   }
+  if (state_->Inks()) InksToBgra(out, size_t(read) * width_, state_->InvertedInks());
   rowsRead_ += uint32_t(read);
   return uint32_t(read);
 }

@@ -1,12 +1,18 @@
 #pragma once
 // A JPEG picture read a band of rows at a time, through libjpeg-turbo's libjpeg interface, so that a
-// large picture never needs all its pixels in memory at once (a texture is filled band by band).
+// large picture never needs all its pixels in memory at once (a texture is filled band by band). CMYK and
+// YCCK pictures are converted to colour as they are read.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 
 namespace gk::image {
+
+// Four-colour pixels (C, M, Y, K bytes) to B, G, R, A in place. `inverted`: the inks as Adobe's
+// encoders store them, 255 for no ink.
+void InksToBgra(uint8_t* pixels, size_t count, bool inverted);
 
 class JpegRowReader {
  public:

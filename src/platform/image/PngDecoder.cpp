@@ -82,6 +82,10 @@ std::optional<Image> DecodePng(std::span<const uint8_t> bytes, std::string* reas
     return std::nullopt;
   }
   reader.image.format = PNG_FORMAT_RGBA;
+  // A 16-bit picture that says nothing of its colour space (no gAMA, sRGB or iCCP chunk) is sRGB, as
+  // picture viewers and editors take it; libpng's simplified reader would take it as linear light and
+  // brighten it on the way to 8 bits (grey 76 came out as 147).
+  reader.image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
   if (!png_image_finish_read(&reader.image, nullptr, image.rgba.data(), 0, nullptr)) {
     Fail(reason, reader.image.message[0] ? reader.image.message : "undecodable pixel data");
     return std::nullopt;

@@ -17,6 +17,21 @@ Result<DocumentSource> NonEmpty(Bytes bytes, DocumentOrigin origin, const std::s
   return DocumentSource{std::move(bytes), origin};
 }
 
+uint64_t LittleEndian64(std::span<const uint8_t> bytes) {
+  uint64_t value = 0;
+  for (size_t i = 0; i < 8 && i < bytes.size(); ++i) value |= uint64_t{bytes[i]} << (8 * i);
+  return value;
+}
+
+std::string Megabytes(uint64_t bytes) {
+  return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB";
+}
+
+Failure TooLarge(const std::string& path, uint64_t size) {
+  return Failure{path + " is too large for a show: " + Megabytes(size) + " (at most " +
+                 Megabytes(kMaxDocumentBytes) + ")"};
+}
+
 bool IsElf(std::span<const uint8_t> head) {
   return head.size() >= 4 && std::memcmp(head.data(), "\x7f" "ELF", 4) == 0;
 }
@@ -73,6 +88,9 @@ Result<DocumentSource> ReadDocument(const KeptFile& file) {
     auto tail = file.ReadSlice(size - Payload::kTrailerSize, Payload::kTrailerSize);
     if (!tail) return Failure{tail.Error()};
     if (Payload::HasMagic(tail->bytes)) {
+      // The payload's size leads its trailer; a claim beyond the file is the payload reader's to report.
+      const uint64_t payloadSize = LittleEndian64(tail->bytes);
+      if (payloadSize <= size && payloadSize > kMaxDocumentBytes) return TooLarge(path, payloadSize);
       auto payload = Payload::FromFile(file);
       if (!payload) return Failure{payload.Error()};
       const auto* entry = payload->Find(kDocumentType, kDocumentId);
@@ -80,9 +98,12 @@ Result<DocumentSource> ReadDocument(const KeptFile& file) {
       return NonEmpty(entry->data, DocumentOrigin::PackedExecutable, path);
     }
   }
-  auto whole = file.ReadWhole();
+  if (size > kMaxDocumentBytes) return TooLarge(path, size);
+  // A file that grew since is still read no further than the limit.
+  auto whole = file.ReadSlice(0, kMaxDocumentBytes + 1);
   if (!whole) return Failure{whole.Error()};
-  return ReadDocumentFromMemory(std::move(*whole), path);
+  if (whole->bytes.size() > kMaxDocumentBytes) return TooLarge(path, whole->fileSize);
+  return ReadDocumentFromMemory(std::move(whole->bytes), path);
 }
 
 Result<DocumentSource> ReadExecutableDocument(ResourceLocator& locator) {

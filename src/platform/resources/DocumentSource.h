@@ -15,6 +15,10 @@ namespace gk::resources {
 
 inline constexpr std::string_view kDocumentType = "DDS";
 inline constexpr uint32_t kDocumentId = 107;
+// The largest file a show is read from (a document, or the payload of a packed saver): 1 GiB. The
+// authoring tool's saver was a 32-bit program that held its show, and what it read from it, in 2 GB of
+// address space; a show read here takes its size once more as it is read into its objects.
+inline constexpr uint64_t kMaxDocumentBytes = uint64_t{1} << 30;
 
 enum class DocumentOrigin {
   DocumentFile,       // the file is the document
@@ -32,7 +36,9 @@ struct DocumentSource {
 std::string_view DescribeOrigin(DocumentOrigin origin);
 
 // The document in the file at `path`: a PE file ("MZ") gives its "DDS" 107, a file with our payload its
-// payload "DDS" 107; any other file is the document itself. Errors name the file and the reason.
+// payload "DDS" 107; any other file is the document itself. Errors name the file and the reason. A file
+// over kMaxDocumentBytes (a payload over it, for a packed saver) is refused before it is read, and the
+// file is read into one buffer.
 Result<DocumentSource> ReadDocument(const std::string& path);
 // The same for a file kept open: the document in the file that was opened, whatever its path leads to now.
 Result<DocumentSource> ReadDocument(const KeptFile& file);

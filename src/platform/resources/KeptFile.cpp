@@ -54,13 +54,21 @@ KeptFile::~KeptFile() {
 }
 
 Result<KeptFile> KeptFile::Open(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opening a named pipe for reading waits for a writer, and opening a device may wait or do something:
+  // what is no regular file is refused before it is opened, and the file is opened without waiting and
+  // looked at again (it may have been replaced in between).
+  struct stat named {};
+  if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode))
+    return Unreadable(path, S_ISDIR(named.st_mode) ? "it is a folder" : "it is not a regular file");
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return Unreadable(path, std::strerror(errno));
   KeptFile file(path, fd);
   struct stat info {};
   if (::fstat(fd, &info) != 0) return Unreadable(path, std::strerror(errno));
   if (!S_ISREG(info.st_mode))
     return Unreadable(path, S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file");
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return file;
 }
 

@@ -77,13 +77,15 @@ Result<Payload> Payload::FromFile(const KeptFile& file) {
   if (!region) return Failure{region.Error()};
   if (region->bytes.size() != payloadSize + kTrailerSize || region->fileSize != fileSize)
     return Failure{path + " changed while it was being read"};
-  auto payload = Parse(region->bytes, hostSize);
+  // The largest resource (the show) takes over the buffer read: the payload is never held twice.
+  const std::span<const uint8_t> bytes = region->bytes;
+  auto payload = Parse(bytes, hostSize, &region->bytes);
   if (!payload) return Failure{"the payload of " + path + " is damaged: " + payload.Error()};
   return payload;
 }
 
 // `region` is the payload followed by its trailer; a failure says what is wrong with it.
-Result<Payload> Payload::Parse(std::span<const uint8_t> region, uint64_t hostSize) {
+Result<Payload> Payload::Parse(std::span<const uint8_t> region, uint64_t hostSize, Bytes* owner) {
   auto damaged = [](const std::string& why) { return Failure{why}; };
   auto trailer = region.last(kTrailerSize);
   uint64_t payloadSize = region.size() - kTrailerSize;
@@ -103,6 +105,7 @@ Result<Payload> Payload::Parse(std::span<const uint8_t> region, uint64_t hostSiz
   Payload payload;
   payload.hostSize = hostSize;
   auto table = payloadBytes.subspan(static_cast<size_t>(tableOffset));
+  std::vector<std::pair<uint64_t, uint64_t>> spans;  // each entry's offset and size
   size_t at = 0;
   for (uint64_t i = 0; i < entryCount; ++i) {
     if (table.size() - at < 2) return damaged("its table is cut short");
@@ -119,11 +122,29 @@ Result<Payload> Payload::Parse(std::span<const uint8_t> region, uint64_t hostSiz
     at += 20;
     if (offset > tableOffset || size > tableOffset - offset)
       return damaged("resource " + entry.type + " " + std::to_string(entry.id) + " lies outside the payload");
-    auto data = payloadBytes.subspan(static_cast<size_t>(offset), static_cast<size_t>(size));
-    entry.data.assign(data.begin(), data.end());
+    spans.emplace_back(offset, size);
     payload.entries.push_back(std::move(entry));
   }
   if (at != table.size()) return damaged("its table has trailing bytes");
+  // The bytes go to their entries once the table is known good; with an owner, the largest entry is
+  // moved to the front of the owner's buffer, which becomes its data, after the others are copied.
+  size_t largest = spans.size();
+  if (owner && owner->data() == region.data()) {
+    for (size_t i = 0; i < spans.size(); ++i)
+      if (largest == spans.size() || spans[i].second > spans[largest].second) largest = i;
+  }
+  for (size_t i = 0; i < spans.size(); ++i) {
+    if (i == largest) continue;
+    auto data =
+        payloadBytes.subspan(static_cast<size_t>(spans[i].first), static_cast<size_t>(spans[i].second));
+    payload.entries[i].data.assign(data.begin(), data.end());
+  }
+  if (largest < spans.size()) {
+    const auto [offset, size] = spans[largest];
+    std::memmove(owner->data(), owner->data() + offset, static_cast<size_t>(size));
+    owner->resize(static_cast<size_t>(size));
+    payload.entries[largest].data = std::move(*owner);
+  }
   return payload;
 }
 

@@ -53,7 +53,9 @@ class Payload {
   uint64_t HostSize() const { return hostSize; }
 
  private:
-  static Result<Payload> Parse(std::span<const uint8_t> payloadAndTrailer, uint64_t hostSize);
+  // owner: the buffer that holds payloadAndTrailer, whose bytes the largest entry may take over.
+  static Result<Payload> Parse(std::span<const uint8_t> payloadAndTrailer, uint64_t hostSize,
+                               Bytes* owner = nullptr);
 
   std::vector<PayloadEntry> entries;
   uint64_t hostSize = 0;

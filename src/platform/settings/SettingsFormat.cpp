@@ -7,6 +7,23 @@ namespace gk {
 namespace {
 
 constexpr std::string_view kHeader = "glimmerkit-settings 1";
+constexpr std::string_view kHeaderWord = "glimmerkit-settings ";
+
+// A value name as the notes show it: in quotes, unless it carries its own (the player's "PicPos").
+std::string Quoted(const std::string& name) {
+  return name.size() >= 2 && name.front() == '"' && name.back() == '"' ? name : "\"" + name + "\"";
+}
+
+// The format version of a header line "glimmerkit-settings N" (N from 1).
+std::optional<int> HeaderVersion(std::string_view line) {
+  if (!line.starts_with(kHeaderWord)) return std::nullopt;
+  line.remove_prefix(kHeaderWord.size());
+  int version = 0;
+  auto [end, ec] = std::from_chars(line.data(), line.data() + line.size(), version, 10);
+  if (line.empty() || ec != std::errc() || end != line.data() + line.size() || version < 1)
+    return std::nullopt;
+  return version;
+}
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -243,15 +260,21 @@ std::string FormatSettings(const SettingsTree& tree) {
   return out;
 }
 
-std::optional<SettingsTree> ParseSettings(std::string_view text, std::string* error) {
+std::optional<SettingsTree> ParseSettings(std::string_view text, std::string* error,
+                                          SettingsParseNotes* notes) {
   SettingsTree tree;
   std::string currentKey;
   bool sawHeader = false;
+  bool badSection = false;  // the values under a key line that could not be read go with it
   int lineNumber = 0;
   std::string reason;
+  if (notes) *notes = SettingsParseNotes{};
   auto fail = [&](const std::string& why) -> std::optional<SettingsTree> {
     if (error) *error = "line " + std::to_string(lineNumber) + ": " + why;
     return std::nullopt;
+  };
+  auto skip = [&](const std::string& why) {
+    if (notes) notes->skipped.push_back("line " + std::to_string(lineNumber) + ": " + why);
   };
 
   std::size_t pos = 0;
@@ -263,35 +286,66 @@ std::optional<SettingsTree> ParseSettings(std::string_view text, std::string* er
     ++lineNumber;
 
     if (line.empty() || line.front() == '#') continue;
-    if (line.find('\0') != std::string_view::npos) return fail("NUL character");
     if (!sawHeader) {
-      if (line != kHeader) return fail("missing header \"" + std::string(kHeader) + "\"");
+      // Only the header makes a file ours: without it nothing in the file is read.
+      auto version = HeaderVersion(line);
+      if (!version) return fail("missing header \"" + std::string(kHeader) + "\"");
+      if (notes) notes->version = *version;
       sawHeader = true;
       continue;
     }
+    // From here on a line that cannot be read is left out alone: the rest of the file still counts.
+    if (line.find('\0') != std::string_view::npos) {
+      skip("NUL character");
+      continue;
+    }
     if (line.front() == '[') {
-      if (line.back() != ']') return fail("key line without a closing bracket");
+      badSection = true;
+      currentKey.clear();
+      if (line.back() != ']') {
+        skip("key line without a closing bracket");
+        continue;
+      }
       std::string_view path = line.substr(1, line.size() - 2);
       SettingsKeyNode* key = tree.CreateKey(path);
-      if (!key) return fail("bad key path");
+      if (!key) {
+        skip("bad key path");
+        continue;
+      }
+      badSection = false;
       currentKey = key->path;
       continue;
     }
     if (line.front() == '"') {
-      if (currentKey.empty()) return fail("value before the first key");
+      if (currentKey.empty()) {
+        if (!badSection) skip("value before the first key");
+        continue;
+      }
       std::string_view rest = line;
       auto name = UnquoteName(rest, reason);
-      if (!name) return fail(reason);
+      if (!name) {
+        skip(reason);
+        continue;
+      }
       rest = Trim(rest);
-      if (rest.empty() || rest.front() != '=') return fail("expected '=' after the value name");
+      if (rest.empty() || rest.front() != '=') {
+        skip("expected '=' after the value name");
+        continue;
+      }
       rest = Trim(rest.substr(1));
       auto value = ParseTypedValue(rest, reason);
-      if (!value) return fail(reason);
-      if (tree.FindValue(currentKey, *name)) return fail("value \"" + *name + "\" given twice");
-      if (!tree.SetValue(currentKey, *name, std::move(*value))) return fail("bad value name");
+      if (!value) {
+        skip(Quoted(*name) + ": " + reason);
+        continue;
+      }
+      if (tree.FindValue(currentKey, *name)) {
+        skip("value " + Quoted(*name) + " given twice (the first is kept)");
+        continue;
+      }
+      if (!tree.SetValue(currentKey, *name, std::move(*value))) skip("bad value name");
       continue;
     }
-    return fail("unrecognised line");
+    skip("unrecognised line");
   }
   return tree;  // a file with nothing but blanks and comments holds no keys
 }

@@ -23,9 +23,12 @@
 //   as bytes); "binary:" and an even number of hexadecimal digits (possibly none).
 // - Key paths and value names compare without regard to ASCII case, as registry names do; the spelling
 //   first written is kept.
-// - Anything else (an unknown line, a value before the first key, a value given twice in one key, a
-//   number out of range, odd or bad hex digits) makes the whole file corrupt: the reader refuses it and
-//   reports the line.
+// - A file without the header is not a settings file: nothing in it is read. After the header, a line
+//   that cannot be read (an unknown line or type, a value before the first key, a value given twice in
+//   one key, a number out of range, odd or bad hex digits) is left out alone, with the values under a
+//   key line that cannot be read; the rest of the file is read, and the reader lists the lines it left
+//   out. A header of a later format ("glimmerkit-settings 2") is read the same way: the values this
+//   format knows are taken, the rest left out.
 #pragma once
 
 #include <cstdint>
@@ -85,9 +88,16 @@ class SettingsTree {
 
 bool IsValidSettingsValueName(std::string_view name);
 
-// Text form of the tree (above). Parsing never throws; on failure it returns nullopt and fills error with
-// the line number and the reason.
+// What a parse left out of a file it read.
+struct SettingsParseNotes {
+  int version = 1;                   // the format version of the header
+  std::vector<std::string> skipped;  // "line N: reason", one for each line left out
+};
+
+// Text form of the tree (above). Parsing never throws; a text without the header gives nullopt, with the
+// line number and the reason in error; lines left out of a file that is read are listed in notes.
 std::string FormatSettings(const SettingsTree& tree);
-std::optional<SettingsTree> ParseSettings(std::string_view text, std::string* error = nullptr);
+std::optional<SettingsTree> ParseSettings(std::string_view text, std::string* error = nullptr,
+                                          SettingsParseNotes* notes = nullptr);
 
 }  // namespace gk

@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <system_error>
 
@@ -50,14 +53,15 @@ std::string UtcStamp() {
   return buffer;
 }
 
-// Moves a corrupt file to <name>.corrupt-<stamp>[-n] without replacing anything already there.
-std::filesystem::path KeepAside(const std::filesystem::path& file) {
-  std::string base = file.string() + ".corrupt-" + UtcStamp();
+// Links the file to <name>.<why>-<stamp>[-n] without replacing anything already there; the file itself
+// stays until `move` removes its first name.
+std::filesystem::path KeepAside(const std::filesystem::path& file, const char* why, bool move) {
+  std::string base = file.string() + "." + why + "-" + UtcStamp();
   for (int n = 0; n < 1000; ++n) {
     std::string candidate = n == 0 ? base : base + "-" + std::to_string(n);
     // link() never replaces an existing name, unlike rename().
     if (::link(file.c_str(), candidate.c_str()) == 0) {
-      ::unlink(file.c_str());
+      if (move) ::unlink(file.c_str());
       return candidate;
     }
     if (errno != EEXIST) break;
@@ -65,13 +69,43 @@ std::filesystem::path KeepAside(const std::filesystem::path& file) {
   return {};
 }
 
+// The file a chain of symbolic links leads to (a settings file kept among dotfiles is a link into
+// them); the path itself when it is no link. A link to nothing yet leads to where the file will be.
+std::filesystem::path FollowLinks(const std::filesystem::path& path) {
+  std::filesystem::path current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, ec))) return current;
+    std::filesystem::path target = std::filesystem::read_symlink(current, ec);
+    if (ec) return current;
+    current = target.is_absolute() ? target : current.parent_path() / target;
+  }
+  return current;  // a loop of links: the write fails there with the system's reason
+}
+
+// The program's name, for the notes on standard error.
+const char* ProgramName() {
+  return program_invocation_short_name;
+}
+
+// True the first time the process gives this note: keys are opened again and again, and every store of
+// the process reads the same file.
+bool FirstTime(const std::string& note) {
+  static std::mutex mutex;
+  static std::set<std::string> given;
+  std::lock_guard lock(mutex);
+  return given.insert(note).second;
+}
+
 }  // namespace
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view contents, std::string* error) {
+bool WriteFileAtomically(const std::filesystem::path& given, std::string_view contents, std::string* error) {
   auto fail = [&](std::string why) {
     if (error) *error = std::move(why);
     return false;
   };
+  // Through a symbolic link, the file it leads to is replaced: the link stays as it is.
+  const std::filesystem::path path = FollowLinks(given);
   std::filesystem::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
   std::error_code ec;
@@ -131,13 +165,16 @@ SettingsLoadResult SettingsStore::Load() {
   SettingsLoadResult result;
   tree = SettingsTree();
   writable = true;
+  keepBeforeWrite = nullptr;
   if (file.empty()) {
     result.status = SettingsLoadStatus::Missing;
     return result;
   }
+  // A settings file kept elsewhere behind a symbolic link is read, kept aside and written there.
+  const std::filesystem::path real = FollowLinks(file);
 
   std::error_code ec;
-  auto status = std::filesystem::status(file, ec);
+  auto status = std::filesystem::status(real, ec);
   if (ec || !std::filesystem::exists(status)) {
     if (ec && ec != std::errc::no_such_file_or_directory) {
       writable = false;
@@ -159,7 +196,7 @@ SettingsLoadResult SettingsStore::Load() {
     result.error = file.string() + ": not a regular file";
     return result;
   }
-  std::uintmax_t size = std::filesystem::file_size(file, ec);
+  std::uintmax_t size = std::filesystem::file_size(real, ec);
   if (ec) {
     writable = false;
     result.status = SettingsLoadStatus::Unreadable;
@@ -170,7 +207,7 @@ SettingsLoadResult SettingsStore::Load() {
     corrupt = true;
     reason = "file too large";
   } else {
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(real, std::ios::binary);
     std::ostringstream buffer;
     if (in) buffer << in.rdbuf();
     if (!in || in.bad()) {
@@ -183,30 +220,72 @@ SettingsLoadResult SettingsStore::Load() {
   }
 
   if (!corrupt) {
-    if (auto parsed = ParseSettings(text, &reason)) {
+    SettingsParseNotes notes;
+    if (auto parsed = ParseSettings(text, &reason, &notes)) {
       tree = std::move(*parsed);
       result.status = SettingsLoadStatus::Loaded;
+      result.version = notes.version;
+      result.skipped = std::move(notes.skipped);
+      if (!result.skipped.empty()) {
+        // What was left out is not written back: the file as it is goes aside before the first write.
+        keepBeforeWrite = notes.version > 1 ? "newer" : "corrupt";
+        ReportSkipped(result);
+      }
       return result;
     }
   }
   result.status = SettingsLoadStatus::Corrupt;
   result.error = file.string() + ": " + reason;
-  result.keptAsidePath = KeepAside(file);
+  result.keptAsidePath = KeepAside(real, "corrupt", true);
   // If the corrupt file could not be moved away, it must not be overwritten either.
   writable = !result.keptAsidePath.empty();
+  if (FirstTime(result.error + result.keptAsidePath.string())) {
+    std::fprintf(stderr, "%s: the settings in %s are not readable (%s); defaults are used%s%s\n",
+                 ProgramName(), file.c_str(), reason.c_str(), writable ? " and the file is kept as " : "",
+                 writable ? result.keptAsidePath.c_str() : "");
+  }
   return result;
 }
 
+void SettingsStore::ReportSkipped(const SettingsLoadResult& result) {
+  // Keys are opened again and again: each file's notes are given once.
+  std::string notes;
+  for (const auto& line : result.skipped) notes += (notes.empty() ? "" : "; ") + line;
+  if (!FirstTime(file.string() + ": " + notes)) return;
+  if (result.version > 1)
+    std::fprintf(stderr, "%s: %s is of a later format (%d): only the values this version knows are read\n",
+                 ProgramName(), file.c_str(), result.version);
+  else
+    std::fprintf(stderr, "%s: %s: %s; %s\n", ProgramName(), file.c_str(), notes.c_str(),
+                 result.skipped.size() == 1 ? "that line is left out, the rest is read"
+                                            : "those lines are left out, the rest is read");
+}
+
 bool SettingsStore::Save(std::string* error) {
-  if (file.empty()) {
-    if (error) *error = "no settings file (no home folder)";
+  auto fail = [&](std::string why) {
+    lastError = std::move(why);
+    if (error) *error = lastError;
     return false;
+  };
+  if (file.empty()) return fail("no settings file (no home folder)");
+  if (!writable) return fail(file.string() + " could not be read; it is left as it is");
+  if (keepBeforeWrite) {
+    // Lines this version could not read are not written back: the file as it was stays beside it.
+    const std::filesystem::path real = FollowLinks(file);
+    std::error_code ec;
+    if (std::filesystem::exists(real, ec)) {
+      const std::filesystem::path kept = KeepAside(real, keepBeforeWrite, false);
+      if (kept.empty())
+        return fail(file.string() +
+                    ": cannot keep the file as it was before writing over it: " + std::strerror(errno));
+      std::fprintf(stderr, "%s: %s as it was is kept as %s\n", ProgramName(), file.c_str(), kept.c_str());
+    }
+    keepBeforeWrite = nullptr;
   }
-  if (!writable) {
-    if (error) *error = file.string() + " could not be read; it is left as it is";
-    return false;
-  }
-  return WriteFileAtomically(file, FormatSettings(tree), error);
+  std::string why;
+  if (!WriteFileAtomically(file, FormatSettings(tree), &why)) return fail(file.string() + ": " + why);
+  lastError.clear();
+  return true;
 }
 
 bool SettingsStore::SaveOrDefer() {

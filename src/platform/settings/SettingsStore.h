@@ -3,13 +3,20 @@
 // The file is $XDG_CONFIG_HOME/glimmerkit/settings.ini (or ~/.config/glimmerkit/settings.ini when the
 // variable is unset, empty or not an absolute path); its text form is described in SettingsFormat.h.
 //
-// Reading: a missing file reads as no values (every caller keeps its defaults). A corrupt file reads the
-// same way, and is renamed aside to settings.ini.corrupt-<UTC timestamp> first, so that nothing the user
-// had is overwritten by the next write. A file that exists but cannot be read (permissions, I/O error)
-// also reads as no values, and the store then refuses to write until a later load succeeds.
+// Reading: a missing file reads as no values (every caller keeps its defaults). A file that is not a
+// settings file at all (no header) reads the same way, and is renamed aside to
+// settings.ini.corrupt-<UTC timestamp> first, so that nothing the user had is overwritten by the next
+// write. In a settings file, a line that cannot be read is left out alone and the rest is read; a file
+// of a later format is read for the values this version knows. Either way one line on standard error
+// says which lines were left out, and before the first write over such a file it is kept as it was
+// (settings.ini.corrupt-<stamp>, or settings.ini.newer-<stamp> for a later format). A file that exists
+// but cannot be read (permissions, I/O error) also reads as no values, and the store then refuses to
+// write until a later load succeeds.
 //
 // Writing is atomic: the whole file goes to a temporary file in the same folder, which is flushed to
 // disk and renamed over the old one. A failed write leaves the old file as it was and no temporary file.
+// A settings file that is a symbolic link (dotfiles kept in one folder) is read and written where the
+// link leads; the link stays a link.
 //
 // SettingsKey is shaped like the registry calls of the saver: create/open a key, query a DWORD or binary
 // value into a buffer that holds the default, set a value. Every Set writes the file through at once.
@@ -20,6 +27,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/settings/SettingsFormat.h"
 
@@ -31,11 +39,13 @@ struct SettingsLoadResult {
   SettingsLoadStatus status = SettingsLoadStatus::Missing;
   std::string error;                  // reason, for Corrupt and Unreadable
   std::filesystem::path keptAsidePath;  // Corrupt: where the old file now is (empty if it could not move)
+  int version = 1;                      // Loaded: the file's format version
+  std::vector<std::string> skipped;     // Loaded: "line N: reason" for each line left out
 };
 
 // Writes contents to path atomically (temporary file in the same folder, fsync, rename, fsync of the
-// folder). Creates the folder when missing. On failure returns false with a reason; the old file is
-// untouched and the temporary file removed.
+// folder); through a symbolic link, to the file the link leads to. Creates the folder when missing. On
+// failure returns false with a reason; the old file is untouched and the temporary file removed.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view contents, std::string* error = nullptr);
 
 class SettingsStore {
@@ -51,8 +61,11 @@ class SettingsStore {
 
   // Replaces the values in memory with the file's.
   SettingsLoadResult Load();
-  // Writes the values in memory to the file. Refused after a load that found the file unreadable.
+  // Writes the values in memory to the file. Refused after a load that found the file unreadable. A
+  // failure's reason names the file; it is kept as LastError().
   bool Save(std::string* error = nullptr);
+  // Why the last write failed ("PATH: reason"); empty after a write that worked.
+  const std::string& LastError() const { return lastError; }
 
   SettingsTree& Tree() { return tree; }
   const SettingsTree& Tree() const { return tree; }
@@ -63,9 +76,13 @@ class SettingsStore {
  private:
   friend class SettingsWriteBatch;
   friend class SettingsKey;
+  void ReportSkipped(const SettingsLoadResult& result);
+
   std::filesystem::path file;
   SettingsTree tree;
   bool writable = true;
+  const char* keepBeforeWrite = nullptr;  // the file as it is goes aside under this word before a write
+  std::string lastError;
   int batchDepth = 0;
   bool savePending = false;
 };
