@@ -53,8 +53,10 @@ float FireHeat(vec2 at, float sides) {
   float reach = mix(0.4, 1.15, smoothstep(0.3, 0.7, tall)) * mix(0.3, 1.0, sides);
   // The tongues sway, more towards their tips, and the pattern stands as tall as the flames reach.
   vec2 q = vec2(at.x + (n2 - 0.5) * 0.35 * h, 1.0 - (h + (n1 - 0.5) * 0.3 * h) / max(reach, 0.1));
-  float body = texture(Pattern, vec2(q.x * 0.71 + 0.05, clamp(q.y, 0.004, 0.996))).r * step(0.0, q.y);
-  float heat = body * 1.2 - (turbulence - 0.45) * (0.5 + 1.6 * h) - 0.08;
+  // The pattern gives the body; without one the flames still stand on a plain glow that fades upward.
+  float body = max(texture(Pattern, vec2(q.x * 0.71 + 0.05, clamp(q.y, 0.004, 0.996))).r, 0.6 * clamp(q.y, 0.0, 1.0)) *
+               smoothstep(0.0, 0.4, q.y);
+  float heat = body * 1.15 - (turbulence - 0.45) * (0.8 + 1.6 * h) - 0.08;
   // Nothing reaches the top of the brush, and the sides burn low.
   heat *= smoothstep(1.0, 0.8, h) * mix(0.25, 1.0, sides);
   return clamp(heat * flicker, 0.0, 1.25);

@@ -22,7 +22,8 @@ void main() {
   heat *= mix(0.55, 1.0, smoothstep(1.0, 0.94, uv.y));
   float hot = clamp(heat, 0.0, 1.0);
   vec3 colour = ColorK1 + ColorK2 * smoothstep(0.25, 1.0, hot) + vec3(smoothstep(0.9, 1.25, heat) * 0.35);
-  float light = clamp(heat * Brightness * 2.6, 0.0, 1.0) * smoothstep(0.0, 0.12, heat);
+  // Light builds up with the heat and only slowly saturates, so bright flames keep their shapes.
+  float light = (1.0 - exp(-3.2 * heat * max(Brightness, 0.0))) * smoothstep(0.0, 0.12, heat);
   fragColor = vec4(clamp(colour, 0.0, 1.0), light * clamp(texture(Mask, screenUv).r, 0.0, 1.0));
 }
 #endif
