@@ -38,10 +38,8 @@ vec4 CloudAt(vec2 brush) {
   vec4 fine = texture(Background, at * 2.37 + Velocity * 0.6 + vec2(0.31, 0.17));
   // A cloud is as thick as it is bright and opaque; the finer look frays it.
   float thickness = dot(c.rgb, vec3(0.3, 0.59, 0.11)) * c.a;
-  thickness = clamp(thickness + (dot(fine.rgb, vec3(0.3, 0.59, 0.11)) * fine.a - 0.5) * 0.25, 0.0, 1.0);
+  thickness = clamp(thickness + (dot(fine.rgb, vec3(0.3, 0.59, 0.11)) * fine.a - 0.5) * 0.2, 0.0, 1.0);
   float amount = clamp((1.0 - (1.0 - thickness) * max(Threshold, 0.0)) * (1.0 + max(Density, 0.0)), 0.0, 1.0);
-  // Soft but shapely: the bodies fill in a little, the thinnest haze thins out.
-  amount = mix(amount, smoothstep(0.0, 1.0, amount), 0.6);
   // Far clouds fade into the haze of the horizon.
   amount *= clamp(1.5 / depth, 0.0, 1.0);
   // Lit from above: the upper side of a cloud (thinner above it) is bright, the thick belly greyer.
