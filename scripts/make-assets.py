@@ -13,6 +13,7 @@ What is written (see assets/README.md for who uses what):
   assets/builtin/exe/            the executable's own pictures: splash ("DDS" 5), lake texture ("DDS" 2)
   assets/builtin/common_res/     the module resource library "common_res.dll": pictures, meshes, effects
   assets/shows/demo/demo/        the demo show's pictures and its music (Ogg Vorbis through ffmpeg or sox)
+  assets/shows/classic/classic/  the classic show's background picture and wave mask
   assets/shows/showcase/showcase/  the showcase show's pictures
 """
 import io
@@ -721,6 +722,8 @@ def main():
     clock_mesh()
     effect_stand_ins()
     save_jpeg(out("shows", "demo", "demo", "night_lake.jpg"), night_lake())
+    save_jpeg(out("shows", "classic", "classic", "night_lake.jpg"), night_lake())
+    save_png(out("shows", "classic", "classic", "wave_mask.png"), wave_mask())
     save_jpeg(out("shows", "showcase", "showcase", "dunes.jpg"), sunset_dunes())
     save_jpeg(out("shows", "showcase", "showcase", "deep_sea.jpg"), deep_sea())
     save_png(out("shows", "showcase", "showcase", "glow.png"), round_glow())
