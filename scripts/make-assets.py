@@ -12,7 +12,8 @@ same pixels on one machine; the committed files are the reference, not a re-run 
 What is written (see assets/README.md for who uses what):
   assets/builtin/exe/            the executable's own pictures: splash ("DDS" 5), lake texture ("DDS" 2)
   assets/builtin/common_res/     the module resource library "common_res.dll": pictures, meshes, effects
-  assets/shows/demo/demo/        the demo show's background picture and wave mask
+  assets/shows/demo/demo/        the demo show's pictures and its music (Ogg Vorbis through ffmpeg or sox)
+  assets/shows/classic/classic/  the classic show's background picture and wave mask
   assets/shows/showcase/showcase/  the showcase show's pictures
 """
 import io
@@ -245,11 +246,16 @@ def clock_face():
 
 
 def clock_hands():
-    """Id 72: the hands' texture: dark metal with a light edge."""
+    """Id 72: the hands' texture: dark metal with a light middle, shaped by its alpha into a hand that
+    tapers to a point at the top (v = 0, the tip) and is rounded at its foot."""
     size = 64
-    x, _ = grid(size, size)
+    x, y = grid(size, size)
     grey = 0.12 + 0.25 * np.exp(-(x / 0.3) ** 2)
-    save_png(out("builtin", "common_res", "072_clock_hands.png"), np.stack([grey, grey, grey * 1.1], axis=-1))
+    v = (y + 1) / 2  # 0 at the tip, 1 at the foot
+    half = np.clip(0.25 + v * 4.0, 0, 1) * 0.92  # half width: narrow at the tip, full from a fifth down
+    alpha = smoothstep(half + 0.06, half - 0.06, np.abs(x)) * smoothstep(1.0, 0.93, v)
+    rgba = np.stack([grey, grey, grey * 1.1, alpha], axis=-1)
+    save_png(out("builtin", "common_res", "072_clock_hands.png"), rgba)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -632,6 +638,70 @@ def lake_shore_mask():
     return np.stack([water, water, water, np.ones_like(water)], axis=-1)
 
 
+# ---------------------------------------------------------------------------------------------
+# The demo's music
+# ---------------------------------------------------------------------------------------------
+
+def demo_music(path, seconds_per_chord=4.0, rate=22050, seed=28):
+    """A calm loop of our own: soft pad chords (A minor, F, C, G, twice), a slow bell arpeggio over them
+    and a faint wind of filtered noise. Written as WAV, then Ogg Vorbis (ffmpeg or sox) when one of
+    them is there; returns the path written."""
+    rng = np.random.default_rng(seed)
+    chords = [[57, 60, 64], [53, 57, 60], [48, 52, 55], [55, 59, 62]] * 2  # MIDI notes
+    n = int(rate * seconds_per_chord * len(chords))
+    t = np.arange(n) / rate
+    music = np.zeros(n)
+
+    def hz(note):
+        return 440.0 * 2 ** ((note - 69) / 12)
+
+    span = int(rate * seconds_per_chord)
+    for k, chord in enumerate(chords):
+        # Each chord swells in and out, overlapping its neighbours so the loop never gaps.
+        start = k * span - span // 2
+        idx = np.arange(start, start + 2 * span) % n
+        local = np.arange(2 * span) / rate
+        env = np.sin(np.pi * local / (2 * seconds_per_chord)) ** 2
+        for note in chord:
+            for detune in (-0.11, 0.0, 0.13):
+                f = hz(note) * (1 + detune / 100) / 2  # an octave down: warm
+                phase = rng.uniform(0, 2 * np.pi)
+                tone = np.sin(2 * np.pi * f * local + phase) + 0.25 * np.sin(4 * np.pi * f * local + phase)
+                music[idx] += 0.045 * env * tone
+        # The bell: the chord's notes an octave up, one every half chord, fading fast.
+        for j, note in enumerate(chord + [chord[1] + 12]):
+            onset = k * span + j * span // 4
+            length = int(rate * 2.5)
+            i2 = np.arange(onset, onset + length) % n
+            lt = np.arange(length) / rate
+            f = hz(note + 12)
+            bell = (np.sin(2 * np.pi * f * lt) + 0.3 * np.sin(2 * np.pi * f * 2.76 * lt) * np.exp(-lt * 3)) \
+                * np.exp(-lt * 1.6) * np.minimum(lt * 200, 1)
+            music[i2] += 0.06 * bell
+    # Wind: noise, smoothed, slowly swelling.
+    wind = np.convolve(rng.standard_normal(n), np.ones(64) / 64, mode="same")
+    music += wind * 0.25 * (0.5 + 0.5 * np.sin(2 * np.pi * t / (n / rate)))
+    music /= np.max(np.abs(music)) * 1.25
+    pcm = (music * 32767).astype("<i2")
+    wav = path[: path.rfind(".")] + ".wav"
+    with open(wav, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", 36 + pcm.nbytes) + b"WAVE")
+        f.write(b"fmt " + struct.pack("<IHHIIHH", 16, 1, 1, rate, rate * 2, 2, 16))
+        f.write(b"data" + struct.pack("<I", pcm.nbytes) + pcm.tobytes())
+    import shutil
+    import subprocess
+    if path.endswith(".ogg"):
+        if shutil.which("ffmpeg"):
+            subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-i", wav, "-c:a", "libvorbis", "-q:a", "0",
+                            "-map_metadata", "-1", "-fflags", "+bitexact", path], check=True)
+        elif shutil.which("sox"):
+            subprocess.run(["sox", wav, "-C", "0", path], check=True)
+        else:
+            return wav
+        os.remove(wav)
+    return path
+
+
 def main():
     splash()
     lake()
@@ -652,7 +722,8 @@ def main():
     clock_mesh()
     effect_stand_ins()
     save_jpeg(out("shows", "demo", "demo", "night_lake.jpg"), night_lake())
-    save_png(out("shows", "demo", "demo", "wave_mask.png"), wave_mask())
+    save_jpeg(out("shows", "classic", "classic", "night_lake.jpg"), night_lake())
+    save_png(out("shows", "classic", "classic", "wave_mask.png"), wave_mask())
     save_jpeg(out("shows", "showcase", "showcase", "dunes.jpg"), sunset_dunes())
     save_jpeg(out("shows", "showcase", "showcase", "deep_sea.jpg"), deep_sea())
     save_png(out("shows", "showcase", "showcase", "glow.png"), round_glow())
@@ -670,6 +741,16 @@ def main():
     save_png(out("shows", "showcase", "showcase", "leaf.png"), leaf_picture())
 
     save_png(out("shows", "showcase", "showcase", "lake_shore_mask.png"), lake_shore_mask())
+
+    # The demo shows the showcase's drawings (copied, so that each show's folder holds its own files)
+    # to music of its own.
+    for name in ("dunes.jpg", "deep_sea.jpg", "night_garden.jpg", "lake_shore_mask.png", "leaf.png", "leaf.x",
+                 "plant.png", "spark.png", "star.png", "blade.png"):
+        with open(out("shows", "showcase", "showcase", name), "rb") as source:
+            data = source.read()
+        with open(out("shows", "demo", "demo", name), "wb") as copy:
+            copy.write(data)
+    demo_music(out("shows", "demo", "demo", "evening.ogg"))
 
 
 if __name__ == "__main__":

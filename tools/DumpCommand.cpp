@@ -1,25 +1,28 @@
 // glimmerkit-tool dump SHOW [-o SCENE.json]: a show document as its JSON description.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "AuthoringArguments.h"
 #include "AuthoringDocument.h"
 #include "Commands.h"
+#include "DemoShow.h"
 #include "platform/resources/DocumentSource.h"
 
 namespace gk::tool {
 
 namespace {
 
-const char* kUsage = "usage: glimmerkit-tool dump SHOW [-o SCENE.json]\n";
+const char* kUsage = "usage: glimmerkit-tool dump SHOW|--demo [-o SCENE.json]\n";
 const char* kHelp =
     "\n"
     "Writes the JSON description of a show: every slide, scene, camera and object with all of its\n"
     "stored fields by name, the music files and the resource table. 'glimmerkit-tool compile' turns\n"
     "the JSON back into the same document, byte for byte.\n"
-    "SHOW is a show document, a packed saver executable or a Windows .scr.\n"
+    "SHOW is a show document, a packed saver executable or a Windows .scr; --demo the built-in demo show.\n"
     "\n"
     "  -o, --out SCENE.json   write the JSON there, and the resource bytes as files in a folder named\n"
     "                         after it (SCENE/ beside SCENE.json); without -o the JSON goes to\n"
@@ -35,12 +38,19 @@ int Fail(const std::string& what) {
 }  // namespace
 
 int Dump(int argc, char** argv) {
+  // "--demo" takes the place of SHOW.
+  std::vector<char*> rest(argv, argv + argc);
+  const auto demoArgument = std::find_if(rest.begin(), rest.end(), [](char* a) { return IsDemoArgument(a); });
+  const bool demo = demoArgument != rest.end();
+  static char demoName[] = "demo";
+  if (demo) *demoArgument = demoName;
   InputAndOutput args;
-  if (auto code = ReadInputAndOutput(argc, argv, "dump", kUsage, kHelp, args)) return *code;
+  if (auto code = ReadInputAndOutput(int(rest.size()), rest.data(), "dump", kUsage, kHelp, args))
+    return *code;
   const std::string& input = args.input;
   const std::string& output = args.output;
 
-  auto source = resources::ReadDocument(input);
+  auto source = demo ? ReadDemoDocument() : resources::ReadDocument(input);
   if (!source) return Fail(source.Error());
   try {
     SceneDocument document = LoadSceneDocument(source->bytes);

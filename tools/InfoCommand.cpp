@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Commands.h"
+#include "DemoShow.h"
 #include "document/DocumentError.h"
 #include "params/QX_ABObj_Constructor.h"
 #include "platform/resources/DocumentSource.h"
@@ -87,17 +88,20 @@ void Print(const std::string& path, const resources::DocumentSource& source, con
 
 int Info(int argc, char** argv) {
   if (argc == 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0)) {
-    std::printf("usage: glimmerkit-tool info FILE\n\n"
-                "Lists the slides of a show (timing, scene, objects), its music files and its resources.\n"
-                "FILE is a show document, a packed saver executable or a Windows .scr.\n");
+    std::printf(
+        "usage: glimmerkit-tool info FILE|--demo\n\n"
+        "Lists the slides of a show (timing, scene, objects), its music files and its resources.\n"
+        "FILE is a show document, a packed saver executable or a Windows .scr; --demo the built-in\n"
+        "demo show.\n");
     return 0;
   }
   if (argc != 1) {
-    std::fprintf(stderr, "usage: glimmerkit-tool info FILE\n");
+    std::fprintf(stderr, "usage: glimmerkit-tool info FILE|--demo\n");
     return 2;
   }
-  const std::string path = argv[0];
-  auto source = resources::ReadDocument(path);
+  const bool demo = IsDemoArgument(argv[0]);
+  const std::string path = demo ? "demo" : argv[0];
+  auto source = demo ? ReadDemoDocument() : resources::ReadDocument(path);
   if (!source) {
     std::fprintf(stderr, "glimmerkit-tool info: %s\n", source.Error().c_str());
     return 1;

@@ -76,6 +76,8 @@ void QX_FireFX::SetParameters(EffectValues& values, const QX_2D_Light& scene) co
   const float alpha = Timeline().OpacityFactor();
   values.Set("Brightness", {Brightness.Scaled() * alpha * alpha});
   values.Set("Density", {alpha * (Density.Scaled() + 1.0f) - 1.0f});
+  // How far u runs across the brush, so that the flames can die down towards its sides.
+  values.Set("TextureSpan", {TextureSpan.Scaled() > 0 ? TextureSpan.Scaled() : 1.0f});
 }
 
 void QX_FireFX::SetTextures(gfx::Effect& effect) const {

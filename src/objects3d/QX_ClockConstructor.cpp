@@ -132,11 +132,13 @@ std::unique_ptr<QX_Frame> QX_ClockConstructor::MakeInstance() {
   auto root = std::make_unique<QX_Frame>();
   root->Local = MatrixScaling(0.01f, 0.01f, 0.01f) * MatrixRotationX(kPi / 2);
   root->Animation = std::make_unique<AC_Static>(*this);
+  // The hands are the face's square squeezed into bars that reach from just behind the centre: the hour
+  // hand short and broad, the minute hand long and slender, so they are told apart at a glance.
   auto hour = std::make_unique<QX_Frame>();
-  hour->Local = MatrixScaling(0.01f, 1, 0.3f) * MatrixTranslation(0, 0, 10);
+  hour->Local = MatrixScaling(0.055f, 1, 0.28f) * MatrixTranslation(0, 0, 9);
   hour->Animation = std::make_unique<AC_ClockArrow>(true);
   auto minute = std::make_unique<QX_Frame>();
-  minute->Local = MatrixScaling(0.01f, 1, 0.38f) * MatrixTranslation(0, 0, 13);
+  minute->Local = MatrixScaling(0.022f, 1, 0.44f) * MatrixTranslation(0, 0, 17);
   minute->Animation = std::make_unique<AC_ClockArrow>(false);
   root->Children.push_back(std::move(hour));
   root->Children.push_back(std::move(minute));

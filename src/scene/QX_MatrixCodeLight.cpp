@@ -36,9 +36,16 @@ std::vector<uint8_t> StreamTable(int32_t seed) {
   return rgba;
 }
 constexpr uint32_t kCell = 32;
-// 64 glyphs: digits, capitals and signs; every other one is drawn mirrored, which gives the rain its
-// strange script.
-constexpr std::u32string_view kGlyphs = U"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ*+-=<>:;|/\\$#@%&?!^~[]{}()\"'.";
+// 64 glyphs: the ten digits and 54 half-width katakana; every other one is drawn mirrored, which gives
+// the rain its strange script. A face that lacks the katakana borrows them from one that has them.
+constexpr std::u32string_view kGlyphs =
+    U"0123456789\uFF66\uFF67\uFF68\uFF69\uFF6A\uFF6B\uFF6C\uFF6D\uFF6E\uFF6F\uFF71\uFF72\uFF73\uFF74\uFF75"
+    U"\uFF76"
+    U"\uFF77\uFF78\uFF79\uFF7A\uFF7B\uFF7C\uFF7D\uFF7E\uFF7F\uFF80\uFF81\uFF82\uFF83\uFF84\uFF85\uFF86\uFF87"
+    U"\uFF88"
+    U"\uFF89\uFF8A\uFF8B\uFF8C\uFF8D\uFF8E\uFF8F\uFF90\uFF91\uFF92\uFF93\uFF94\uFF95\uFF96\uFF97\uFF98\uFF99"
+    U"\uFF9A"
+    U"\uFF9B\uFF9C";
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-// The demo show's "Wave brush": the document's waves effect with its GUID mask, drawn over the picture.
+// The classic show's "Wave brush": the document's waves effect with its GUID mask, drawn over the picture.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -14,13 +14,13 @@
 namespace gk {
 namespace {
 
-std::vector<uint8_t> DemoShow() {
-  std::ifstream in(std::string(GK_TEST_FIXTURES) + "/../../assets/shows/demo/demo.show", std::ios::binary);
+std::vector<uint8_t> ClassicShow() {
+  std::ifstream in(std::string(GK_TEST_FIXTURES) + "/../../assets/shows/classic/classic.show", std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(DemoShowTest, TheWaveBrushFindsItsEffectAndMaskAndMovesThePicture) {
-  const std::vector<uint8_t> bytes = DemoShow();
+TEST(ClassicShowTest, TheWaveBrushFindsItsEffectAndMaskAndMovesThePicture) {
+  const std::vector<uint8_t> bytes = ClassicShow();
   ASSERT_FALSE(bytes.empty());
   test::ShowRunner runner(bytes, 320, 180, kPictureFill);
   ASSERT_TRUE(runner.Ok());
@@ -43,7 +43,7 @@ TEST(DemoShowTest, TheWaveBrushFindsItsEffectAndMaskAndMovesThePicture) {
 
   const gfx::Pixels a = runner.Frame(3.0f);
   const gfx::Pixels b = runner.Frame(3.5f);
-  test::SavePng(a, "demo_wave_brush");
+  test::SavePng(a, "classic_wave_brush");
   EXPECT_GT(test::MeanDifference(a, b), 0.5);
 }
 

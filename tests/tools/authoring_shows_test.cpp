@@ -114,7 +114,7 @@ TEST(BuiltinResources, EveryEffectOfTheModuleHasItsStandIn) {
 
 TEST(Shows, EachJsonCompilesToItsCommittedDocument) {
   const fs::path dir = FreshFolder("shows");
-  for (const char* name : {"demo", "showcase"}) {
+  for (const char* name : {"demo", "showcase", "classic"}) {
     const fs::path folder = AssetsFolder() / "shows" / name;
     const fs::path out = dir / (std::string(name) + ".show");
     ToolResult run = RunTool("compile " + Q(folder / (std::string(name) + ".json")) + " -o " + Q(out));
@@ -125,8 +125,9 @@ TEST(Shows, EachJsonCompilesToItsCommittedDocument) {
   }
 }
 
-TEST(Shows, DemoHoldsTheEmbeddedDocumentsObjectsAndReadsToItsLastByte) {
-  const std::vector<uint8_t> bytes = ReadBytes(AssetsFolder() / "shows" / "demo" / "demo.show");
+// The classic show: one slide laid out as the authoring tool's own example document is, our pictures.
+TEST(Shows, ClassicHoldsTheEmbeddedDocumentsObjectsAndReadsToItsLastByte) {
+  const std::vector<uint8_t> bytes = ReadBytes(AssetsFolder() / "shows" / "classic" / "classic.show");
   ASSERT_FALSE(bytes.empty());
   SceneDocument doc = LoadSceneDocument(bytes);
   EXPECT_TRUE(doc.trailing.empty()) << "read to its last byte";
@@ -189,9 +190,9 @@ TEST(Shows, DemoHoldsTheEmbeddedDocumentsObjectsAndReadsToItsLastByte) {
 
 TEST(Shows, ACompiledShowRendersFrames) {
   const fs::path dir = FreshFolder("render");
-  const fs::path show = dir / "demo.show";
-  ASSERT_EQ(RunTool("compile " + Q(AssetsFolder() / "shows" / "demo" / "demo.json") + " -o " + Q(show)).status, 0);
-  const fs::path png = dir / "demo_3s.png";
+  const fs::path show = dir / "classic.show";
+  ASSERT_EQ(RunTool("compile " + Q(AssetsFolder() / "shows" / "classic" / "classic.json") + " -o " + Q(show)).status, 0);
+  const fs::path png = dir / "classic_3s.png";
   ToolResult run = RunTool("render " + Q(show) + " --size 320x180 --start 3 --out " + Q(png));
   ASSERT_EQ(run.status, 0) << run.err;
   auto frame = image::Load(png.string());

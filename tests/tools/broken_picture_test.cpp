@@ -34,8 +34,8 @@ TEST(BrokenPictureShowTest, TheShowGoesOnWithoutThePictureAndSaysWhy) {
     std::ofstream(dir / "huge.png", std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), png.size());
   }
-  // The demo's first slide, without objects, showing the hostile picture.
-  std::ifstream demoFile(std::string(GK_TEST_FIXTURES) + "/../../assets/shows/demo/demo.json");
+  // The classic show's slide, without objects, showing the hostile picture.
+  std::ifstream demoFile(std::string(GK_TEST_FIXTURES) + "/../../assets/shows/classic/classic.json");
   nlohmann::json show = nlohmann::json::parse(demoFile);
   nlohmann::json slide = show["slideshow"]["Slides"][0];
   slide["Objects"] = nlohmann::json::array();

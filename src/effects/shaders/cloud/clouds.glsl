@@ -12,6 +12,8 @@ R"glsl(
 //   PY_TransformH, PY_TransformZ  stretch along the view and lift with the depth;
 //   tex_shift      (1, ±1, −shift, flip): the sky turned upside down when flipped, and shifted across;
 //   mask_tex_shift maps the brush's own coordinates onto the picture for the mask.
+// A second, finer look at the same image drifts a little faster and frays the clouds' edges, so they
+// change shape as they go; the clouds are lit from above, darker underneath.
 #ifdef GK_FRAGMENT_SHADER
 uniform sampler2D Scene;
 uniform float Threshold;
@@ -31,13 +33,19 @@ vec4 CloudAt(vec2 brush) {
   float depth = 1.0 / max(1.0 - clamp(PX_Transform, -8.0, 0.98) * (1.0 - v), 0.02);
   // Both ways the sky plane runs away as deep as the row lies: farther rows show more of it.
   vec2 sky = vec2((brush.x - 0.5) * depth + 0.5 + tex_shift.z, v * depth * PY_TransformH + PY_TransformZ * (depth - 1.0));
-  vec4 c = texture(Background, sky * tex_shift.x * Scale + Velocity);
-  // A cloud is as thick as it is bright and opaque.
+  vec2 at = sky * tex_shift.x * Scale + Velocity;
+  vec4 c = texture(Background, at);
+  vec4 fine = texture(Background, at * 2.37 + Velocity * 0.6 + vec2(0.31, 0.17));
+  // A cloud is as thick as it is bright and opaque; the finer look frays it.
   float thickness = dot(c.rgb, vec3(0.3, 0.59, 0.11)) * c.a;
+  thickness = clamp(thickness + (dot(fine.rgb, vec3(0.3, 0.59, 0.11)) * fine.a - 0.5) * 0.2, 0.0, 1.0);
   float amount = clamp((1.0 - (1.0 - thickness) * max(Threshold, 0.0)) * (1.0 + max(Density, 0.0)), 0.0, 1.0);
   // Far clouds fade into the haze of the horizon.
   amount *= clamp(1.5 / depth, 0.0, 1.0);
-  vec3 colour = clamp(mix(vec3(thickness), c.rgb, 0.5) * 0.35 + vec3(0.68) + ColorK1 * (1.0 - amount) + ColorK2 * amount,
+  // Lit from above: the upper side of a cloud (thinner above it) is bright, the thick belly greyer.
+  float shade = clamp(0.5 + (thickness - dot(texture(Background, at - vec2(0.0, 0.035)).rgb, vec3(0.33))) * 2.5, 0.0, 1.0);
+  vec3 colour = clamp(vec3(0.8) + vec3(0.2, 0.19, 0.17) * shade - vec3(0.14) * smoothstep(0.6, 1.0, thickness) +
+                      ColorK1 * (1.0 - amount) + ColorK2 * amount,
                       0.0, 1.0);
   return vec4(colour, amount);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The explosion effect: technique "Main", one additive pass over the explosion's sprite (see main.glsl
-// for its parameters).
+// The explosion effect: technique "Main", one pass over the explosion's sprite that adds the fire's light
+// and lays its smoke over the slide (colour premultiplied by coverage; see main.glsl for its parameters).
 #include <string>
 
 #include "platform/gfx/EffectLibrary.h"
@@ -14,8 +14,8 @@ inline gfx::EffectDescription ExplosionEffectDescription() {
 #include "effects/shaders/explosion/main.glsl"
                             ,
                             {{gfx::D3DRS_ALPHABLENDENABLE, 1},
-                             {gfx::D3DRS_SRCBLEND, gfx::D3DBLEND_SRCALPHA},
-                             {gfx::D3DRS_DESTBLEND, gfx::D3DBLEND_ONE},
+                             {gfx::D3DRS_SRCBLEND, gfx::D3DBLEND_ONE},
+                             {gfx::D3DRS_DESTBLEND, gfx::D3DBLEND_INVSRCALPHA},
                              {gfx::D3DRS_CULLMODE, gfx::D3DCULL_NONE},
                              {gfx::D3DRS_ZENABLE, 0}},
                             {{"GradientTex", gfx::D3DTADDRESS_CLAMP}, {"NoiseTex", gfx::D3DTADDRESS_WRAP}}}}});

@@ -1,6 +1,6 @@
 R"glsl(
 // A glass ball floating over the picture. Through the glass the picture behind the ball is seen
-// refracted (turned over and magnified, with a little colour fringing at the rim); the glass reflects
+// refracted (turned over and magnified, with a thin colour fringe along the rim); the glass reflects
 // its surroundings, most strongly at grazing angles; a highlight, a bright rim and a soft shadow with a
 // caustic spot make it solid.
 //   BallCentre     float2, the ball's centre in picture pixels;
@@ -53,11 +53,13 @@ void main() {
     float z = sqrt(max(1.0 - r * r, 0.0));
     vec3 n = vec3(d, z);
     // Refraction: near the middle the ball turns the picture over and magnifies it; toward the rim the
-    // bending grows. Each colour is bent a little differently.
+    // bending grows. Only there, where the glass bends light most steeply, are the colours bent a
+    // little apart: a thin fringe along the edge, none in the middle.
     float k = Refraction * (1.0 + 0.35 * (1.0 - z));
+    float spread = 0.022 * pow(r, 5.0);
     vec3 seen;
     for (int i = 0; i < 3; ++i) {
-      float ki = k * (1.0 + 0.03 * float(i - 1));
+      float ki = k * (1.0 + spread * float(i - 1));
       vec2 at = BallCentre + d * R * (1.0 - 1.6 * ki);
       seen[i] = texture(Picture, ToUv(at))[i];
     }

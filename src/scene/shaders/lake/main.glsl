@@ -54,9 +54,13 @@ void main() {
   }
   float depth = clamp(below / max(1.0 - Horizon, 1e-3), 0.0, 1.0);  // 0 at the horizon, 1 at the bottom
   // A point on the water plane: far away at the horizon, near at the bottom.
-  float near = mix(1.0, 0.06 + 0.94 * depth, clamp(Perspective, 0.0, 1.0));
+  float perspective = clamp(Perspective, 0.0, 1.0);
+  float near = mix(1.0, 0.06 + 0.94 * depth, perspective);
   float aspect = PictureSize.x / PictureSize.y;
-  vec2 s = vec2((uv.x - 0.5) * aspect, 1.0 / near) / max(RippleSize, 0.05);
+  // How far the row lies across the water: in perspective the distance grows toward the horizon; seen
+  // (nearly) flat it follows the rows evenly, so every row still has a ripple of its own.
+  float across = 1.0 / near + (1.0 - depth) * 2.2 * clamp(1.0 - 2.0 * perspective, 0.0, 1.0);
+  vec2 s = vec2((uv.x - 0.5) * aspect, across) / max(RippleSize, 0.05);
   s.x /= near;
   vec3 h = Surface(s * 1.4, Time);
   // The lake texture scrolls with the wind and adds small ripples of its own.
