@@ -26,20 +26,10 @@ GtkWidget* RowLabel(const char* text, GtkWidget* control) {
   return label;
 }
 
-void OnAddressResponse(GtkDialog* dialog, int response, gpointer address) {
-  if (response == kCopyResponse) {
-    GtkClipboard* clipboard = gtk_widget_get_clipboard(GTK_WIDGET(dialog), GDK_SELECTION_CLIPBOARD);
-    gtk_clipboard_set_text(clipboard, static_cast<const char*>(address), -1);
-    // The address stays on the clipboard after the settings close, where a clipboard manager runs.
-    gtk_clipboard_store(clipboard);
-  }
-  gtk_widget_destroy(GTK_WIDGET(dialog));
-}
-
 }  // namespace
 
 void ShowAddressToCopy(GtkWindow* owner, const std::string& address) {
-  GtkWidget* box = gtk_message_dialog_new(owner, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_INFO, GTK_BUTTONS_NONE,
+  GtkWidget* box = gtk_message_dialog_new(owner, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_NONE,
                                           "No web browser could be opened");
   gtk_window_set_title(GTK_WINDOW(box), "No Web Browser");
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box),
@@ -56,11 +46,16 @@ void ShowAddressToCopy(GtkWindow* owner, const std::string& address) {
   gtk_dialog_add_button(GTK_DIALOG(box), "_Copy Address", kCopyResponse);
   gtk_dialog_add_button(GTK_DIALOG(box), "_Close", GTK_RESPONSE_CLOSE);
   gtk_dialog_set_default_response(GTK_DIALOG(box), kCopyResponse);
-  g_signal_connect_data(box, "response", G_CALLBACK(OnAddressResponse), g_strdup(address.c_str()),
-                        [](gpointer data, GClosure*) { g_free(data); }, static_cast<GConnectFlags>(0));
   gtk_widget_show_all(box);
   // The label would start with its text selected.
   gtk_label_select_region(GTK_LABEL(link), 0, 0);
+  if (gtk_dialog_run(GTK_DIALOG(box)) == kCopyResponse && !StopRequested()) {
+    GtkClipboard* clipboard = gtk_widget_get_clipboard(box, GDK_SELECTION_CLIPBOARD);
+    gtk_clipboard_set_text(clipboard, address.c_str(), -1);
+    // The address stays on the clipboard after the settings close, where a clipboard manager runs.
+    gtk_clipboard_store(clipboard);
+  }
+  gtk_widget_destroy(box);
 }
 
 void OpenWebsite(GtkWindow* owner) {

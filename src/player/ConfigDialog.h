@@ -26,7 +26,7 @@ bool RunConfigDialog(const std::string& title, ConfigDialogModel& model, const C
 // desktop's opener finds none, a message over owner gives the address to copy instead.
 void OpenWebsite(GtkWindow* owner);
 
-// The message with the address, over owner (null: on its own); it returns at once.
+// The message with the address, modal over owner (null: on its own), until it is closed.
 void ShowAddressToCopy(GtkWindow* owner, const std::string& address);
 
 }  // namespace gk
