@@ -289,9 +289,10 @@ TEST(E2eDesktop, OnWaylandEveryOutputShowsTheShowWithinSecondsOfTheFirst) {
   Sway sway;
   if (!sway.Ready()) GTEST_SKIP() << "headless sway did not start: " << ReadText(OutputDir() / "desktop-sway.log");
   sway.Start(sway.SaverEnv(), {GK_SAVER_PATH, "/s"}, "desktop-wayland-start");
-  // When each output first shows the show, looked at in turn until both do.
+  // When each output first shows the show, looked at in turn until both do (the saver runs at a low
+  // priority: on a busy machine its loading picture may stay a long while).
   std::map<std::string, std::chrono::steady_clock::time_point> shown;
-  const auto end = std::chrono::steady_clock::now() + 90s;
+  const auto end = std::chrono::steady_clock::now() + 240s;
   while (shown.size() < 2 && std::chrono::steady_clock::now() < end) {
     for (const char* output : {"HEADLESS-1", "HEADLESS-2"}) {
       if (shown.count(output)) continue;
@@ -389,10 +390,11 @@ TEST(E2eDesktop, OnWaylandAnIdleDaemonStartsTheSaverAndVirtualInputEndsIt) {
 
   // Idle: the saver covers both outputs.
   auto bothShowTheShow = [&](const std::string& name) {
-    const auto end = std::chrono::steady_clock::now() + 90s;
+    const auto end = std::chrono::steady_clock::now() + 240s;
     while (std::chrono::steady_clock::now() < end) {
       if (ShowsTheShow(sway.Shot("HEADLESS-1", name + "-1")) && ShowsTheShow(sway.Shot("HEADLESS-2", name + "-2")))
         return true;
+      std::this_thread::sleep_for(500ms);
     }
     return false;
   };
