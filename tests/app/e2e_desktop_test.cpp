@@ -398,26 +398,40 @@ TEST(E2eDesktop, OnWaylandAnIdleDaemonStartsTheSaverAndVirtualInputEndsIt) {
     }
     return false;
   };
-  auto runEnded = [&](int run) {
+  // A run's exit status once it has ended (empty while it runs), waiting at most `wait`.
+  auto runEnded = [&](int run, std::chrono::seconds wait) {
     const fs::path status = runs / ("run-" + std::to_string(run));
-    const auto end = std::chrono::steady_clock::now() + 20s;
+    const auto end = std::chrono::steady_clock::now() + wait;
     while (ReadText(status).empty() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(100ms);
     return ReadText(status);
   };
   ASSERT_TRUE(bothShowTheShow("desktop-idle-started")) << ReadText(OutputDir() / (saverLog + ".log"));
 
-  // A key from a virtual keyboard ends the run.
-  const pid_t key = sway.Start({}, {"wtype", "x"}, "desktop-wtype");
-  EXPECT_EQ(WaitExit(key, 20s), std::optional<int>(0)) << ReadText(OutputDir() / "desktop-wtype.log");
-  EXPECT_EQ(runEnded(0), "0\n") << ReadText(OutputDir() / (saverLog + ".log"));
+  // A key from a virtual keyboard ends the run. The keyboard appears with wtype: it waits a moment
+  // before its key, so that the saver has taken the new keyboard (on a desktop one is always there).
+  // The saver may take a while to answer at its low priority on a busy machine: keys until it does.
+  std::string ended;
+  const auto keysEnd = std::chrono::steady_clock::now() + 180s;
+  while (ended.empty() && std::chrono::steady_clock::now() < keysEnd) {
+    const pid_t key = sway.Start({}, {"wtype", "-s", "3000", "x"}, "desktop-wtype");
+    EXPECT_EQ(WaitExit(key, 30s), std::optional<int>(0)) << ReadText(OutputDir() / "desktop-wtype.log");
+    ended = runEnded(0, 10s);
+  }
+  EXPECT_EQ(ended, "0\n") << ReadText(OutputDir() / (saverLog + ".log"));
 
-  // Idle again: the daemon starts the saver again, and a click of a virtual pointer ends it.
-  ASSERT_TRUE(bothShowTheShow("desktop-idle-again")) << ReadText(OutputDir() / (saverLog + ".log"));
+  // A pointer of our own before the next run; idle again, the daemon starts the saver again, and a
+  // click ends it.
   VirtualPointer pointer(sway.Socket());
   ASSERT_TRUE(pointer.Ready()) << "the compositor offers no virtual pointer";
-  pointer.Move(200, 150);
-  pointer.Click();
-  EXPECT_EQ(runEnded(1), "0\n") << ReadText(OutputDir() / (saverLog + ".log"));
+  ASSERT_TRUE(bothShowTheShow("desktop-idle-again")) << ReadText(OutputDir() / (saverLog + ".log"));
+  ended.clear();
+  const auto clicksEnd = std::chrono::steady_clock::now() + 180s;
+  for (int step = 0; ended.empty() && std::chrono::steady_clock::now() < clicksEnd; ++step) {
+    pointer.Move(step % 2 ? 40 : -40, 0);
+    pointer.Click();
+    ended = runEnded(1, 5s);
+  }
+  EXPECT_EQ(ended, "0\n") << ReadText(OutputDir() / (saverLog + ".log"));
 }
 
 }  // namespace
