@@ -32,9 +32,10 @@ void ShowAddressToCopy(GtkWindow* owner, const std::string& address) {
   GtkWidget* box = gtk_message_dialog_new(owner, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_NONE,
                                           "No web browser could be opened");
   gtk_window_set_title(GTK_WINDOW(box), "No Web Browser");
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box),
-                                           "To visit the Glimmerkit Maker website, open this address in a web "
-                                           "browser:");
+  gtk_message_dialog_format_secondary_text(
+      GTK_MESSAGE_DIALOG(box),
+      "To visit the Glimmerkit Maker website, open this address in a web "
+      "browser:");
   // The address itself, selectable, so it can be copied by hand too.
   GtkWidget* link = gtk_label_new(address.c_str());
   gtk_label_set_selectable(GTK_LABEL(link), TRUE);
@@ -42,7 +43,8 @@ void ShowAddressToCopy(GtkWindow* owner, const std::string& address) {
   gtk_label_set_line_wrap_mode(GTK_LABEL(link), PANGO_WRAP_CHAR);
   gtk_label_set_max_width_chars(GTK_LABEL(link), 50);
   gtk_label_set_xalign(GTK_LABEL(link), 0);
-  gtk_box_pack_start(GTK_BOX(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box))), link, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box))), link, FALSE,
+                     FALSE, 0);
   gtk_dialog_add_button(GTK_DIALOG(box), "_Copy Address", kCopyResponse);
   gtk_dialog_add_button(GTK_DIALOG(box), "_Close", GTK_RESPONSE_CLOSE);
   gtk_dialog_set_default_response(GTK_DIALOG(box), kCopyResponse);

@@ -63,7 +63,9 @@ void EndDialogsOnStopSignals() {
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, OnStopSignal, nullptr);
 }
 
-bool StopRequested() { return stopRequested; }
+bool StopRequested() {
+  return stopRequested;
+}
 
 void UseClassicDialogKeys(GtkWidget* dialog) { g_signal_connect(dialog, "key-press-event", G_CALLBACK(OnKeyPress), nullptr); }
 

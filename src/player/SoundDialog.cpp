@@ -8,7 +8,9 @@ namespace gk {
 
 namespace {
 
-gchar* FormatPercent(GtkScale*, gdouble value, gpointer) { return g_strdup_printf("%d %%", static_cast<int>(value + 0.5)); }
+gchar* FormatPercent(GtkScale*, gdouble value, gpointer) {
+  return g_strdup_printf("%d %%", static_cast<int>(value + 0.5));
+}
 
 }  // namespace
 
@@ -30,7 +32,8 @@ bool RunSoundDialog(GtkWindow* owner, SoundDialogModel& model) {
   gtk_scale_set_value_pos(GTK_SCALE(slider), GTK_POS_RIGHT);
   gtk_scale_set_digits(GTK_SCALE(slider), 0);
   g_signal_connect(slider, "format-value", G_CALLBACK(FormatPercent), nullptr);
-  for (int tick = 0; tick <= 100; tick += 10) gtk_scale_add_mark(GTK_SCALE(slider), tick, GTK_POS_BOTTOM, nullptr);
+  for (int tick = 0; tick <= 100; tick += 10)
+    gtk_scale_add_mark(GTK_SCALE(slider), tick, GTK_POS_BOTTOM, nullptr);
   gtk_range_set_value(GTK_RANGE(slider), 100 - model.SliderPosition());
   gtk_widget_set_size_request(slider, 240, -1);
   gtk_widget_set_hexpand(slider, TRUE);

@@ -46,7 +46,8 @@ struct Owned {
 bool Focus(const XServer& x, const std::string& title) {
   const auto end = std::chrono::steady_clock::now() + 60s;
   while (std::chrono::steady_clock::now() < end) {
-    const std::string id = x.Read("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -1");
+    const std::string id =
+        x.Read("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -1");
     if (!id.empty()) {
       x.Run("xdotool windowfocus --sync " + id + " >/dev/null 2>&1");
       std::this_thread::sleep_for(300ms);  // the dialog draws its first frame
@@ -66,7 +67,8 @@ void Keys(const XServer& x, const std::string& keys) {
   std::this_thread::sleep_for(300ms);
 }
 
-std::vector<std::string> DialogEnv(const XServer& x, const fs::path& home, std::vector<std::string> more = {}) {
+std::vector<std::string> DialogEnv(const XServer& x, const fs::path& home,
+                                   std::vector<std::string> more = {}) {
   std::vector<std::string> env = {x.DisplayEnv(), "XDG_CONFIG_HOME=" + (home / "config").string(),
                                   "SDL_AUDIODRIVER=dummy", "GTK_THEME=Adwaita", "NO_AT_BRIDGE=1"};
   env.insert(env.end(), more.begin(), more.end());
@@ -80,12 +82,12 @@ bool HasDesktopTools() {
 TEST(DesktopSaver, WithoutADisplayOurMessageIsTheOnlyLine) {
   // No DISPLAY, no WAYLAND_DISPLAY and no XDG_RUNTIME_DIR, as in a bare console or a cron job.
   for (const char* arguments : {"/s", "/c", ""}) {
-    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER "
-                                            "XDG_CONFIG_HOME=") +
+    const std::string command = std::string(
+                                    "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER "
+                                    "XDG_CONFIG_HOME=") +
                                 GK_TEST_OUTPUT "/no-display timeout 20 " GK_SAVER_PATH " " + arguments +
                                 " 2>&1; echo \"exit $?\"";
-    EXPECT_EQ(Output(command),
-              "glimmerkit: no display: neither DISPLAY nor WAYLAND_DISPLAY is set\nexit 1")
+    EXPECT_EQ(Output(command), "glimmerkit: no display: neither DISPLAY nor WAYLAND_DISPLAY is set\nexit 1")
         << arguments;
   }
 }
@@ -101,9 +103,9 @@ TEST(E2eDesktop, SettingsEndOnStopSignalsWithNothingWritten) {
     const char* child;  // the dialog then open over the settings, if any
   };
   const Case cases[] = {
-      {{"/c"}, SIGTERM, "Up", nullptr},                       // Fill -> Fit, not kept
-      {{}, SIGINT, "alt+s", "Sound Settings"},                // Ctrl+C with the sound dialog open
-      {{"/c"}, SIGTERM, "alt+d", "Display Settings"},         // and with the display dialog open
+      {{"/c"}, SIGTERM, "Up", nullptr},                // Fill -> Fit, not kept
+      {{}, SIGINT, "alt+s", "Sound Settings"},         // Ctrl+C with the sound dialog open
+      {{"/c"}, SIGTERM, "alt+d", "Display Settings"},  // and with the display dialog open
   };
   int number = 0;
   for (const Case& c : cases) {
@@ -147,8 +149,9 @@ TEST(E2eDesktop, WebsiteWithoutABrowserGivesTheAddressToCopy) {
     fs::create_directories(home / "bin");
     fs::create_directories(home / "empty");
     if (c.xdgOpen) {
-      std::ofstream(home / "bin" / "xdg-open") << "#!/bin/sh\necho 'xdg-open: no method available for opening' >&2\n"
-                                                  "exit 3\n";
+      std::ofstream(home / "bin" / "xdg-open")
+          << "#!/bin/sh\necho 'xdg-open: no method available for opening' >&2\n"
+             "exit 3\n";
       fs::permissions(home / "bin" / "xdg-open", fs::perms::owner_all);
     }
     const fs::path log = OutputDir() / ("desktop-website-" + std::string(c.name) + ".log");
@@ -167,7 +170,8 @@ TEST(E2eDesktop, WebsiteWithoutABrowserGivesTheAddressToCopy) {
     EXPECT_NE(ReadText(log).find("glimmerkit: no browser:"), std::string::npos) << ReadText(log);
     Keys(x, "Return");  // "Copy Address" closes the message
     const auto end = std::chrono::steady_clock::now() + 10s;
-    while (Visible(x, "No Web Browser") && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(100ms);
+    while (Visible(x, "No Web Browser") && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(100ms);
     EXPECT_FALSE(Visible(x, "No Web Browser")) << c.name;
     // The settings are still open, and end as usual.
     ASSERT_TRUE(Focus(x, "Glimmerkit")) << c.name;
@@ -232,21 +236,23 @@ class Sway {
     return line;
   }
   // Starts argv as the compositor's user; it ends with the compositor at the latest.
-  pid_t Start(std::vector<std::string> env, const std::vector<std::string>& argv, const std::string& logName) {
+  pid_t Start(std::vector<std::string> env, const std::vector<std::string>& argv,
+              const std::string& logName) {
     children.push_back(Spawn(AsUser(std::move(env), argv), {}, OutputDir() / (logName + ".log")));
     return children.back();
   }
   // The saver's environment: the show, its own settings and no sound card.
   std::vector<std::string> SaverEnv() const {
-    return {"SDL_VIDEODRIVER=wayland", "SDL_AUDIODRIVER=dummy", "XDG_CONFIG_HOME=" + (runtime / "config-home").string(),
-            kRoundShow};
+    return {"SDL_VIDEODRIVER=wayland", "SDL_AUDIODRIVER=dummy",
+            "XDG_CONFIG_HOME=" + (runtime / "config-home").string(), kRoundShow};
   }
 
   // One output as the compositor shows it, or an empty picture.
   gk::image::Image Shot(const std::string& output, const std::string& name) const {
     const fs::path inside = runtime / (output + ".png");
     fs::remove(inside);
-    const pid_t grim = Spawn(AsUser({}, {"grim", "-o", output, inside.string()}), {}, OutputDir() / "desktop-grim.log");
+    const pid_t grim =
+        Spawn(AsUser({}, {"grim", "-o", output, inside.string()}), {}, OutputDir() / "desktop-grim.log");
     if (WaitExit(grim, 20s) != std::optional<int>(0)) return {};
     std::error_code error;
     fs::copy_file(inside, OutputDir() / (name + ".png"), fs::copy_options::overwrite_existing, error);
@@ -287,7 +293,8 @@ TEST(E2eDesktop, OnWaylandEveryOutputShowsTheShowWithinSecondsOfTheFirst) {
   std::string missing;
   if (!WaylandToolsPresent(&missing)) GTEST_SKIP() << missing << " is not installed";
   Sway sway;
-  if (!sway.Ready()) GTEST_SKIP() << "headless sway did not start: " << ReadText(OutputDir() / "desktop-sway.log");
+  if (!sway.Ready())
+    GTEST_SKIP() << "headless sway did not start: " << ReadText(OutputDir() / "desktop-sway.log");
   sway.Start(sway.SaverEnv(), {GK_SAVER_PATH, "/s"}, "desktop-wayland-start");
   // When each output first shows the show, looked at in turn until both do (the saver runs at a low
   // priority: on a busy machine its loading picture may stay a long while).
@@ -310,12 +317,15 @@ TEST(E2eDesktop, OnWaylandEveryOutputShowsTheShowWithinSecondsOfTheFirst) {
 const wl_interface* kNoTypes[] = {nullptr, nullptr, nullptr, nullptr, nullptr};
 extern const wl_interface kVirtualPointerInterface;
 const wl_interface* kCreateTypes[] = {&wl_seat_interface, &kVirtualPointerInterface};
-const wl_message kManagerRequests[] = {{"create_virtual_pointer", "?on", kCreateTypes}, {"destroy", "", kNoTypes}};
-const wl_interface kManagerInterface = {"zwlr_virtual_pointer_manager_v1", 1, 2, kManagerRequests, 0, nullptr};
-const wl_message kPointerRequests[] = {
-    {"motion", "uff", kNoTypes},       {"motion_absolute", "uuuuu", kNoTypes}, {"button", "uuu", kNoTypes},
-    {"axis", "uuf", kNoTypes},         {"frame", "", kNoTypes},                {"axis_source", "u", kNoTypes},
-    {"axis_stop", "uu", kNoTypes},     {"axis_discrete", "uufi", kNoTypes},    {"destroy", "", kNoTypes}};
+const wl_message kManagerRequests[] = {{"create_virtual_pointer", "?on", kCreateTypes},
+                                       {"destroy", "", kNoTypes}};
+const wl_interface kManagerInterface = {
+    "zwlr_virtual_pointer_manager_v1", 1, 2, kManagerRequests, 0, nullptr};
+const wl_message kPointerRequests[] = {{"motion", "uff", kNoTypes},   {"motion_absolute", "uuuuu", kNoTypes},
+                                       {"button", "uuu", kNoTypes},   {"axis", "uuf", kNoTypes},
+                                       {"frame", "", kNoTypes},       {"axis_source", "u", kNoTypes},
+                                       {"axis_stop", "uu", kNoTypes}, {"axis_discrete", "uufi", kNoTypes},
+                                       {"destroy", "", kNoTypes}};
 const wl_interface kVirtualPointerInterface = {"zwlr_virtual_pointer_v1", 1, 9, kPointerRequests, 0, nullptr};
 
 class VirtualPointer {
@@ -335,8 +345,7 @@ class VirtualPointer {
         [](void*, wl_registry*, uint32_t) {}};
     wl_registry_add_listener(registry, &listener, this);
     wl_display_roundtrip(display);
-    if (manager)
-      pointer = wl_proxy_marshal_flags(manager, 0, &kVirtualPointerInterface, 1, 0, seat, nullptr);
+    if (manager) pointer = wl_proxy_marshal_flags(manager, 0, &kVirtualPointerInterface, 1, 0, seat, nullptr);
     wl_display_roundtrip(display);
   }
   ~VirtualPointer() {
@@ -344,7 +353,8 @@ class VirtualPointer {
   }
   bool Ready() const { return pointer != nullptr; }
   void Move(double dx, double dy) {
-    wl_proxy_marshal_flags(pointer, 0, nullptr, 1, 0, Now(), wl_fixed_from_double(dx), wl_fixed_from_double(dy));
+    wl_proxy_marshal_flags(pointer, 0, nullptr, 1, 0, Now(), wl_fixed_from_double(dx),
+                           wl_fixed_from_double(dy));
     Frame();
   }
   void Click() {
@@ -360,9 +370,9 @@ class VirtualPointer {
     wl_display_roundtrip(display);
   }
   static uint32_t Now() {
-    return static_cast<uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
   }
   wl_display* display = nullptr;
   wl_seat* seat = nullptr;
@@ -376,12 +386,14 @@ TEST(E2eDesktop, OnWaylandAnIdleDaemonStartsTheSaverAndVirtualInputEndsIt) {
   for (const char* tool : {"swayidle", "wtype"})
     if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
   Sway sway;
-  if (!sway.Ready()) GTEST_SKIP() << "headless sway did not start: " << ReadText(OutputDir() / "desktop-sway.log");
+  if (!sway.Ready())
+    GTEST_SKIP() << "headless sway did not start: " << ReadText(OutputDir() / "desktop-sway.log");
   // As the README shows it: swayidle runs the saver after a few idle seconds. Each run leaves its exit
   // status in a file of its own, numbered in order.
   const fs::path runs = sway.Runtime() / "runs";
-  const std::string command = "n=$(ls " + runs.string() + " 2>/dev/null | wc -l); " GK_SAVER_PATH " /s; echo $? > " +
-                              runs.string() + "/run-$n";
+  const std::string command = "n=$(ls " + runs.string() +
+                              " 2>/dev/null | wc -l); " GK_SAVER_PATH " /s; echo $? > " + runs.string() +
+                              "/run-$n";
   fs::create_directories(runs);
   if (getuid() == 0) std::system(("chown nobody " + runs.string()).c_str());
   auto env = sway.SaverEnv();
@@ -392,7 +404,8 @@ TEST(E2eDesktop, OnWaylandAnIdleDaemonStartsTheSaverAndVirtualInputEndsIt) {
   auto bothShowTheShow = [&](const std::string& name) {
     const auto end = std::chrono::steady_clock::now() + 240s;
     while (std::chrono::steady_clock::now() < end) {
-      if (ShowsTheShow(sway.Shot("HEADLESS-1", name + "-1")) && ShowsTheShow(sway.Shot("HEADLESS-2", name + "-2")))
+      if (ShowsTheShow(sway.Shot("HEADLESS-1", name + "-1")) &&
+          ShowsTheShow(sway.Shot("HEADLESS-2", name + "-2")))
         return true;
       std::this_thread::sleep_for(500ms);
     }
@@ -402,7 +415,8 @@ TEST(E2eDesktop, OnWaylandAnIdleDaemonStartsTheSaverAndVirtualInputEndsIt) {
   auto runEnded = [&](int run, std::chrono::seconds wait) {
     const fs::path status = runs / ("run-" + std::to_string(run));
     const auto end = std::chrono::steady_clock::now() + wait;
-    while (ReadText(status).empty() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(100ms);
+    while (ReadText(status).empty() && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(100ms);
     return ReadText(status);
   };
   ASSERT_TRUE(bothShowTheShow("desktop-idle-started")) << ReadText(OutputDir() / (saverLog + ".log"));

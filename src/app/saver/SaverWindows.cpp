@@ -32,8 +32,7 @@ bool InitSaverVideo(std::string* error) {
   // ours, so only X11 is tried (a video driver the user chose is left as it is).
   const char* runtimeDir = SDL_getenv("XDG_RUNTIME_DIR");
   const char* waylandDisplay = SDL_getenv("WAYLAND_DISPLAY");
-  const bool waylandReachable =
-      (runtimeDir && *runtimeDir) || (waylandDisplay && waylandDisplay[0] == '/');
+  const bool waylandReachable = (runtimeDir && *runtimeDir) || (waylandDisplay && waylandDisplay[0] == '/');
   if (!waylandReachable && !SDL_getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     if (error) *error = NoDisplayReason(SDL_GetError());

@@ -34,7 +34,9 @@ bool OpenWithDefaultHandler(const std::string& url, std::string* error) {
   return true;
 }
 
-bool OpenWithXdgOpen(const std::string& url, std::string* error) { return OpenWithXdgOpen(url, error, nullptr); }
+bool OpenWithXdgOpen(const std::string& url, std::string* error) {
+  return OpenWithXdgOpen(url, error, nullptr);
+}
 
 bool OpenWithXdgOpen(const std::string& url, std::string* error, BrowserLateFailure lateFailure) {
   if (!IsBrowsableAddress(url)) {
@@ -72,7 +74,9 @@ bool OpenWithXdgOpen(const std::string& url, std::string* error, BrowserLateFail
   return true;
 }
 
-bool OpenInBrowser(const std::string& url, std::string* error) { return OpenInBrowser(url, error, nullptr); }
+bool OpenInBrowser(const std::string& url, std::string* error) {
+  return OpenInBrowser(url, error, nullptr);
+}
 
 bool OpenInBrowser(const std::string& url, std::string* error, BrowserLateFailure lateFailure) {
   std::string first;
