@@ -5,8 +5,44 @@
 #
 # The default prefix is /usr/local; packages use /usr (CPACK_PACKAGING_INSTALL_PREFIX).
 install(TARGETS glimmerkit glimmerkit-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES docs/man/glimmerkit.1 docs/man/glimmerkit-tool.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# A stripped install (the package) also drops the compilers' notes, as Debian's own packages do.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program glimmerkit glimmerkit-tool)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\")
+    endforeach()
+  endif()
+")
 install(FILES packaging/glimmerkit-settings.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# MATE's screen saver offers the savers that have an entry here.
+install(FILES packaging/glimmerkit-screensaver.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers
+        RENAME glimmerkit.desktop)
+
+# Who answers for the package: its Maintainer field and the changelog's signature.
+set(GK_PACKAGE_MAINTAINER "Glimmerkit developers <packages@glimmerkit.example.org>"
+    CACHE STRING "Name and mail address of the Debian package's maintainer")
+
+# Man pages and the changelog go in compressed (gzip -9n: no name or time inside, so the same sources
+# give the same bytes), the copyright file as it is.
+set(GK_DOC_BUILD ${PROJECT_BINARY_DIR}/packaging)
+configure_file(packaging/changelog.in ${GK_DOC_BUILD}/changelog @ONLY)
+set(GK_COMPRESSED_DOCS)
+foreach(source docs/man/glimmerkit.1 docs/man/glimmerkit-tool.1 ${GK_DOC_BUILD}/changelog)
+  get_filename_component(name ${source} NAME)
+  get_filename_component(input ${source} ABSOLUTE BASE_DIR ${PROJECT_SOURCE_DIR})
+  add_custom_command(OUTPUT ${GK_DOC_BUILD}/${name}.gz
+                     COMMAND sh -c "gzip -9nc < \"$1\" > \"$2\"" gzip ${input} ${GK_DOC_BUILD}/${name}.gz
+                     DEPENDS ${input} VERBATIM)
+  list(APPEND GK_COMPRESSED_DOCS ${GK_DOC_BUILD}/${name}.gz)
+endforeach()
+add_custom_target(gk_compressed_docs ALL DEPENDS ${GK_COMPRESSED_DOCS})
+install(FILES ${GK_DOC_BUILD}/glimmerkit.1.gz ${GK_DOC_BUILD}/glimmerkit-tool.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${GK_DOC_BUILD}/changelog.gz packaging/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/glimmerkit)
+# "treshold" is the name a show's waterfall effect gives its parameter, so the programs must spell it so.
+install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+        RENAME glimmerkit)
 install(FILES packaging/glimmerkit.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
 
 # xscreensaver runs hacks from its own folder (Debian: /usr/libexec/xscreensaver): a link to the saver.
@@ -23,10 +59,14 @@ install(CODE "
 set(CPACK_PACKAGE_NAME glimmerkit)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Glimmerkit")
-set(CPACK_PACKAGE_CONTACT "Glimmerkit developers <glimmerkit@localhost>")
+set(CPACK_PACKAGE_CONTACT "${GK_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "animated screen saver and show player")
-# The summary line comes first; CPack indents the rest.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Glimmerkit plays animated shows (slides with pictures, particle systems, shader effects, 3D objects, music and sounds) full screen as a screen saver, in xscreensaver and xsecurelock, in a window, or headless into PNG frames and videos. glimmerkit-tool compiles, inspects and packs shows.")
+# CPack puts the summary line first and indents these lines, which Debian wants at most 80 wide.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Glimmerkit plays animated shows (slides with pictures, particle systems,
+shader effects, 3D objects, music and sounds) full screen as a screen saver,
+in xscreensaver, xsecurelock and MATE's screen saver, in a window, or
+headless into PNG frames and videos. glimmerkit-tool compiles, inspects and
+packs shows.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

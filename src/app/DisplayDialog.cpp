@@ -103,8 +103,8 @@ void OnReverse(GtkToggleButton* button, gpointer data) {
 }
 
 GtkWidget* BuildPage(Page& page, bool several) {
-  GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
-  gtk_container_set_border_width(GTK_CONTAINER(column), several ? 8 : 0);
+  GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 18);
+  gtk_container_set_border_width(GTK_CONTAINER(column), several ? 12 : 0);
 
   // Video adapter.
   GtkWidget* adapter = gtk_grid_new();
@@ -166,8 +166,8 @@ GtkWidget* BuildPage(Page& page, bool several) {
 bool RunDisplayDialog(GtkWindow* owner, DisplayDialogModel& model) {
   GtkWidget* dialog = NewChildDialog(owner, "Display Settings");
 
-  GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
-  gtk_container_set_border_width(GTK_CONTAINER(column), 10);
+  GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
+  gtk_container_set_border_width(GTK_CONTAINER(column), 18);
   gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), column, TRUE, TRUE, 0);
 
   const bool several = model.HasTabs();
@@ -185,28 +185,13 @@ bool RunDisplayDialog(GtkWindow* owner, DisplayDialogModel& model) {
     GtkWidget* reverse = gtk_check_button_new_with_mnemonic("Show _images in reverse order");
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(reverse), model.ReverseOrder());
     g_signal_connect(reverse, "toggled", G_CALLBACK(OnReverse), &model);
-    GtkWidget* dual = gtk_frame_new("Dual Monitor Settings");
-    gtk_container_set_border_width(GTK_CONTAINER(reverse), 8);
-    gtk_container_add(GTK_CONTAINER(dual), reverse);
-    gtk_box_pack_start(GTK_BOX(column), dual, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(column), Group("Dual Monitor Settings", reverse), FALSE, FALSE, 0);
   } else {
     pages.push_back(std::make_unique<Page>(Page{&model, dialog, 0}));
     gtk_box_pack_start(GTK_BOX(column), BuildPage(*pages.back(), false), FALSE, FALSE, 0);
   }
 
-  GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-  gtk_widget_set_halign(buttons, GTK_ALIGN_END);
-  GtkWidget* ok = ResponseButton(dialog, "OK", GTK_RESPONSE_OK);
-  GtkWidget* cancel = ResponseButton(dialog, "Cancel", GTK_RESPONSE_CANCEL);
-  GtkSizeGroup* sizes = gtk_size_group_new(GTK_SIZE_GROUP_HORIZONTAL);
-  gtk_size_group_add_widget(sizes, ok);
-  gtk_size_group_add_widget(sizes, cancel);
-  g_object_unref(sizes);
-  gtk_box_pack_start(GTK_BOX(buttons), ok, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(buttons), cancel, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(column), buttons, FALSE, FALSE, 0);
-
-  gtk_widget_set_can_default(ok, TRUE);
+  GtkWidget* ok = AddActionRow(dialog);
   gtk_widget_show_all(dialog);
   gtk_widget_grab_default(ok);
   if (notebook) gtk_widget_grab_focus(notebook);

@@ -12,6 +12,7 @@
 #include "app/saver/CZozizScreensaver.h"
 #include "platform/memory/HeapPages.h"
 #include "platform/settings/SettingsStore.h"
+#include "player/DialogToolkit.h"
 
 namespace {
 
@@ -93,6 +94,9 @@ int main(int argc, char** argv) {
   // A saver runs for hours: the large blocks of its start (the document's bytes, pictures decoded on
   // their way into textures) go back to the system when they are freed instead of staying in the heap.
   gk::memory::KeepHeapSmall();
+  // The settings run ends on SIGTERM and SIGINT as on Cancel. Its handlers go in before the saver
+  // starts SDL, which then leaves these signals alone.
+  if (parsed.commandLine.runMode == gk::RunMode::Config) gk::EndDialogsOnStopSignals();
   int exitCode = 0;
   {
     gk::CZozizScreensaver saver;

@@ -15,11 +15,18 @@ namespace gk {
 struct ConfigDialogActions {
   std::function<void(GtkWindow* owner)> displaySettings;
   std::function<void(GtkWindow* owner)> soundSettings;
-  std::function<void()> website;
+  std::function<void(GtkWindow* owner)> website;
 };
 
-// Runs the dialog; true when it ended with OK.
+// Runs the dialog; true when it ended with OK. A stop signal (EndDialogsOnStopSignals) ends it as Cancel.
 bool RunConfigDialog(const std::string& title, ConfigDialogModel& model, const ConfigDialogActions& actions,
                      std::uint32_t ownerWindow);
+
+// The "Website" button: the maker's site in the user's browser. When no browser can be started, or the
+// desktop's opener finds none, a message over owner gives the address to copy instead.
+void OpenWebsite(GtkWindow* owner);
+
+// The message with the address, modal over owner (null: on its own), until it is closed.
+void ShowAddressToCopy(GtkWindow* owner, const std::string& address);
 
 }  // namespace gk

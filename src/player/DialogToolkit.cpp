@@ -1,11 +1,16 @@
 #include "player/DialogToolkit.h"
 
 #include <gdk/gdkx.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 
 namespace gk {
 
 namespace {
+
+bool toolkitReady = false;
+bool stopRequested = false;
 
 gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer) {
   if (event->keyval != GDK_KEY_Return && event->keyval != GDK_KEY_KP_Enter && event->keyval != GDK_KEY_ISO_Enter)
@@ -24,18 +29,42 @@ void OnResponseClicked(GtkButton* button, gpointer dialog) {
   gtk_dialog_response(GTK_DIALOG(dialog), response);
 }
 
+gboolean OnStopSignal(gpointer) {
+  stopRequested = true;
+  if (!toolkitReady) return G_SOURCE_CONTINUE;
+  // Every dialog that runs ends as Cancel; the innermost first, as their loops unwind.
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w; w = w->next)
+    if (GTK_IS_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+      gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_CANCEL);
+  g_list_free(windows);
+  return G_SOURCE_CONTINUE;
+}
+
 }  // namespace
 
 bool InitDialogToolkit(std::string* error) {
   static int state = 0;  // 0 not tried, 1 ready, -1 failed
   if (state == 0) {
     state = gtk_init_check(nullptr, nullptr) ? 1 : -1;
+    toolkitReady = state > 0;
   }
   if (state < 0 && error) {
     const char* display = g_getenv("DISPLAY");
     *error = display && *display ? std::string("cannot open display ") + display : "no display (DISPLAY is not set)";
   }
   return state > 0;
+}
+
+void EndDialogsOnStopSignals() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, OnStopSignal, nullptr);
+}
+
+bool StopRequested() {
+  return stopRequested;
 }
 
 void UseClassicDialogKeys(GtkWidget* dialog) { g_signal_connect(dialog, "key-press-event", G_CALLBACK(OnKeyPress), nullptr); }
@@ -52,12 +81,16 @@ GtkWidget* NewChildDialog(GtkWindow* owner, const char* title) {
 }
 
 GtkWidget* Group(const char* title, GtkWidget* child) {
-  GtkWidget* frame = gtk_frame_new(title);
-  GtkWidget* inside = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_container_set_border_width(GTK_CONTAINER(inside), 8);
-  gtk_box_pack_start(GTK_BOX(inside), child, TRUE, TRUE, 0);
-  gtk_container_add(GTK_CONTAINER(frame), inside);
-  return frame;
+  GtkWidget* section = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+  GtkWidget* heading = gtk_label_new(nullptr);
+  gchar* markup = g_markup_printf_escaped("<b>%s</b>", title);
+  gtk_label_set_markup(GTK_LABEL(heading), markup);
+  g_free(markup);
+  gtk_label_set_xalign(GTK_LABEL(heading), 0);
+  gtk_box_pack_start(GTK_BOX(section), heading, FALSE, FALSE, 0);
+  gtk_widget_set_margin_start(child, 12);
+  gtk_box_pack_start(GTK_BOX(section), child, TRUE, TRUE, 0);
+  return section;
 }
 
 GtkWidget* ResponseButton(GtkWidget* dialog, const char* mnemonicLabel, int response) {
@@ -67,9 +100,29 @@ GtkWidget* ResponseButton(GtkWidget* dialog, const char* mnemonicLabel, int resp
   return button;
 }
 
+GtkWidget* AddActionRow(GtkWidget* dialog, GtkWidget* secondary) {
+  GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  gtk_container_set_border_width(GTK_CONTAINER(row), 12);
+  gtk_widget_set_margin_top(row, 0);
+  GtkWidget* cancel = ResponseButton(dialog, "_Cancel", GTK_RESPONSE_CANCEL);
+  GtkWidget* ok = ResponseButton(dialog, "_OK", GTK_RESPONSE_OK);
+  GtkSizeGroup* sizes = gtk_size_group_new(GTK_SIZE_GROUP_HORIZONTAL);
+  gtk_size_group_add_widget(sizes, ok);
+  gtk_size_group_add_widget(sizes, cancel);
+  g_object_unref(sizes);
+  if (secondary) gtk_box_pack_start(GTK_BOX(row), secondary, FALSE, FALSE, 0);
+  gtk_box_pack_end(GTK_BOX(row), ok, FALSE, FALSE, 0);
+  gtk_box_pack_end(GTK_BOX(row), cancel, FALSE, FALSE, 0);
+  gtk_box_pack_end(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), row, FALSE, FALSE, 0);
+  gtk_widget_set_can_default(ok, TRUE);
+  gtk_style_context_add_class(gtk_widget_get_style_context(ok), GTK_STYLE_CLASS_SUGGESTED_ACTION);
+  return ok;
+}
+
 int RunDialog(GtkWidget* dialog) {
+  if (StopRequested()) return GTK_RESPONSE_CANCEL;
   const int response = gtk_dialog_run(GTK_DIALOG(dialog));
-  return response == GTK_RESPONSE_OK ? GTK_RESPONSE_OK : GTK_RESPONSE_CANCEL;
+  return response == GTK_RESPONSE_OK && !StopRequested() ? GTK_RESPONSE_OK : GTK_RESPONSE_CANCEL;
 }
 
 void SetForeignOwner(GtkWidget* dialog, std::uint32_t ownerWindow) {

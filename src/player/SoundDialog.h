@@ -1,5 +1,5 @@
-// The "Sound Settings" dialog: the volume slider (loud at the top) and "Mute". Its OK writes the
-// values at once. Call InitDialogToolkit first.
+// The "Sound Settings" dialog: the music volume on a slider that shows its value in percent, and
+// "Mute". Its OK writes the values at once. Call InitDialogToolkit first.
 #pragma once
 
 #include "player/SoundDialogModel.h"

@@ -16,10 +16,14 @@ expected=(
   bin/glimmerkit
   bin/glimmerkit-tool
   libexec/xscreensaver/glimmerkit
-  share/man/man1/glimmerkit.1
-  share/man/man1/glimmerkit-tool.1
+  share/man/man1/glimmerkit.1.gz
+  share/man/man1/glimmerkit-tool.1.gz
   share/applications/glimmerkit-settings.desktop
+  share/applications/screensavers/glimmerkit.desktop
   share/xscreensaver/config/glimmerkit.xml
+  share/doc/glimmerkit/copyright
+  share/doc/glimmerkit/changelog.gz
+  share/lintian/overrides/glimmerkit
 )
 for f in "${expected[@]}"; do
   [ -e "$root/$f" ] || fail "$f is not installed"
@@ -34,20 +38,23 @@ $(diff <(echo "$wanted") <(echo "$actual"))"
 [ -x "$root/libexec/xscreensaver/glimmerkit" ] || fail "the xscreensaver hack is not executable"
 
 for page in glimmerkit glimmerkit-tool; do
-  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$root/share/man/man1/$page.1" 2>&1 >/dev/null)
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$root/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "man page $page(1) renders with warnings: $warnings"
-  text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$root/share/man/man1/$page.1" 2>/dev/null)
+  text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$root/share/man/man1/$page.1.gz" 2>/dev/null)
   for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" ENVIRONMENT EXAMPLES; do
     grep -q "^$section" <<<"$text" || fail "$page(1) has no $section section"
   done
 done
 # Every command of the tool and every option of the saver is in its page.
-tool_page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$root/share/man/man1/glimmerkit-tool.1" 2>/dev/null)
+tool_page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$root/share/man/man1/glimmerkit-tool.1.gz" 2>/dev/null)
 for c in play render compile dump pack extract info; do
   grep -q "^       $c " <<<"$tool_page" || fail "glimmerkit-tool(1) does not describe $c"
 done
-saver_page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$root/share/man/man1/glimmerkit.1" 2>/dev/null)
-for o in /s /t /p /c -window-id -root --picture-position --volume --mute --help --version; do
+saver_page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$root/share/man/man1/glimmerkit.1.gz" 2>/dev/null)
+# Every option --help lists is in the page too.
+help_options=$("$root/bin/glimmerkit" --help | grep -oE -- '(^| )--[a-z-]+' | tr -d ' ' | sort -u)
+[ -n "$help_options" ] || fail "glimmerkit --help lists no long option"
+for o in /s /t /p /c -window-id -root $help_options; do
   grep -qF -- "$o" <<<"$saver_page" || fail "glimmerkit(1) does not describe $o"
 done
 
@@ -59,6 +66,16 @@ for arg in "--picture-position fit" "--volume 50" "--mute" "--no-mute"; do
 done
 grep -q '^Exec=glimmerkit /c$' "$root/share/applications/glimmerkit-settings.desktop" ||
   fail "the desktop entry does not open the settings dialog"
+# MATE's screen saver runs the entry's command with XSCREENSAVER_WINDOW set, and lists it only with the
+# Screensaver category.
+mate=$root/share/applications/screensavers/glimmerkit.desktop
+grep -q '^Exec=glimmerkit -root$' "$mate" || fail "the screen saver entry does not play in the host's window"
+grep -q '^Categories=Screensaver;$' "$mate" || fail "the screen saver entry is not in the Screensaver category"
+if command -v desktop-file-validate >/dev/null; then
+  for entry in "$mate" "$root/share/applications/glimmerkit-settings.desktop"; do
+    desktop-file-validate "$entry" || fail "$entry is not a valid desktop entry"
+  done
+fi
 
 # --help and --version with no display at all; an unknown long option is a usage error.
 version=$(sed -n 's/^project(Glimmerkit VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")

@@ -8,7 +8,6 @@
 #include "app/ErrorTexts.h"
 #include "platform/audio/LiveAudioDevice.h"
 #include "platform/audio/QuietAlsa.h"
-#include "platform/shell/OpenInBrowser.h"
 #include "player/ConfigDialog.h"
 #include "player/DialogToolkit.h"
 #include "player/FramePacer.h"
@@ -75,11 +74,8 @@ void CZozizScreensaver::ShowConfigDialog() {
     SoundDialogModel sound(open);
     RunSoundDialog(owner, sound);
   };
-  actions.website = [] {
-    // A missing browser is not the saver's business: the button then does nothing.
-    std::string reason;
-    if (!OpenInBrowser(WebsiteAddress(), &reason)) std::fprintf(stderr, "glimmerkit: no browser: %s\n", reason.c_str());
-  };
+  // Without a browser the person is given the address to copy.
+  actions.website = OpenWebsite;
   RunConfigDialog(title, model, actions, parentWindow);
 }
 

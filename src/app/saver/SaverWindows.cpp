@@ -8,6 +8,18 @@
 
 namespace gk {
 
+namespace {
+
+// Why no window system could be used, in the words of the variables a person would check first.
+std::string NoDisplayReason(const std::string& detail) {
+  const char* x = SDL_getenv("DISPLAY");
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  if ((!x || !*x) && (!wayland || !*wayland)) return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+  return "cannot open the display (" + detail + ")";
+}
+
+}  // namespace
+
 bool InitSaverVideo(std::string* error) {
   // Messages are painted into the windows without GL: keep SDL's window surfaces plain X11 images.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -15,15 +27,22 @@ bool InitSaverVideo(std::string* error) {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // A Wayland compositor is reached through $XDG_RUNTIME_DIR (unless $WAYLAND_DISPLAY is a whole path).
+  // Without either, SDL's attempt would only make the Wayland library print an error of its own before
+  // ours, so only X11 is tried (a video driver the user chose is left as it is).
+  const char* runtimeDir = SDL_getenv("XDG_RUNTIME_DIR");
+  const char* waylandDisplay = SDL_getenv("WAYLAND_DISPLAY");
+  const bool waylandReachable = (runtimeDir && *runtimeDir) || (waylandDisplay && waylandDisplay[0] == '/');
+  if (!waylandReachable && !SDL_getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    if (error) *error = SDL_GetError();
+    if (error) *error = NoDisplayReason(SDL_GetError());
     return false;
   }
   // Without a display SDL falls back to drivers that draw nowhere ("offscreen"): a saver there would run
   // unseen and never end. Only a real desktop will do.
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   if (driver != "x11" && driver != "wayland") {
-    if (error) *error = "no X display (SDL video driver \"" + driver + "\")";
+    if (error) *error = NoDisplayReason("SDL video driver \"" + driver + "\"");
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return false;
   }

@@ -2,6 +2,7 @@
 // goes through a shell or a command template, so no character in it can change what is run.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace gk {
@@ -14,8 +15,13 @@ bool OpenWithDefaultHandler(const std::string& url, std::string* error = nullptr
 // xdg-open from the PATH, with the address as its only argument; does not wait for it.
 bool OpenWithXdgOpen(const std::string& url, std::string* error = nullptr);
 
-// The default handler, else xdg-open. False (with the reason) when neither could be started; the
-// caller shows nothing, as a missing browser is not the saver's fault.
+// The default handler, else xdg-open. False (with the reason) when neither could be started.
 bool OpenInBrowser(const std::string& url, std::string* error = nullptr);
+
+// xdg-open reports that it found no browser only when it ends, a moment after it started. Called from
+// the GLib main loop when the xdg-open started here ends having opened nothing (a non-zero exit).
+using BrowserLateFailure = std::function<void(const std::string& reason)>;
+bool OpenWithXdgOpen(const std::string& url, std::string* error, BrowserLateFailure lateFailure);
+bool OpenInBrowser(const std::string& url, std::string* error, BrowserLateFailure lateFailure);
 
 }  // namespace gk
