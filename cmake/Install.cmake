@@ -5,6 +5,11 @@
 #
 # The default prefix is /usr/local; packages use /usr (CPACK_PACKAGING_INSTALL_PREFIX).
 install(TARGETS glimmerkit glimmerkit-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The mesh reader's helper, which the programs look for in this folder relative to their own.
+install(TARGETS glimmerkit-mesh-import RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/glimmerkit)
+file(RELATIVE_PATH GK_MESH_HELPER_FROM_BINDIR /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBEXECDIR}/glimmerkit)
+set_source_files_properties(src/platform/gfx/MeshXFile.cpp PROPERTIES
+  COMPILE_DEFINITIONS GK_MESH_HELPER_FROM_BINDIR="${GK_MESH_HELPER_FROM_BINDIR}")
 install(FILES docs/man/glimmerkit.1 docs/man/glimmerkit-tool.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES packaging/glimmerkit-settings.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/glimmerkit.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
