@@ -15,6 +15,7 @@ packages=(
   python3-numpy python3-pil
   libxrandr-dev libwayland-dev
   libharfbuzz-dev libfribidi-dev libicu-dev fonts-wqy-microhei fonts-lohit-deva
+  ccache lld
 )
 missing=()
 for p in "${packages[@]}"; do
