@@ -1,5 +1,7 @@
-// Fuzz target: .x mesh data (text, binary and their compressed forms) through the importer as the mesh
-// helper runs it, then the checks every scene passes before it is drawn.
+// Fuzz target: .x mesh data (text, binary and their compressed forms) the way the player reads it, the
+// importer running in the mesh helper beside this program. Whatever the importer does with the data
+// (refuse it, crash, exhaust its memory, hang), the player gets a scene that holds together or a reason.
+// The importer library is not built with the sanitizers; the helper's limits are what protects us.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,10 +9,10 @@
 #include "platform/gfx/MeshXFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (gk::MeshImportHelperPath().empty()) __builtin_trap();  // every input would be refused untried
   gk::MeshScene scene;
   std::string reason;
-  if (!gk::ImportMeshSceneInProcess(data, size, scene, reason)) {
-    // A refusal always says why, and leaves nothing half read.
+  if (!gk::LoadMeshScene(data, size, scene, reason)) {
     if (reason.empty() || !scene.parts.empty() || !scene.animationSets.empty()) __builtin_trap();
     return 0;
   }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -26,9 +27,13 @@ bool SaysNoDevice(std::string message) {
 class DeviceRequirement : public ::testing::EmptyTestEventListener {
   void OnTestPartResult(const ::testing::TestPartResult& result) override {
     if (!result.skipped() || !SaysNoDevice(result.message()) || !DevicesRequired()) return;
-    // Reported into the same test: it then counts as failed, not skipped.
-    ADD_FAILURE_AT(result.file_name() ? result.file_name() : "?", result.line_number())
-        << "GK_REQUIRE_DEVICE is set and this test could not make its device: " << result.message();
+    // The skip cannot be turned into a failure from here (the test framework holds its lock): the
+    // program ends with a failure before the test is counted as skipped.
+    std::printf("%s:%d: Failure\nGK_REQUIRE_DEVICE is set and this test could not make its device: %s\n",
+                result.file_name() ? result.file_name() : "?", result.line_number(), result.message());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(1);
   }
 };
 

@@ -543,7 +543,12 @@ bool LoadMeshScene(const void* data, size_t size, MeshScene& scene, std::string&
         error = "corrupt .x data: the importer failed (signal " + std::to_string(WTERMSIG(status)) + ")";
         return false;
     }
-    ReplyReader r(reply.data(), reply.size());
+    return DecodeMeshImportReply(reply.data(), reply.size(), scene, error);
+}
+
+bool DecodeMeshImportReply(const void* data, size_t size, MeshScene& scene, std::string& error) {
+    scene = MeshScene{};
+    ReplyReader r(static_cast<const unsigned char*>(data), size);
     if (r.U32() != kReplyMagic || !r.ok) {
         error = "corrupt .x data: the importer gave no answer";
         return false;

@@ -33,6 +33,10 @@ inline constexpr char kMeshImportHelperName[] = "glimmerkit-mesh-import";
 // Where the helper was found; empty when it is missing.
 std::string MeshImportHelperPath();
 
+// Turns the helper's answer into a scene, or the reason it gave (or a reason of our own when the answer
+// is cut short or does not hold together). The player's side of the trip; exposed for fuzzing.
+bool DecodeMeshImportReply(const void* data, size_t size, MeshScene& scene, std::string& error);
+
 // The helper's whole work: reads .x data from standard input, imports it with its memory and time
 // limited, and writes the scene (or the reason it was refused) to standard output. Returns the exit code.
 int RunMeshImportHelper();
