@@ -15,7 +15,7 @@ mkdir -p "$build/crashes" "$build/fuzz-logs"
 
 # Fuzzers still running when this script ends (a failure, an interrupt) are stopped with it.
 pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done' EXIT
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
 
 fuzz() {  # fuzz TARGET_BINARY: runs it, its output in build/<preset>/fuzz-logs/<target>.log
   local bin=$1 name seeds work
