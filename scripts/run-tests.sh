@@ -17,7 +17,12 @@ ctest --preset "$preset" "$@" && exit 0
 [ -s "$temp/LastTestsFailed.log" ] || exit 1  # ctest itself failed: nothing to retry
 
 failed=$(cut -d: -f2- "$temp/LastTestsFailed.log")
+# Listing the end-to-end tests is a ctest run of its own, which rewrites the logs of the last run.
+cp "$temp/LastTest.log" "$temp/FirstAttempt.log"
+cp "$temp/LastTestsFailed.log" "$temp/FirstAttemptFailed.log"
 e2e=$(ctest --preset "$preset" -N -L e2e | sed -n 's/^ *Test *#[0-9]*: //p')
+cp "$temp/FirstAttempt.log" "$temp/LastTest.log"
+cp "$temp/FirstAttemptFailed.log" "$temp/LastTestsFailed.log"
 others=$(grep -vxF -f <(printf '%s\n' "$e2e") <<<"$failed" || true)
 if [ -n "$others" ] || [ "${GK_E2E_RETRY:-1}" = 0 ]; then
   bash scripts/show-failures.sh "$build"
@@ -27,7 +32,6 @@ fi
 echo "== end-to-end tests that failed on their first run (they run once more below):"
 sed 's/^/   /' <<<"$failed"
 bash scripts/show-failures.sh "$build"
-cp "$temp/LastTest.log" "$temp/FirstAttempt.log"
 if ctest --preset "$preset" --rerun-failed; then
   echo "== these end-to-end tests failed on their first run and passed on the second (why: above):"
   sed 's/^/   RETRIED /' <<<"$failed"
