@@ -5,12 +5,18 @@
 #
 # The default prefix is /usr/local; packages use /usr (CPACK_PACKAGING_INSTALL_PREFIX).
 install(TARGETS glimmerkit glimmerkit-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The mesh reader's helper, which the programs look for in this folder relative to their own.
+install(TARGETS glimmerkit-mesh-import RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/glimmerkit)
+file(RELATIVE_PATH GK_MESH_HELPER_FROM_BINDIR /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBEXECDIR}/glimmerkit)
+set_source_files_properties(src/platform/gfx/MeshXFile.cpp PROPERTIES
+  COMPILE_DEFINITIONS GK_MESH_HELPER_FROM_BINDIR="${GK_MESH_HELPER_FROM_BINDIR}")
 # A stripped install (the package) also drops the compilers' notes, as Debian's own packages do.
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
-    foreach(program glimmerkit glimmerkit-tool)
+    foreach(program ${CMAKE_INSTALL_BINDIR}/glimmerkit ${CMAKE_INSTALL_BINDIR}/glimmerkit-tool
+                    ${CMAKE_INSTALL_LIBEXECDIR}/glimmerkit/glimmerkit-mesh-import)
       execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
-                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\")
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${program}\")
     endforeach()
   endif()
 ")

@@ -16,6 +16,7 @@ packages=(
   libxrandr-dev libwayland-dev
   libharfbuzz-dev libfribidi-dev libicu-dev fonts-wqy-microhei fonts-lohit-deva
   lintian desktop-file-utils swayidle wtype
+  ccache lld
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -64,8 +64,11 @@ class E2eDialogs : public ::testing::Test {
   }
 
   std::vector<std::string> Env(const XServer& x, std::vector<std::string> more = {}) const {
-    std::vector<std::string> env = {x.DisplayEnv(), "XDG_CONFIG_HOME=" + (home / "config").string(),
-                                    "SDL_AUDIODRIVER=dummy", "GTK_THEME=Adwaita", "NO_AT_BRIDGE=1"};
+    // No session bus: with none named, GLib would start one for the display (dbus-launch), and that
+    // one outlives the test.
+    std::vector<std::string> env = {x.DisplayEnv(),          "XDG_CONFIG_HOME=" + (home / "config").string(),
+                                    "SDL_AUDIODRIVER=dummy", "GTK_THEME=Adwaita",
+                                    "NO_AT_BRIDGE=1",        "DBUS_SESSION_BUS_ADDRESS=disabled:"};
     env.insert(env.end(), more.begin(), more.end());
     return env;
   }
@@ -77,10 +80,10 @@ class E2eDialogs : public ::testing::Test {
     std::ofstream(SettingsFile()) << "glimmerkit-settings 1\n" << values;
   }
 
-  // Waits (at most ten seconds) for a visible window whose name is exactly title and gives it the
-  // keyboard. False when none appeared.
+  // Waits (at most a minute: the program runs at a low priority, and a busy machine starves it) for a
+  // visible window whose name is exactly title and gives it the keyboard. False when none appeared.
   static bool Focus(const XServer& x, const std::string& title) {
-    const auto end = std::chrono::steady_clock::now() + 10s;
+    const auto end = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < end) {
       const std::string id = x.Read("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -1");
       if (!id.empty()) {
@@ -123,9 +126,14 @@ TEST_F(E2eDialogs, FitAndOkIsKeptAndTheNextRunShowsBars) {
 
   // The square picture stands 400 pixels high in the middle of the 600 x 400 window at (50, 50).
   pid_t run = Spawn({GK_SAVER_PATH, "/t"}, Env(x, {kRoundShow}), Log("fit-run"));
-  std::this_thread::sleep_for(5s);
+  gk::image::Image shot;
+  WaitUntil(
+      [&] {
+        shot = x.Screenshot("fit-run");
+        return LitShare(shot, {154, 52, 546, 448}) > 0.99 || Ended(run);
+      },
+      60s, 200ms);
   ASSERT_FALSE(WaitExit(run, 10ms).has_value()) << ReadText(Log("fit-run"));
-  const auto shot = x.Screenshot("fit-run");
   EXPECT_LT(LitShare(shot, {52, 52, 146, 448}), 0.01);
   EXPECT_LT(LitShare(shot, {554, 52, 648, 448}), 0.01);
   EXPECT_GT(LitShare(shot, {154, 52, 546, 448}), 0.99);
@@ -151,8 +159,8 @@ TEST_F(E2eDialogs, SoundSliderAtTheBottomStoresSilenceEvenWhenTheSettingsAreCanc
   Keys(x, "alt+s");
   ASSERT_TRUE(Focus(x, "Sound Settings"));
   x.Screenshot("sound-dialog");
-  Keys(x, "End");
-  x.Screenshot("sound-dialog-bottom");
+  Keys(x, "Home");  // the horizontal slider's left end: silence
+  x.Screenshot("sound-dialog-silent");
   Keys(x, "Return");
   ASSERT_TRUE(Focus(x, "Glimmerkit"));
   Keys(x, "Escape");
@@ -187,9 +195,9 @@ TEST_F(E2eDialogs, LeaveBlackOnTheSecondMonitorKeepsItBlack) {
   pid_t run = Spawn({GK_SAVER_PATH, "/s"},
                     Env(x, {"GLIMMERKIT_DOCUMENT=" GK_TEST_FIXTURES "/../../assets/demo/demo.show"}),
                     Log("leave-black-run"));
-  std::this_thread::sleep_for(8s);
+  const double lit = WaitForLit(x, run, {0, 0, 1024, 768}, "leave-black-left");
   ASSERT_FALSE(WaitExit(run, 10ms).has_value()) << ReadText(Log("leave-black-run"));
-  EXPECT_GT(MostLit(x, {0, 0, 1024, 768}, "leave-black-left"), 0.3);
+  EXPECT_GT(lit, 0.3);
   EXPECT_LT(LitShare(x.Screenshot("leave-black-right"), {1024, 0, 2048, 768}), 0.01);
   x.Run("xdotool key space");
   EXPECT_EQ(EndOf(run), std::optional<int>(0)) << ReadText(Log("leave-black-run"));
@@ -217,8 +225,7 @@ TEST_F(E2eDialogs, WebsiteOpensTheSiteInTheDefaultBrowser) {
       x, "website",
       {"XDG_DATA_HOME=" + data.string(), "XDG_CONFIG_DIRS=" + (home / "none").string(),
        "DBUS_SESSION_BUS_ADDRESS=disabled:"});
-  Keys(x, "shift+Tab");  // from the list backwards round to "Website"
-  Keys(x, "space");
+  Keys(x, "alt+w");  // "Website"
   const auto end = std::chrono::steady_clock::now() + 10s;
   while (!fs::exists(home / "argv") && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(100ms);
   EXPECT_EQ(ReadText(home / "argv"), "1\n" + gk::WebsiteAddress() + "\n");

@@ -32,7 +32,7 @@ using namespace e2e;
 class HostWindow {
  public:
   HostWindow(const XServer& x, int left, int top, unsigned width, unsigned height)
-      : display_(XOpenDisplay(x.Name().c_str())) {
+      : display_(OpenDisplay(x.Name())) {
     if (!display_) return;
     window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), left, top, width, height, 0, 0, 0);
     XMapWindow(display_, window_);
@@ -58,7 +58,7 @@ class HostWindow {
 
 // A window of another program, destroyed from outside as a misbehaving program would.
 void DestroyWindowOf(const XServer& x, unsigned long window) {
-  Display* display = XOpenDisplay(x.Name().c_str());
+  Display* display = OpenDisplay(x.Name());
   ASSERT_TRUE(display);
   XDestroyWindow(display, window);
   XSync(display, False);
@@ -91,7 +91,10 @@ class E2eSaver : public ::testing::Test {
   }
 
   std::vector<std::string> Env(const XServer& x, std::vector<std::string> more = {}) const {
-    std::vector<std::string> env = {x.DisplayEnv(), "XDG_CONFIG_HOME=" + config.string(), "SDL_AUDIODRIVER=dummy"};
+    // No session bus: with none named, GLib would start one for the display (dbus-launch), and that
+    // one outlives the test.
+    std::vector<std::string> env = {x.DisplayEnv(), "XDG_CONFIG_HOME=" + config.string(),
+                                    "SDL_AUDIODRIVER=dummy", "DBUS_SESSION_BUS_ADDRESS=disabled:"};
     env.insert(env.end(), more.begin(), more.end());
     // The screenshots look for a lit screen: play the bright three-slide show rather than the night-time
     // built-in demo, unless the test names its own show.
@@ -116,11 +119,10 @@ TEST_F(E2eSaver, TestModePlaysTheShowInA600x400Window) {
   XServer x(1024, 768);
   ASSERT_TRUE(x.Ready());
   pid_t saver = Spawn({GK_SAVER_PATH, "/t"}, Env(x), Log("test-mode"));
-  std::this_thread::sleep_for(6s);
-  ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("test-mode"));
-
   // The window's client area sits at (50, 50) and is 600 x 400; without a window manager nothing frames it.
-  EXPECT_GT(MostLit(x, {50, 50, 650, 450}, "test-mode"), 0.3);
+  const double lit = WaitForLit(x, saver, {50, 50, 650, 450}, "test-mode");
+  ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("test-mode"));
+  EXPECT_GT(lit, 0.3);
   const auto shot = x.Screenshot("test-mode-outside");
   ASSERT_EQ(shot.width, 1024u);
   EXPECT_LT(LitShare(shot, {660, 460, 1024, 768}), 0.01);
@@ -139,10 +141,9 @@ TEST_F(E2eSaver, SaverModeCoversTheScreenAndAKeyEndsIt) {
   XServer x(800, 600);
   ASSERT_TRUE(x.Ready());
   pid_t saver = Spawn({GK_SAVER_PATH, "/s"}, Env(x), Log("saver-mode"));
-  std::this_thread::sleep_for(6s);
+  const double lit = WaitForLit(x, saver, {0, 0, 800, 600}, "saver-mode");
   ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("saver-mode"));
-
-  EXPECT_GT(MostLit(x, {0, 0, 800, 600}, "saver-mode"), 0.3);
+  EXPECT_GT(lit, 0.3);
   EXPECT_EQ(x.Run("xdotool search --name '^Glimmerkit$' getwindowgeometry 2>/dev/null | grep -q 'Geometry: 800x600'"), 0);
 
   x.Run("xdotool key space");
@@ -155,7 +156,8 @@ TEST_F(E2eSaver, SaverModeEndsAtTheSixthDistinctMousePosition) {
   ASSERT_TRUE(x.Ready());
   x.Run("xdotool mousemove 10 10");
   pid_t saver = Spawn({GK_SAVER_PATH, "/s"}, Env(x), Log("mouse"));
-  std::this_thread::sleep_for(4s);
+  // Motion counts once the show is up.
+  EXPECT_GT(WaitForLit(x, saver, {0, 0, 640, 480}, "mouse"), 0.3);
   ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("mouse"));
   for (int i = 1; i <= 5; ++i) {
     x.Run("xdotool mousemove " + std::to_string(100 + 20 * i) + " 200");
@@ -179,12 +181,13 @@ TEST_F(E2eSaver, SaverModeCoversTwoMonitorsAndAKeyEndsIt) {
   x.Run("xrandr -q >/dev/null 2>&1");
 
   pid_t saver = Spawn({GK_SAVER_PATH, "/s"}, Env(x), Log("two-monitors"));
-  std::this_thread::sleep_for(8s);
-  ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("two-monitors"));
   // One window and one show per monitor.
+  const double left = WaitForLit(x, saver, {0, 0, 1024, 768}, "two-monitors-left");
+  const double right = WaitForLit(x, saver, {1024, 0, 2048, 768}, "two-monitors-right");
+  ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("two-monitors"));
   EXPECT_GE(x.Screenshot("two-monitors").width, 2048u);
-  EXPECT_GT(MostLit(x, {0, 0, 1024, 768}, "two-monitors-left"), 0.3);
-  EXPECT_GT(MostLit(x, {1024, 0, 2048, 768}, "two-monitors-right"), 0.3);
+  EXPECT_GT(left, 0.3);
+  EXPECT_GT(right, 0.3);
   EXPECT_EQ(x.Run("xwininfo -root -tree | grep -q '\"Glimmerkit\".* 1024x768+0+0'"), 0);
   EXPECT_EQ(x.Run("xwininfo -root -tree | grep -q '\"Glimmerkit\".* 1024x768+1024+0'"), 0);
 
@@ -200,9 +203,9 @@ TEST_F(E2eSaver, PlaysInsideAWindowThatTheHostMade) {
   ASSERT_TRUE(host.Ready());
 
   pid_t saver = Spawn({GK_SAVER_PATH, "-window-id", host.Id()}, Env(x), Log("window-id"));
-  std::this_thread::sleep_for(6s);
+  const double lit = WaitForLit(x, saver, {100, 120, 420, 360}, "window-id");
   ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("window-id"));
-  EXPECT_GT(MostLit(x, {100, 120, 420, 360}, "window-id"), 0.3);
+  EXPECT_GT(lit, 0.3);
   EXPECT_LT(LitShare(x.Screenshot("window-id-outside"), {450, 380, 800, 600}), 0.01);
 
   // The host ends the run by destroying its window.
@@ -215,9 +218,9 @@ TEST_F(E2eSaver, PlaysInTheRootWindow) {
   XServer x(640, 480);
   ASSERT_TRUE(x.Ready());
   pid_t root = Spawn({GK_SAVER_PATH, "-root"}, Env(x), Log("root"));
-  std::this_thread::sleep_for(5s);
+  const double lit = WaitForLit(x, root, {0, 0, 640, 480}, "root");
   ASSERT_FALSE(WaitExit(root, 10ms).has_value()) << ReadText(Log("root"));
-  EXPECT_GT(MostLit(x, {0, 0, 640, 480}, "root"), 0.3);
+  EXPECT_GT(lit, 0.3);
   kill(root, SIGTERM);
   auto rootCode = EndOf(root);
   EXPECT_EQ(rootCode, std::optional<int>(0)) << ReadText(Log("root"));
@@ -229,9 +232,9 @@ TEST_F(E2eSaver, PlaysInTheWindowThatXscreensaverNames) {
   HostWindow host(x, 300, 200, 200, 150);
   ASSERT_TRUE(host.Ready());
   pid_t saver = Spawn({GK_SAVER_PATH}, Env(x, {"XSCREENSAVER_WINDOW=" + host.Id()}), Log("xscreensaver"));
-  std::this_thread::sleep_for(5s);
+  const double lit = WaitForLit(x, saver, {300, 200, 500, 350}, "xscreensaver");
   ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("xscreensaver"));
-  EXPECT_GT(MostLit(x, {300, 200, 500, 350}, "xscreensaver"), 0.3);
+  EXPECT_GT(lit, 0.3);
   host.Destroy();
   auto code = EndOf(saver);
   EXPECT_EQ(code, std::optional<int>(0)) << ReadText(Log("xscreensaver"));
@@ -246,11 +249,17 @@ TEST_F(E2eSaver, APreviewWithoutARenderingDeviceSaysSoInTheWholeWindow) {
   // No GL driver can be loaded: no device can be made in the preview.
   pid_t saver = Spawn({GK_SAVER_PATH, "/p", host.Id()},
                       Env(x, {"LIBGL_DRIVERS_PATH=/nonexistent", "GALLIUM_DRIVER=none"}), Log("no-preview"));
-  std::this_thread::sleep_for(4s);
-  ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("no-preview"));
-  const auto shot = x.Screenshot("no-preview");
   // The message fills the window: its face is the whole window but the one-pixel frame.
-  auto face = WhiteBox(shot, {0, 0, 800, 600});
+  gk::image::Image shot;
+  std::optional<Region> face;
+  WaitUntil(
+      [&] {
+        shot = x.Screenshot("no-preview");
+        face = WhiteBox(shot, {0, 0, 800, 600});
+        return (face && face->right == 419 && face->bottom == 359) || Ended(saver);
+      },
+      60s, 200ms);
+  ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("no-preview"));
   ASSERT_TRUE(face.has_value());
   EXPECT_EQ(face->left, 101);
   EXPECT_EQ(face->top, 121);
@@ -347,10 +356,15 @@ TEST_F(E2eSaver, StoredFitShowsTheWholePictureBetweenBars) {
   ASSERT_TRUE(x.Ready());
   WriteSettings(std::string(kPlayerKey) + "\"\\\"PicPos\\\"\" = dword:1\n");
   pid_t saver = Spawn({GK_SAVER_PATH, "/s"}, Env(x, {kRoundShow}), Log("fit"));
-  std::this_thread::sleep_for(5s);
-  ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("fit"));
   // The square picture stands 600 pixels high in the middle: black bars of 100 pixels either side.
-  const auto shot = x.Screenshot("fit");
+  gk::image::Image shot;
+  WaitUntil(
+      [&] {
+        shot = x.Screenshot("fit");
+        return LitShare(shot, {105, 0, 695, 600}) > 0.99 || Ended(saver);
+      },
+      60s, 200ms);
+  ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("fit"));
   EXPECT_LT(LitShare(shot, {0, 0, 95, 600}), 0.01);
   EXPECT_LT(LitShare(shot, {705, 0, 800, 600}), 0.01);
   EXPECT_GT(LitShare(shot, {105, 0, 695, 600}), 0.99);
@@ -361,7 +375,7 @@ TEST_F(E2eSaver, StoredFitShowsTheWholePictureBetweenBars) {
 // Waits for a top-level window named title to exist (at most ten seconds), then moves the pointer through
 // the positions at once. False when no such window appeared.
 bool MoveWhenWindowAppears(const XServer& x, const char* title, const std::vector<std::pair<int, int>>& positions) {
-  Display* display = XOpenDisplay(x.Name().c_str());
+  Display* display = OpenDisplay(x.Name());
   if (!display) return false;
   const Window root = DefaultRootWindow(display);
   bool found = false;
@@ -371,11 +385,14 @@ bool MoveWhenWindowAppears(const XServer& x, const char* title, const std::vecto
     unsigned count = 0;
     if (XQueryTree(display, root, &rootReturn, &parent, &children, &count)) {
       for (unsigned i = 0; i < count && !found; ++i) {
+        // The saver makes and destroys windows meanwhile: one that is gone by now is simply not it.
+        XErrorTrap gone;
         char* name = nullptr;
         if (XFetchName(display, children[i], &name) && name) {
           found = std::string(name) == title;
           XFree(name);
         }
+        XSync(display, False);
       }
       if (children) XFree(children);
     }
@@ -400,8 +417,10 @@ TEST_F(E2eSaver, MotionWhileTheWindowsAppearDoesNotEndTheRun) {
   std::vector<std::pair<int, int>> moves;
   for (int i = 1; i <= 8; ++i) moves.push_back({20 + 30 * i, 40 + 20 * i});
   ASSERT_TRUE(MoveWhenWindowAppears(x, "Glimmerkit", moves)) << ReadText(Log("startup-motion"));
-  std::this_thread::sleep_for(4s);
+  // Start-up is over once the show is up.
+  const double lit = WaitForLit(x, saver, {0, 0, 640, 480}, "startup-motion");
   ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << "start-up motion ended the run\n" << ReadText(Log("startup-motion"));
+  EXPECT_GT(lit, 0.3);
   // Movement after start-up still counts.
   for (int i = 1; i <= 6; ++i) {
     x.Run("xdotool mousemove " + std::to_string(300 + 15 * i) + " 300");
@@ -416,7 +435,7 @@ TEST_F(E2eSaver, ADestroyedSaverWindowEndsTheRun) {
     ASSERT_TRUE(x.Ready());
     const std::string log = std::string("destroyed-window") + (mode[1] == 's' ? "-s" : "-t");
     pid_t saver = Spawn({GK_SAVER_PATH, mode}, Env(x), Log(log));
-    std::this_thread::sleep_for(4s);
+    EXPECT_GT(WaitForLit(x, saver, {50, 50, 650, 450}, log), 0.3);
     ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log(log));
     const std::string id = x.Read("xdotool search --name '^Glimmerkit$' 2>/dev/null | head -1");
     ASSERT_FALSE(id.empty()) << mode;
@@ -441,9 +460,17 @@ TEST_F(E2eSaver, TheSoftwareRendererKeepsARoundObjectRoundOnMonitorsOfTwoShapes)
                 "[Software\\Brightvane\\Glimmerkit Maker\\Screensaver\\Screen 2]\n\"Disable Hardware\" = dword:1\n");
 
   pid_t saver = Spawn({GK_SAVER_PATH, "/s"}, Env(x, {kRoundShow, "LIBGL_ALWAYS_SOFTWARE=1"}), Log("round"));
-  std::this_thread::sleep_for(8s);
+  // The show is up once both monitors show their disc.
+  gk::image::Image shot;
+  WaitUntil(
+      [&] {
+        shot = x.Screenshot("round");
+        return (shot.width >= 2304 && BrightBox(shot, {0, 0, 1024, 768}) &&
+                BrightBox(shot, {1024, 0, 2304, 720})) ||
+               Ended(saver);
+      },
+      60s, 200ms);
   ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("round"));
-  const auto shot = x.Screenshot("round");
   ASSERT_GE(shot.width, 2304u);
   // The disc is three quarters of the picture's height, which is the monitor's height under Fit.
   for (Region monitor : {Region{0, 0, 1024, 768}, Region{1024, 0, 2304, 720}}) {
@@ -513,7 +540,7 @@ TEST_F(E2eSaver, TheSystemGoingToSleepEndsTheRun) {
   for (const char* mode : {"/s", "/t"}) {
     const std::string log = std::string("sleep") + (mode[1] == 's' ? "-s" : "-t");
     pid_t saver = Spawn({GK_SAVER_PATH, mode}, Env(x, {logind.Variable()}), Log(log));
-    std::this_thread::sleep_for(4s);
+    EXPECT_GT(WaitForLit(x, saver, {50, 50, 590, 430}, log), 0.3);
     ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log(log));
     ASSERT_TRUE(logind.AnnounceSleep());
     EXPECT_EQ(EndOf(saver), std::optional<int>(0)) << mode << "\n" << ReadText(Log(log));
@@ -528,7 +555,7 @@ TEST_F(E2eSaver, WithoutASoundCardTheRunIsQuiet) {
   ASSERT_TRUE(x.Ready());
   // The sound library as a user's machine has it, not the tests' silent driver.
   pid_t saver = Spawn({GK_SAVER_PATH, "/t"}, Env(x, {"SDL_AUDIODRIVER=alsa"}), Log("no-sound-card"));
-  std::this_thread::sleep_for(4s);
+  EXPECT_GT(WaitForLit(x, saver, {50, 50, 590, 430}, "no-sound-card"), 0.3);
   ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("no-sound-card"));
   kill(saver, SIGTERM);
   EXPECT_EQ(EndOf(saver), std::optional<int>(0));
@@ -574,7 +601,10 @@ class HeadlessSway {
   // compositor's own variables.
   std::vector<std::string> AsUser(std::vector<std::string> env, const std::vector<std::string>& argv) const {
     std::vector<std::string> line;
-    if (getuid() == 0) line = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};
+    // Changing user clears the parent-death signal: setpriv sets it again, so that the compositor and the
+    // saver still go down with the test.
+    if (getuid() == 0)
+      line = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--pdeathsig=KILL", "--"};
     line.insert(line.end(), {"env", "-i", "PATH=/usr/bin:/bin", "XDG_RUNTIME_DIR=" + runtime.string()});
     if (!display.empty()) env.push_back("WAYLAND_DISPLAY=" + display);
     line.insert(line.end(), env.begin(), env.end());
@@ -606,21 +636,22 @@ TEST_F(E2eSaver, OnWaylandTheSaverCoversEveryOutputFullScreen) {
     if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
   HeadlessSway sway;
   if (!sway.Ready()) GTEST_SKIP() << "headless sway did not start: " << ReadText(OutputDir() / "sway.log");
-  const pid_t saver = Spawn(sway.AsUser({"SDL_VIDEODRIVER=wayland", "SDL_AUDIODRIVER=dummy",
-                                         "XDG_CONFIG_HOME=" + (sway.Runtime() / "config-home").string(), kRoundShow},
-                                        {GK_SAVER_PATH, "/s"}),
-                            {}, Log("wayland"));
-  std::this_thread::sleep_for(6s);
-  ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("wayland"));
+  const pid_t saver =
+      Spawn(sway.AsUser({"SDL_VIDEODRIVER=wayland", "SDL_AUDIODRIVER=dummy",
+                         "XDG_CONFIG_HOME=" + (sway.Runtime() / "config-home").string(), kRoundShow},
+                        {GK_SAVER_PATH, "/s"}),
+            {}, Log("wayland"));
   // The show is up once both outputs are lit (the loading picture comes first).
   gk::image::Image shot;
-  for (int attempt = 0; attempt < 6; ++attempt) {
-    if (attempt > 0) std::this_thread::sleep_for(1s);
-    shot = sway.Screenshot("wayland");
-    if (LitShare(shot, {0, 0, 1024, 768}) > 0.99 && LitShare(shot, {1024, 0, 1824, 600}) > 0.99 &&
-        BrightBox(shot, {1024, 2, 1824, 598}))
-      break;
-  }
+  WaitUntil(
+      [&] {
+        shot = sway.Screenshot("wayland");
+        return (LitShare(shot, {0, 0, 1024, 768}) > 0.99 && LitShare(shot, {1024, 0, 1824, 600}) > 0.99 &&
+                BrightBox(shot, {1024, 2, 1824, 598})) ||
+               Ended(saver);
+      },
+      60s, 300ms);
+  ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("wayland"));
   ASSERT_EQ(shot.width, 1824u);
   // Each output shows the whole show edge to edge (Fill: grey and the white disc, no black, no frame), and
   // the disc is round on both.

@@ -21,6 +21,7 @@ done
 grep -q '^ Description: animated screen saver and show player$' <<<"$info" || fail "no description"
 contents=$(dpkg-deb --contents "$deb")
 for f in ./usr/bin/glimmerkit ./usr/bin/glimmerkit-tool ./usr/libexec/xscreensaver/glimmerkit \
+  ./usr/libexec/glimmerkit/glimmerkit-mesh-import \
   ./usr/share/man/man1/glimmerkit.1.gz ./usr/share/man/man1/glimmerkit-tool.1.gz \
   ./usr/share/applications/glimmerkit-settings.desktop ./usr/share/applications/screensavers/glimmerkit.desktop \
   ./usr/share/xscreensaver/config/glimmerkit.xml ./usr/share/doc/glimmerkit/copyright \

@@ -15,6 +15,7 @@ root=$stage/usr
 expected=(
   bin/glimmerkit
   bin/glimmerkit-tool
+  libexec/glimmerkit/glimmerkit-mesh-import
   libexec/xscreensaver/glimmerkit
   share/man/man1/glimmerkit.1.gz
   share/man/man1/glimmerkit-tool.1.gz
@@ -36,6 +37,11 @@ $(diff <(echo "$wanted") <(echo "$actual"))"
 [ "$(readlink "$root/libexec/xscreensaver/glimmerkit")" = "../../bin/glimmerkit" ] ||
   fail "the xscreensaver hack does not link to the saver"
 [ -x "$root/libexec/xscreensaver/glimmerkit" ] || fail "the xscreensaver hack is not executable"
+# The programs read .x meshes through their helper, which they look for at ../libexec/glimmerkit from
+# their own folder: it is there, and it reads a mesh.
+helper=$root/bin/../libexec/glimmerkit/glimmerkit-mesh-import
+[ -x "$helper" ] || fail "the mesh helper is not installed where the programs look for it"
+[ "$("$helper" <"$source/tests/fixtures/meshes/tent.x" | head -c 4)" = GKMS ] || fail "the installed mesh helper reads no mesh"
 
 for page in glimmerkit glimmerkit-tool; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$root/share/man/man1/$page.1.gz" 2>&1 >/dev/null)

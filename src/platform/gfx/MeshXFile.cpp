@@ -4,8 +4,12 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -25,6 +30,12 @@
 #define GK_ADDRESS_SANITIZER 1
 #endif
 #endif
+
+#ifndef GK_MESH_HELPER_FROM_BINDIR
+#define GK_MESH_HELPER_FROM_BINDIR "../libexec/glimmerkit"
+#endif
+
+extern char** environ;
 
 namespace gk {
 namespace {
@@ -300,7 +311,7 @@ MeshAnimationSet ConvertAnimation(const aiAnimation* animation) {
 
 void LimitChildMemory() {
 #ifndef GK_ADDRESS_SANITIZER
-    // Current address space plus 2 GiB: hostile counts fail to allocate instead of exhausting memory.
+    // The helper's address space at start plus 2 GiB: hostile counts fail to allocate instead of exhausting memory.
     std::ifstream statm("/proc/self/statm");
     unsigned long pages = 0;
     if (statm >> pages) {
@@ -357,55 +368,135 @@ bool ImportMeshSceneInProcess(const void* data, size_t size, MeshScene& scene, s
             return false;
         }
         for (unsigned i = 0; i < ai->mNumMeshes; ++i) scene.parts.push_back(ConvertMesh(ai->mMeshes[i]));
-        if (!ConvertNode(ai->mRootNode, ai, scene.root, 0, error)) return false;
+        if (!ConvertNode(ai->mRootNode, ai, scene.root, 0, error)) {
+            scene = MeshScene{};
+            return false;
+        }
         for (unsigned i = 0; i < ai->mNumAnimations; ++i) scene.animationSets.push_back(ConvertAnimation(ai->mAnimations[i]));
     } catch (const std::exception& e) {
+        scene = MeshScene{};
         error = std::string("unreadable .x data: ") + e.what();
         return false;
     } catch (...) {
+        scene = MeshScene{};
         error = "unreadable .x data";
         return false;
     }
     error = ValidateScene(scene);
+    if (!error.empty()) scene = MeshScene{};
     return error.empty();
 }
+
+std::string MeshImportHelperPath() {
+    // Found once: beside the running program (the build tree, the tests), else where the package puts
+    // helper programs relative to the programs' folder.
+    static const std::string path = [] {
+        std::error_code failed;
+        const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
+        if (failed) return std::string();
+        const std::filesystem::path folder = program.parent_path();
+        for (const std::filesystem::path& candidate :
+             {folder / kMeshImportHelperName, folder / GK_MESH_HELPER_FROM_BINDIR / kMeshImportHelperName}) {
+            if (access(candidate.c_str(), X_OK) == 0) return candidate.lexically_normal().string();
+        }
+        return std::string();
+    }();
+    return path;
+}
+
+int RunMeshImportHelper() {
+    // The helper goes down with the program that started it, and never outlives the deadline by much.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    alarm(kImportSeconds + 2);
+    LimitChildMemory();
+    std::vector<unsigned char> data;
+    unsigned char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return 1;
+        if (n == 0) break;
+        if (data.size() + size_t(n) > kMaxMeshDataBytes) return 1;
+        data.insert(data.end(), buffer, buffer + n);
+    }
+    MeshScene imported;
+    std::string reason;
+    ReplyWriter w;
+    w.U32(kReplyMagic);
+    if (ImportMeshSceneInProcess(data.data(), data.size(), imported, reason)) {
+        w.U32(1);
+        WriteScene(w, imported);
+    } else {
+        w.U32(0);
+        w.Str(reason);
+    }
+    return WriteAll(STDOUT_FILENO, w.bytes.data(), w.bytes.size()) ? 0 : 1;
+}
+
+namespace {
+
+// Starts the helper with the data as its standard input (a memory file) and its standard output on a
+// pipe; nothing else of this process is handed over. -1 with `error` set when it cannot be started.
+pid_t StartMeshImportHelper(const void* data, size_t size, int& replyFd, std::string& error) {
+    const std::string helper = MeshImportHelperPath();
+    if (helper.empty()) {
+        error = std::string("cannot start the mesh import: ") + kMeshImportHelperName +
+                " is not installed beside the program nor in " GK_MESH_HELPER_FROM_BINDIR " from it";
+        return -1;
+    }
+    const int input = memfd_create("gk-mesh-data", MFD_CLOEXEC);
+    if (input < 0 || !WriteAll(input, static_cast<const unsigned char*>(data), size) || lseek(input, 0, SEEK_SET) != 0) {
+        error = std::string("cannot start the mesh import: ") + std::strerror(errno);
+        if (input >= 0) close(input);
+        return -1;
+    }
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        error = std::string("cannot start the mesh import: ") + std::strerror(errno);
+        close(input);
+        return -1;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    // Default signal handling and no blocked signals, whatever this process set up for itself.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    char* argv[] = {const_cast<char*>(helper.c_str()), nullptr};
+    pid_t child = -1;
+    const int failed = posix_spawn(&child, helper.c_str(), &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    close(input);
+    close(fds[1]);
+    if (failed != 0) {
+        error = "cannot start the mesh import (" + helper + "): " + std::strerror(failed);
+        close(fds[0]);
+        return -1;
+    }
+    replyFd = fds[0];
+    return child;
+}
+
+}  // namespace
 
 bool LoadMeshScene(const void* data, size_t size, MeshScene& scene, std::string& error) {
     scene = MeshScene{};
     error = CheckMeshDataHeader(data, size);
     if (!error.empty()) return false;
 
-    int fds[2];
-    if (pipe(fds) != 0) {
-        error = std::string("cannot start the mesh import: ") + std::strerror(errno);
-        return false;
-    }
-    const pid_t child = fork();
-    if (child < 0) {
-        error = std::string("cannot start the mesh import: ") + std::strerror(errno);
-        close(fds[0]);
-        close(fds[1]);
-        return false;
-    }
-    if (child == 0) {
-        close(fds[0]);
-        alarm(kImportSeconds + 2);
-        LimitChildMemory();
-        MeshScene imported;
-        std::string reason;
-        ReplyWriter w;
-        w.U32(kReplyMagic);
-        if (ImportMeshSceneInProcess(data, size, imported, reason)) {
-            w.U32(1);
-            WriteScene(w, imported);
-        } else {
-            w.U32(0);
-            w.Str(reason);
-        }
-        _exit(WriteAll(fds[1], w.bytes.data(), w.bytes.size()) ? 0 : 1);
-    }
+    int replyFd = -1;
+    const pid_t child = StartMeshImportHelper(data, size, replyFd, error);
+    if (child < 0) return false;
 
-    close(fds[1]);
     std::vector<unsigned char> reply;
     bool timedOut = false, tooLarge = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kImportSeconds);
@@ -416,14 +507,14 @@ bool LoadMeshScene(const void* data, size_t size, MeshScene& scene, std::string&
             timedOut = true;
             break;
         }
-        pollfd p{fds[0], POLLIN, 0};
+        pollfd p{replyFd, POLLIN, 0};
         const int ready = poll(&p, 1, int(left.count()));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) {
             timedOut = ready == 0;
             break;
         }
-        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        const ssize_t n = read(replyFd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         if (reply.size() + size_t(n) > kMaxReplyBytes) {
@@ -432,7 +523,7 @@ bool LoadMeshScene(const void* data, size_t size, MeshScene& scene, std::string&
         }
         reply.insert(reply.end(), buffer, buffer + n);
     }
-    close(fds[0]);
+    close(replyFd);
     if (timedOut || tooLarge) kill(child, SIGKILL);
     int status = 0;
     pid_t waited;
@@ -452,7 +543,12 @@ bool LoadMeshScene(const void* data, size_t size, MeshScene& scene, std::string&
         error = "corrupt .x data: the importer failed (signal " + std::to_string(WTERMSIG(status)) + ")";
         return false;
     }
-    ReplyReader r(reply.data(), reply.size());
+    return DecodeMeshImportReply(reply.data(), reply.size(), scene, error);
+}
+
+bool DecodeMeshImportReply(const void* data, size_t size, MeshScene& scene, std::string& error) {
+    scene = MeshScene{};
+    ReplyReader r(static_cast<const unsigned char*>(data), size);
     if (r.U32() != kReplyMagic || !r.ok) {
         error = "corrupt .x data: the importer gave no answer";
         return false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 #include "platform/gfx/MeshBuilder.h"
 #include "platform/gfx/MeshXFile.h"
@@ -222,6 +223,27 @@ TEST(MeshXFile, OversizedDataIsRefusedUnread) {
     std::string error;
     EXPECT_FALSE(LoadMeshFromXInMemory(huge.data(), huge.size(), build, error));
     EXPECT_NE(error.find("exceeds"), std::string::npos) << error;
+}
+
+// Meshes are read while the player's other threads run: several imports at once each get their own
+// answer, and none waits on a pipe that another import's helper holds open.
+TEST(MeshXFile, ImportsFromSeveralThreadsAtOnceGiveTheSameMesh) {
+    ASSERT_FALSE(MeshImportHelperPath().empty()) << kMeshImportHelperName << " is not beside the test program";
+    const MeshBuild expected = Load("tent.x");
+    std::vector<MeshBuild> builds(6);
+    std::vector<std::string> errors(builds.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < builds.size(); ++i) {
+        threads.emplace_back([&, i] {
+            const std::vector<uint8_t> bytes = ReadFixture(kEncodings[i % 4]);
+            LoadMeshFromXInMemory(bytes.data(), bytes.size(), builds[i], errors[i]);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (size_t i = 0; i < builds.size(); ++i) {
+        EXPECT_EQ(errors[i], "") << kEncodings[i % 4];
+        EXPECT_EQ(builds[i].geometry.indices, expected.geometry.indices) << kEncodings[i % 4];
+    }
 }
 
 }  // namespace
