@@ -184,7 +184,7 @@ QX_3D_in_2D_array::QX_3D_in_2D_array(std::unique_ptr<QX_3D_in_2D_array_Construct
   }
   leafMesh_.SetMesh(GetRecordMesh(ctrl_->meshRecord));
   const double leafArea =
-      static_cast<double>(ctrl_->leafSize.value) * static_cast<double>(ctrl_->leafSize.value);
+      static_cast<double>(ctrl_->leaf.leafSize.value) * static_cast<double>(ctrl_->leaf.leafSize.value);
   const uint32_t n = Limited(*ctrl_, "Count", ctrl_->count.value, CoverageLimit(leafArea, kMaxLeaves));
   const BoundingSphere& sphere = leafMesh_.sphere;
   while (leafMesh_.Children.size() < n) {
