@@ -16,8 +16,9 @@
 namespace gk {
 namespace {
 
-// An object is known by its kind and name: the copies a show makes for each display share both.
-using NoticeKey = std::tuple<std::u16string, qx_string, std::string>;
+// An object is known by its kind, name and stored value: the copies a show makes for each display share
+// all three.
+using NoticeKey = std::tuple<std::u16string, qx_string, std::string, uint64_t>;
 
 std::mutex noticesMutex;
 std::set<NoticeKey> notices;
@@ -34,7 +35,7 @@ std::string LimitNotice(const QX_ABObj_Constructor& object, const char* setting,
 void ReportLimit(const QX_ABObj_Constructor& object, const char* setting, uint64_t value, uint64_t limit) {
   {
     std::lock_guard<std::mutex> lock(noticesMutex);
-    if (!notices.emplace(object.ClassName(), object.name, setting).second) return;
+    if (!notices.emplace(object.ClassName(), object.name, setting, value).second) return;
   }
   std::fprintf(stderr, "%s: %s\n", program_invocation_short_name,
                LimitNotice(object, setting, value, limit).c_str());

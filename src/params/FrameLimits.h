@@ -4,6 +4,8 @@
 // back unchanged, while the object works with the value cut to its limit. The first time an object's
 // setting is cut, one line on standard error says so, naming the object, its kind, the setting, the
 // stored value and the limit; copies of the object (one per display) and later frames say nothing more.
+// Objects are told apart by kind, name and value: two unnamed objects of one kind with one value are
+// reported once.
 // docs/limits.md lists every limit with its reason.
 #include <cstdint>
 #include <string>
@@ -20,7 +22,7 @@ uint64_t Limited(const QX_ABObj_Constructor& object, const char* setting, uint64
 void ReportLimit(const QX_ABObj_Constructor& object, const char* setting, uint64_t value, uint64_t limit);
 
 // Pictures' worth of area that the sprites or meshes of one object cover in one frame at most.
-constexpr double kCoveredPictures = 64;
+constexpr double kCoveredPictures = 32;
 
 // The most items (sprites, meshes) of `itemArea` picture pixels each that one object draws: `kindLimit`,
 // or fewer when the items are large, so that together they cover at most kCoveredPictures pictures of

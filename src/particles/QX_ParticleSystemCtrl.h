@@ -75,7 +75,7 @@ class QX_ParticleSystemCtrl : public QX_BaseSpriteProp {
   // SizeFactor.
   virtual double SpriteAreaBound() const;
   // Kinds whose sprites all stand on one spot: more than this many only stack the same picture.
-  static constexpr uint32_t kStackedSprites = 64;
+  static constexpr uint32_t kStackedSprites = 16;
 
   // The object time passed to the last Advance.
   float ObjectTime() const { return lastTime; }

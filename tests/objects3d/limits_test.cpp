@@ -1,5 +1,5 @@
 // Butterflies and leaves in numbers and sizes far beyond what a frame draws: the object plays with as
-// many as cover 64 pictures (said once), draws its frames, and keeps the stored count.
+// many as cover 32 pictures (said once), draws its frames, and keeps the stored count.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -21,7 +21,7 @@ const char kLeafX[] =
     "Mesh Leaf {\n 4;\n -50.0;50.0;0.0;,\n 50.0;50.0;0.0;,\n 50.0;-50.0;0.0;,\n -50.0;-50.0;0.0;;\n"
     " 2;\n 3;0,1,2;,\n 3;0,2,3;;\n}\n";
 
-TEST(Object3dLimits, HugeCountsOfHugeObjectsAreCutToWhatCoversTheScreen64Times) {
+TEST(Object3dLimits, HugeCountsOfHugeObjectsAreCutToWhatCoversTheScreen32Times) {
   test::SlideRenderRig rig(kSize, kSize);
   REQUIRE_DEVICE(rig);
   rig.FileImage(kPicture, test::Png(kSize, kSize, 0xFF102040u));
@@ -44,13 +44,13 @@ TEST(Object3dLimits, HugeCountsOfHugeObjectsAreCutToWhatCoversTheScreen64Times) 
   gfx::Pixels frame;
   for (float t : {0.1f, 0.2f, 0.3f}) frame = rig.Frame(t);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("\"cloud of butterflies\" (QX_ButterflyConstructor): Count 2147483647 is above the limit of 64"),
+  EXPECT_NE(err.find("\"cloud of butterflies\" (QX_ButterflyConstructor): Count 2147483647 is above the limit of 32"),
             std::string::npos)
       << err;
-  EXPECT_NE(err.find("\"storm of leaves\" (QX_3D_in_2D_array_Constructor): Count 1000000000 is above the limit of 64"),
+  EXPECT_NE(err.find("\"storm of leaves\" (QX_3D_in_2D_array_Constructor): Count 1000000000 is above the limit of 32"),
             std::string::npos)
       << err;
-  EXPECT_EQ(flock.Instances().size(), 64u);
+  EXPECT_EQ(flock.Instances().size(), 32u);
   EXPECT_EQ(flock.Ctrl().count.value, 2147483647u) << "the playing copy keeps the stored count";
   EXPECT_EQ(frame.width, kSize);
 }

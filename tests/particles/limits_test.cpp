@@ -82,6 +82,7 @@ std::vector<HostileCase> Cases() {
                    Make<QX_DischargeFXConstructor>([](auto& b) {
                      b.startPoint.value = {10, 10, 0};
                      b.endPoint.value = {150, 80, 0};
+                     b.sizeScale.value = 10;
                      b.count.value = 1000000;
                    }),
                    {"Count 1000000 is above the limit of 256"},
@@ -93,7 +94,7 @@ std::vector<HostileCase> Cases() {
                      b.count.value = kHuge;
                      b.sizeScale.value = kHuge;
                    }),
-                   {"Count 2147483647 is above the limit of 64"},
+                   {"Count 2147483647 is above the limit of 32"},
                    [](const auto& c) { return dynamic_cast<const QX_BaseSpriteProp&>(c).count.value; },
                    kHuge});
   cases.push_back({"scrolling text of a billion pixels, a billion times",
@@ -107,7 +108,7 @@ std::vector<HostileCase> Cases() {
                    {"SpriteWidth 1000000000 is above the limit of 8192",
                     "SpriteHeight 1000000000 is above the limit of 8192",
                     "text texture pixels 67108864 is above the limit of 16777216",
-                    "Count 1000000000 is above the limit of 64"},
+                    "Count 1000000000 is above the limit of 16"},
                    [](const auto& c) { return dynamic_cast<const QX_StatBaseFXCtrl&>(c).spriteWidth.value; },
                    1000000000});
   cases.push_back(
@@ -123,12 +124,12 @@ std::vector<HostileCase> Cases() {
        40000});
   cases.push_back({"explosion stacked a million times",
                    Make<QX_ExplosionConstructor>([](auto& e) { e.count.value = 1000000; }),
-                   {"Count 1000000 is above the limit of 64"},
+                   {"Count 1000000 is above the limit of 16"},
                    [](const auto& c) { return dynamic_cast<const QX_BaseSpriteProp&>(c).count.value; },
                    1000000});
   cases.push_back({"static object stacked",
                    Make<QX_StatObjConstructor>([](auto& s) { s.count.value = kHuge; }),
-                   {"Count 2147483647 is above the limit of 64"},
+                   {"Count 2147483647 is above the limit of 16"},
                    [](const auto& c) { return dynamic_cast<const QX_BaseSpriteProp&>(c).count.value; },
                    kHuge});
   cases.push_back({"a school of fish beyond one sprite array",
@@ -145,7 +146,7 @@ std::vector<HostileCase> Cases() {
                      f.sizeScale.value = 100000;
                      f.sizeMax = INFINITY;
                    }),
-                   {"Count 5000 is above the limit of 64"},
+                   {"Count 5000 is above the limit of 32"},
                    [](const auto& c) { return dynamic_cast<const QX_BaseSpriteProp&>(c).count.value; },
                    5000});
   cases.push_back({"god rays as wide as the picture",
@@ -153,7 +154,7 @@ std::vector<HostileCase> Cases() {
                      g.count.value = 3000;
                      g.sizeScale.value = 160;
                    }),
-                   {"Count 3000 is above the limit of 64"},
+                   {"Count 3000 is above the limit of 32"},
                    [](const auto& c) { return dynamic_cast<const QX_BaseSpriteProp&>(c).count.value; },
                    3000});
   cases.push_back({"radial rays of a billion",
@@ -162,7 +163,7 @@ std::vector<HostileCase> Cases() {
                      r.RayLength.value = 100000;
                      r.RayWidth.value = 100000;
                    }),
-                   {"RayCount 1000000000 is above the limit of 64"},
+                   {"RayCount 1000000000 is above the limit of 32"},
                    [](const auto& c) { return dynamic_cast<const QX_RadialRays&>(c).RayCount.value; },
                    1000000000});
   cases.push_back(
@@ -182,7 +183,7 @@ std::vector<HostileCase> Cases() {
                      a.DotSize.value = 100000;
                      for (int i = 0; i < 100; ++i) a.Dots.push_back(StoredPoint({float(i), 40, 0}));
                    }),
-                   {"Dots 100 is above the limit of 64"},
+                   {"Dots 100 is above the limit of 32"},
                    // The playing copy leaves the dots beyond the limit out; the stored record keeps them.
                    [](const auto& c) { return dynamic_cast<const QX_AirBrush&>(c).DotSize.value; },
                    100000});
@@ -221,6 +222,7 @@ TEST(FrameLimits, ARecordWithACutValueWritesBackByteForByte) {
   QX_DischargeFXConstructor bolt;
   bolt.name = u"stored bolt";
   bolt.endPoint.value = {150, 80, 0};
+  bolt.sizeScale.value = 10;
   bolt.count.value = 4000000000u;
   const std::vector<uint8_t> bytes = test::WriteRecord(bolt);
   std::unique_ptr<QX_DischargeFXConstructor> read = test::ReadRecord<QX_DischargeFXConstructor>(bytes);
@@ -245,11 +247,11 @@ TEST(FrameLimits, CoverageKeepsSmallItemsAndCutsLargeOnes) {
     uint32_t kind, expected;
   } cases[] = {
       {30.0 * 30.0, 16384, 16384},    // raindrops: a full sprite array covers 7 pictures
-      {110.0 * 110.0, 16384, 10967},  // fog of 110 pixels: 64 pictures' worth
-      {picture, 16384, 64},           // each one covers the picture
-      {picture * 1e6, 16384, 64},     // larger than the picture costs the picture
-      {picture / 2, 16384, 128},      // half a picture each
-      {NAN, 16384, 64},               // not a number counts as the whole picture
+      {110.0 * 110.0, 16384, 5483},   // fog of 110 pixels: 32 pictures' worth
+      {picture, 16384, 32},           // each one covers the picture
+      {picture * 1e6, 16384, 32},     // larger than the picture costs the picture
+      {picture / 2, 16384, 64},      // half a picture each
+      {NAN, 16384, 32},               // not a number counts as the whole picture
       {0, 16384, 16384},              // nothing to draw
       {picture, 8, 8},                // a kind limit below the floor stays
   };
