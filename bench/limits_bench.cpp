@@ -42,7 +42,7 @@ void BM_BoltOfAMillionSegments(benchmark::State& state) {
 }
 BENCHMARK(BM_BoltOfAMillionSegments)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A bolt of 2^31-1 segments each 2^31-1 pixels wide: 64 sprites that each cover the screen.
+// A bolt of 2^31-1 segments each 2^31-1 pixels wide: 32 sprites that each cover the screen.
 void BM_BoltOfHugeSegments(benchmark::State& state) {
   SetCurrentPictureSize(1920, 1080);
   QX_DischargeFXConstructor bolt;
@@ -54,7 +54,7 @@ void BM_BoltOfHugeSegments(benchmark::State& state) {
 }
 BENCHMARK(BM_BoltOfHugeSegments)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A scrolling text with SpriteWidth, SpriteHeight and Count of a billion: 64 screen-covering sprites of
+// A scrolling text with SpriteWidth, SpriteHeight and Count of a billion: 16 screen-covering sprites of
 // an 8192 x 2048 text texture.
 void BM_ScrollingTextOfABillionPixels(benchmark::State& state) {
   SetCurrentPictureSize(1920, 1080);
@@ -70,7 +70,7 @@ void BM_ScrollingTextOfABillionPixels(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollingTextOfABillionPixels)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Fog of a million sprites each larger than the picture: 64 drawn.
+// Fog of a million sprites each larger than the picture: 32 drawn.
 void BM_FogOfHugeSprites(benchmark::State& state) {
   SetCurrentPictureSize(1920, 1080);
   QX_FogConstructor fog;
@@ -80,7 +80,7 @@ void BM_FogOfHugeSprites(benchmark::State& state) {
 }
 BENCHMARK(BM_FogOfHugeSprites)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A billion fish: a full sprite array of 16384 fish of 8 pixels, or 3317 fish of 200 pixels (64
+// A billion fish: a full sprite array of 16384 fish of 8 pixels, or 1658 fish of 200 pixels (32
 // pictures' worth).
 void BM_FishAtTheCountLimit(benchmark::State& state) {
   SetCurrentPictureSize(1920, 1080);
@@ -91,7 +91,7 @@ void BM_FishAtTheCountLimit(benchmark::State& state) {
 }
 BENCHMARK(BM_FishAtTheCountLimit)->Arg(8)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A billion rays each a million pixels long and wide: 64 drawn.
+// A billion rays each a million pixels long and wide: 32 drawn.
 void BM_RaysOfABillion(benchmark::State& state) {
   SetCurrentPictureSize(1920, 1080);
   QX_RadialRays rays;
