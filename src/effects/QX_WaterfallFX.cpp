@@ -5,6 +5,7 @@
 #include "document/ClassRegistry.h"
 #include "effects/EffectResources.h"
 #include "effects/shaders/waterfall/WaterfallKey.h"
+#include "params/FrameLimits.h"
 #include "params/ParamIO.h"
 #include "scene/DeviceResources.h"
 #include "scene/QX_2D_Light.h"
@@ -36,7 +37,7 @@ void QX_WaterfallFX::TransferBody(FieldIO& io, uint32_t version) {
 }
 
 void QX_WaterfallFX::LoadEffect(const gfx::TexturePtr& mask) {
-  Bands.resize(std::min(BandCount.value, kMaxBands));
+  Bands.resize(Limited(*this, "BandCount", BandCount.value, kMaxBands));
   NoiseTexture = NoiseMap.Empty() ? nullptr : GetTextureSet(NoiseMap.key).Current();
   if (!NoiseTexture) NoiseTexture = gk::NoiseTexture();
   QX_FX_Constructor::LoadEffect(mask);

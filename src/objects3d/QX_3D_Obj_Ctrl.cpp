@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "objects3d/MeshDraw.h"
+#include "params/FrameLimits.h"
 #include "params/ParamIO.h"
 
 namespace gk {
@@ -64,7 +65,8 @@ QX_3DObjArray::~QX_3DObjArray() {
 }
 
 void QX_3DObjArray::SetCount(uint32_t n) {
-  n = std::min(n, kMaxInstances);
+  const double area = static_cast<double>(ctrl_->size.value) * static_cast<double>(ctrl_->size.value);
+  n = Limited(*ctrl_, "Count", n, CoverageLimit(area, kMaxInstances));
   while (instances_.size() < n) instances_.push_back(ctrl_->MakeInstance());
   if (instances_.size() > n) instances_.erase(instances_.begin(), instances_.begin() + (instances_.size() - n));
   ctrl_->AssignInstances(instances_, meshLists_);

@@ -7,6 +7,7 @@
 #include "document/ClassRegistry.h"
 #include "objects3d/MeshDraw.h"
 #include "objects3d/MeshResources.h"
+#include "params/FrameLimits.h"
 #include "params/ParamIO.h"
 #include "params/PictureSize.h"
 #include "params/Random.h"
@@ -182,7 +183,9 @@ QX_3D_in_2D_array::QX_3D_in_2D_array(std::unique_ptr<QX_3D_in_2D_array_Construct
     leafMesh_.MeshTexture = resources->CreateTexture(ctrl_->imageRecord).texture;
   }
   leafMesh_.SetMesh(GetRecordMesh(ctrl_->meshRecord));
-  const uint32_t n = std::min(ctrl_->count.value, kMaxLeaves);
+  const double leafArea =
+      static_cast<double>(ctrl_->leaf.leafSize.value) * static_cast<double>(ctrl_->leaf.leafSize.value);
+  const uint32_t n = Limited(*ctrl_, "Count", ctrl_->count.value, CoverageLimit(leafArea, kMaxLeaves));
   const BoundingSphere& sphere = leafMesh_.sphere;
   while (leafMesh_.Children.size() < n) {
     auto leaf = std::make_unique<QX_Frame>();

@@ -17,7 +17,8 @@ ParticleGeomArray::~ParticleGeomArray() = default;
 
 void ParticleGeomArray::SetCount(uint32_t n) {
   if (n == 0) return;
-  n = std::min(n, kMaxSprites);
+  n = std::min({n, kMaxSprites, owner->CountLimit()});
+  if (n < owner->count.value) owner->LimitedCount();  // says once that the count was cut
   ResizeSprites(n);
   if (particles.size() < n) particles.reserve(n);
   while (particles.size() < n) {
@@ -38,8 +39,9 @@ uint32_t ParticleGeomArray::DrawCount() const {
 }
 
 void ParticleGeomArray::FillVertices() {
-  const uint32_t n = std::min(owner->count.value, kMaxSprites);
-  if (SpriteCapacity() != n || particles.size() < n) return;
+  // The capacity is the count cut to its limit when the count was last set.
+  const uint32_t n = std::min(owner->count.value, SpriteCapacity());
+  if (particles.size() < n) return;
   DX_V::PCT* v = LockVertices();
   if (!v) return;
   const QX_ParticleSystemCtrl& o = *owner;

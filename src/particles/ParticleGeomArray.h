@@ -25,7 +25,7 @@ class ParticleGeomArray : public QX_SpriteArrayT {
   ParticleGeomArray& operator=(const ParticleGeomArray&) = delete;
 
   // n = 0 changes nothing. Otherwise the buffers are made for n sprites and missing particles are
-  // started; particles beyond n stay alive (updated, never drawn). n is capped at kMaxSprites.
+  // started; particles beyond n stay alive (updated, never drawn). n is capped at the owner's CountLimit.
   void SetCount(uint32_t n);
   // The owner's clocks and speed clock step to `time`; then every particle moves by one frame.
   void AdvanceSprites(float time);

@@ -60,15 +60,14 @@ void QX_DischargeFXConstructor::LoadEffect() {
 void QX_DischargeFXConstructor::GeneratePath(std::vector<BoltSegment>& path) const {
   const uint32_t n = static_cast<uint32_t>(path.size());
   if (n == 0) return;
-  const uint32_t total = count.value;
+  const uint32_t total = n;
   Vector3 p = startPoint.value;
   const Vector3 d = Sub(endPoint.value, startPoint.value);
   const Vector3 across = Normalised({d.y, -d.x, 0});
   const float j = jitter.Scaled();
   for (uint32_t i = 0; i < n; ++i) {
     const Vector3 r = Sub(endPoint.value, p);
-    // A path longer than the count (never made here) takes the remaining distance in one step.
-    const uint32_t left = total > i ? total - i : 1;
+    const uint32_t left = total - i;
     const float step = Length(r) / static_cast<float>(left);
     Vector3 w = r;
     if (i + 1 != total) {
@@ -87,8 +86,9 @@ void QX_DischargeFXConstructor::GeneratePath(std::vector<BoltSegment>& path) con
 }
 
 void QX_DischargeFXConstructor::InitParticle(SpriteParticle&) {
-  pathA.assign(count.value, BoltSegment{});
-  pathB.assign(count.value, BoltSegment{});
+  const uint32_t n = LimitedCount();
+  pathA.assign(n, BoltSegment{});
+  pathB.assign(n, BoltSegment{});
   GeneratePath(pathA);
   GeneratePath(pathB);
 }
@@ -129,7 +129,7 @@ void QX_DischargeFXConstructor::UpdateParticle(SpriteParticle& p) {
     if (Rand15() & 1) std::swap(p.vRange[0], p.vRange[1]);
   }
   p.uRange[0] = k == 0 ? 0.0f : 0.195f;
-  p.uRange[1] = k + 1 == count.value ? 1.0f : 0.805f;
+  p.uRange[1] = k + 1 == pathA.size() ? 1.0f : 0.805f;
   ++segmentCursor;
   SetParticleColour(p);
 }

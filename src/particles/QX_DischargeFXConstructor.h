@@ -33,9 +33,12 @@ class QX_DischargeFXConstructor : public QX_GlowEffectCtrl {
   void UpdateParticle(SpriteParticle& p) override;
   // Every 0.1 units of AnimTime: A = B and a new B.
   void PreAdvance() override;
+  // The bolt has one segment per particle, at most kMaxSegments.
+  uint32_t KindCountLimit() const override { return kMaxSegments; }
+  static constexpr uint32_t kMaxSegments = 256;
 
-  // A jagged path from StartPoint to EndPoint in as many segments as the path holds; the last segment
-  // always ends at EndPoint.
+  // A jagged path from StartPoint to EndPoint in as many segments as the path holds (the count, cut to
+  // its limit); the last segment always ends at EndPoint.
   void GeneratePath(std::vector<BoltSegment>& path) const;
 
   const char16_t* ClassName() const override { return u"QX_DischargeFXConstructor"; }

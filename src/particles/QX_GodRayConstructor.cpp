@@ -45,6 +45,10 @@ void QX_GodRayConstructor::UpdateParticle(SpriteParticle& p) {
   SetParticleColour(p);
 }
 
+double QX_GodRayConstructor::SpriteAreaBound() const {
+  return static_cast<double>(sizeScale.value) * static_cast<double>(PictureHeight());
+}
+
 GK_REGISTER_CLASS(QX_ABObj_Constructor, QX_GodRayConstructor, "QX_GodRayConstructor");
 
 }  // namespace gk

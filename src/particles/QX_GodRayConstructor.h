@@ -11,6 +11,8 @@ class QX_GodRayConstructor : public QX_ParticleSystemCtrl {
   std::unique_ptr<QX_ABObj_Constructor> Clone() const override;
   void InitParticle(SpriteParticle& p) override;
   void UpdateParticle(SpriteParticle& p) override;
+  // A band is SizeScale wide and as tall as the picture.
+  double SpriteAreaBound() const override;
 
   const char16_t* ClassName() const override { return u"QX_GodRayConstructor"; }
   // uint32 Angle; the "QX_BaseSpriteProp" record.

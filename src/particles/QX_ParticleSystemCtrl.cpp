@@ -33,6 +33,24 @@ void QX_ParticleSystemCtrl::FileVersion1Textures() {
   });
 }
 
+uint32_t QX_ParticleSystemCtrl::KindCountLimit() const {
+  return QX_SpriteArrayT::kMaxSprites;
+}
+
+double QX_ParticleSystemCtrl::SpriteAreaBound() const {
+  const double side =
+      static_cast<double>(sizeScale.value) * std::fmax(std::fabs(sizeMin), std::fabs(sizeMax));
+  return side * side;
+}
+
+uint32_t QX_ParticleSystemCtrl::CountLimit() const {
+  return CoverageLimit(SpriteAreaBound(), KindCountLimit());
+}
+
+uint32_t QX_ParticleSystemCtrl::LimitedCount() const {
+  return Limited(*this, "Count", count.value, CountLimit());
+}
+
 std::unique_ptr<QX_ABObj> QX_ParticleSystemCtrl::CreateRenderObject() {
   FileVersion1Textures();
   return std::make_unique<QX_SpriteArrayObj>(CloneSystem());

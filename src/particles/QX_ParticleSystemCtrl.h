@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "params/FrameLimits.h"
 #include "params/QX_BaseSpriteProp.h"
 #include "particles/SpriteParticle.h"
 
@@ -61,6 +62,20 @@ class QX_ParticleSystemCtrl : public QX_BaseSpriteProp {
   bool OverRight(const SpriteParticle& p) const;
   bool OverTop(const SpriteParticle& p) const;
   bool OverBottom(const SpriteParticle& p) const;
+
+  // ---- limits on the work of a frame ----
+  // The most particles this object draws: no more than its kind has a use for, and fewer when its
+  // sprites are large (CoverageLimit).
+  uint32_t CountLimit() const;
+  // Count cut to CountLimit (said once on standard error).
+  uint32_t LimitedCount() const;
+  // The most particles the kind has a use for, whatever their size: one sprite array.
+  virtual uint32_t KindCountLimit() const;
+  // The largest area one sprite covers, in picture pixels: the square of SizeScale times the largest
+  // SizeFactor.
+  virtual double SpriteAreaBound() const;
+  // Kinds whose sprites all stand on one spot: more than this many only stack the same picture.
+  static constexpr uint32_t kStackedSprites = 16;
 
   // The object time passed to the last Advance.
   float ObjectTime() const { return lastTime; }

@@ -17,6 +17,11 @@ class QX_StatBaseFXCtrl : public QX_FXParticleSystemCtrl {
 
   // A QX_FXObj around a copy of this constructor.
   std::unique_ptr<QX_ABObj> CreateRenderObject() override;
+  // Every sprite stands on the centre; an explosion's sprite is a square of side SizeScale.
+  uint32_t KindCountLimit() const override { return kStackedSprites; }
+  double SpriteAreaBound() const override {
+    return static_cast<double>(sizeScale.value) * static_cast<double>(sizeScale.value);
+  }
 
   const char16_t* ClassName() const override { return u"QX_StatBaseFXCtrl"; }
   // float32 Centre x, y, z; from version 2 on uint32 SpriteHeight and SpriteWidth; then the

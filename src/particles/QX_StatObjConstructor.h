@@ -21,6 +21,8 @@ class QX_StatObjConstructor : public QX_ParticleSystemCtrl {
   void InitParticle(SpriteParticle& p) override;
   // The sprite keeps its place.
   void UpdateParticle(SpriteParticle& p) override {}
+  // Every sprite stands on the same spot.
+  uint32_t KindCountLimit() const override { return kStackedSprites; }
   // The corners of ObjectRect: (left, bottom), (left, top), (right, bottom), (right, top).
   void BoundsQuad(std::array<Vector3, 4>& out) const override;
   // Inside ObjectRect, edges included (x and y in picture pixels).

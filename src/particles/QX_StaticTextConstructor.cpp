@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "document/ClassRegistry.h"
 #include "document/FieldIO.h"
@@ -103,6 +104,27 @@ void QX_StaticTextConstructor::TrackForResets(Device& device) {
   if (textFont_) resources->Track(textFont_);
 }
 
+uint32_t QX_StaticTextConstructor::LimitedWidth() const {
+  return Limited(*this, "SpriteWidth", spriteWidth.value, kMaxTargetSide);
+}
+
+uint32_t QX_StaticTextConstructor::LimitedHeight() const {
+  return Limited(*this, "SpriteHeight", spriteHeight.value, kMaxTargetSide);
+}
+
+double QX_StaticTextConstructor::SpriteAreaBound() const {
+  return static_cast<double>(LimitedWidth()) * static_cast<double>(LimitedHeight());
+}
+
+std::u16string_view QX_StaticTextConstructor::ShownText() const {
+  std::u16string_view shown = text.value;
+  if (shown.size() <= kMaxTextLength) return shown;
+  ReportLimit(*this, "Text length", shown.size(), kMaxTextLength);
+  size_t n = kMaxTextLength;
+  if (shown[n - 1] >= 0xD800 && shown[n - 1] <= 0xDBFF) --n;  // keep surrogate pairs whole
+  return shown.substr(0, n);
+}
+
 void QX_StaticTextConstructor::MakeTarget(uint32_t width, uint32_t height) {
   textTarget_.reset();
   targetWidth_ = targetHeight_ = 0;
@@ -117,6 +139,10 @@ void QX_StaticTextConstructor::MakeTarget(uint32_t width, uint32_t height) {
   }
   width = std::min(width, maxW);
   height = std::min(height, maxH);
+  if (uint64_t{width} * height > kMaxTargetPixels) {
+    ReportLimit(*this, "text texture pixels", uint64_t{width} * height, kMaxTargetPixels);
+    height = std::max<uint32_t>(1, kMaxTargetPixels / width);
+  }
   textTarget_ = MakeRenderTargets(width, height, nullptr, 1);
   if (!textTarget_ || !textTarget_->Ready()) {
     textTarget_.reset();
@@ -138,14 +164,17 @@ void QX_StaticTextConstructor::LoadEffect() {
     if (!textFont_) std::fprintf(stderr, "glimmerkit: no font for a text: %s\n", error.c_str());
     TrackForResets(*device);
   }
-  MakeTarget(spriteWidth.value, spriteHeight.value);
+  if (font.value.height > kMaxFontHeight || font.value.height < -kMaxFontHeight)
+    ReportLimit(*this, "font height",
+                static_cast<uint64_t>(std::abs(static_cast<int64_t>(font.value.height))), kMaxFontHeight);
+  MakeTarget(LimitedWidth(), LimitedHeight());
   UpdateFlags();
 }
 
 void QX_StaticTextConstructor::UpdateParticle(SpriteParticle& p) {
   p.position = centre.value;
-  p.halfWidth = static_cast<float>(spriteWidth.value) * 0.5f;
-  p.halfHeight = static_cast<float>(spriteHeight.value) * 0.5f;
+  p.halfWidth = static_cast<float>(LimitedWidth()) * 0.5f;
+  p.halfHeight = static_cast<float>(LimitedHeight()) * 0.5f;
   SetParticleColour(p);
 }
 
@@ -172,7 +201,7 @@ void QX_StaticTextConstructor::RasterizeText(QX_2D_Light& scene) {
   device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FFFFFF, 1.0f, 0);
   if (textFont_) {
     Rect rect{0, 0, static_cast<int32_t>(targetWidth_), static_cast<int32_t>(targetHeight_)};
-    textFont_->DrawText(text.value, &rect, drawFlags, 0xFFFFFFFF);
+    textFont_->DrawText(ShownText(), &rect, drawFlags, 0xFFFFFFFF);
   }
   device->SetRenderTarget(0, savedTarget);
   device->SetDepthStencilSurface(savedDepth);
@@ -208,11 +237,11 @@ void QX_ScrollingTextConstructor::TransferBody(FieldIO& io, uint32_t) {
 
 void QX_ScrollingTextConstructor::LoadEffect() {
   QX_StaticTextConstructor::LoadEffect();
-  uint32_t width = spriteWidth.value, height = spriteHeight.value;
+  uint32_t width = LimitedWidth(), height = LimitedHeight();
   if (TextFont() && width > 0 && height > 0) {
     // The text's own size where it is larger than the sprite.
     Rect rect{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
-    TextFont()->DrawText(text.value, &rect, drawFlags | DT_CALCRECT, 0xFFFFFFFF);
+    TextFont()->DrawText(ShownText(), &rect, drawFlags | DT_CALCRECT, 0xFFFFFFFF);
     if (rect.right > 0 && static_cast<uint32_t>(rect.right) >= width) width = static_cast<uint32_t>(rect.right);
     if (rect.bottom > 0 && static_cast<uint32_t>(rect.bottom) >= height) height = static_cast<uint32_t>(rect.bottom);
   }
@@ -243,9 +272,10 @@ void QX_ScrollingTextConstructor::UpdateParticle(SpriteParticle& p) {
   else
     shiftValue = {shift(scrollU), 0};
   p.uRange[0] = 0;
-  p.uRange[1] = TargetWidth() ? static_cast<float>(spriteWidth.value) / static_cast<float>(TargetWidth()) : 1.0f;
+  p.uRange[1] = TargetWidth() ? static_cast<float>(LimitedWidth()) / static_cast<float>(TargetWidth()) : 1.0f;
   p.vRange[0] = 0;
-  p.vRange[1] = TargetHeight() ? static_cast<float>(spriteHeight.value) / static_cast<float>(TargetHeight()) : 1.0f;
+  p.vRange[1] =
+      TargetHeight() ? static_cast<float>(LimitedHeight()) / static_cast<float>(TargetHeight()) : 1.0f;
   SetParticleColour(p);
 }
 

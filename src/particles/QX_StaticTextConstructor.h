@@ -57,6 +57,20 @@ class QX_StaticTextConstructor : public QX_StatBaseFXCtrl {
 
   // The largest side of a text texture, in pixels.
   static constexpr uint32_t kMaxTargetSide = 8192;
+  // The most pixels of a text texture (64 MB); a taller texture is cut at the bottom.
+  static constexpr uint32_t kMaxTargetPixels = 16u << 20;
+  // The most characters drawn; the rest of a longer text is left out.
+  static constexpr size_t kMaxTextLength = 32768;
+  // The most pixels of the font's height (the font machinery draws no larger).
+  static constexpr int32_t kMaxFontHeight = 2048;
+
+  // SpriteWidth and SpriteHeight cut to kMaxTargetSide (said once).
+  uint32_t LimitedWidth() const;
+  uint32_t LimitedHeight() const;
+  // The sprite covers SpriteWidth × SpriteHeight.
+  double SpriteAreaBound() const override;
+  // The text as drawn: at most kMaxTextLength characters (said once), never half a surrogate pair.
+  std::u16string_view ShownText() const;
 
  protected:
   QX_StaticTextConstructor(const QX_StaticTextConstructor& other);

@@ -4,8 +4,10 @@
 
 #include "document/ClassRegistry.h"
 #include "document/FieldIO.h"
+#include "params/FrameLimits.h"
 #include "params/ParamIO.h"
 #include "params/Random.h"
+#include "particles/SpriteGeometry.h"
 #include "platform/gfx/Device.h"
 #include "scene/QX_2D_Light.h"
 
@@ -36,7 +38,15 @@ void QX_AirBrush::TransferAirBrushRecord(FieldIO& io) {
                  [&](uint32_t v) { QX_AirBrush::TransferBody(io, v); });
 }
 
+void QX_AirBrush::LimitDots() {
+  const double side = static_cast<double>(DotSize.value);
+  const double area = side * side * std::fmax(std::fabs(static_cast<double>(DotAspect)), 1.0);
+  const uint64_t limit = CoverageLimit(area, QX_SpriteArrayT::kMaxSprites);
+  if (Dots.size() > limit) Dots.resize(Limited(*this, "Dots", uint64_t{Dots.size()}, limit));
+}
+
 void QX_AirBrush::InitRenderData(QX_ParticlesObj& object) {
+  LimitDots();
   QX_TexParticleGenerator::InitRenderData(object);
   object.batches.resize(1);
   object.counts.assign(1, 0);
@@ -107,6 +117,7 @@ float QX_Bling::SetUpGlint(ProcessParticle& p) const {
 }
 
 void QX_Bling::InitRenderData(QX_ParticlesObj& object) {
+  LimitDots();
   QX_TexParticleGenerator::InitRenderData(object);
   object.batches.resize(2);
   object.counts.assign(2, 0);
@@ -202,6 +213,7 @@ void QX_CustomAirBrush::TransferBody(FieldIO& io, uint32_t) {
 }
 
 void QX_CustomAirBrush::InitRenderData(QX_ParticlesObj& object) {
+  LimitDots();
   QX_TexParticleGenerator::InitRenderData(object);
   object.batches.resize(1);
   object.counts.assign(1, 0);
@@ -247,6 +259,7 @@ void QX_TwinklingStars::GiveTwinkle(ProcessParticle& p) {
 
 void QX_TwinklingStars::InitRenderData(QX_ParticlesObj& object) {
   // Stars as a document stores them are bare points; they twinkle as stars the tool adds do.
+  LimitDots();
   for (ProcessParticle& dot : Dots)
     if (dot.processes.empty()) GiveTwinkle(dot);
   QX_AirBrush::InitRenderData(object);

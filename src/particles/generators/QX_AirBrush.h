@@ -34,6 +34,9 @@ class QX_AirBrush : public QX_TexParticleGenerator {
   void TransferAirBrushRecord(FieldIO& io);
   // A dot at `position`, size 1 and alpha 1, without processes.
   static ProcessParticle NewDot(const Vector3& position);
+  // The render object's copy keeps no more dots than one batch draws, and fewer when they are large
+  // (CoverageLimit); the stored record keeps them all.
+  void LimitDots();
 
  private:
   uint32_t airBrushVersion_ = 1;

@@ -5,6 +5,7 @@
 
 #include "document/ClassRegistry.h"
 #include "document/FieldIO.h"
+#include "params/FrameLimits.h"
 #include "params/ParamIO.h"
 #include "params/Random.h"
 #include "particles/EffectDrawing.h"
@@ -70,8 +71,14 @@ void QX_Firework::AdvanceFirework(float dt) {
       if (Timeline().StateCode() != 1) {
         const float life = LifeTime.Scaled();
         const float opacity = Timeline().OpacityFactor();
+        // Large sparks (with their glow) may live in smaller numbers.
+        const double side =
+            static_cast<double>(ShellSize.value) * std::fmax(1.0, std::fabs(GlowScale.Scaled()));
+        const size_t sparkLimit = CoverageLimit(side * side, static_cast<uint32_t>(kMaxSparks));
+        if (sparkLimit < kMaxSparks && Emitted.size() + n > sparkLimit)
+          ReportLimit(*this, "sparks alive at once", Emitted.size() + n, sparkLimit);
         for (ProcessParticle& shell : SourcePoints) {
-          for (uint32_t j = 1; j <= n && Emitted.size() < kMaxSparks; ++j) {
+          for (uint32_t j = 1; j <= n && Emitted.size() < sparkLimit; ++j) {
             const float f = static_cast<float>(j) / static_cast<float>(n + 1);
             ProcessParticle spark;
             spark.position = {shell.origin.x + (shell.position.x - shell.origin.x) * f,
@@ -98,7 +105,8 @@ void QX_Firework::AdvanceFirework(float dt) {
   if (Timeline().mode.value != 0) {
     if (Armed && Timeline().StateCode() != 1) {
       const float lifetime = Timeline().CycleLength();
-      const uint32_t count = std::min<uint32_t>(ShellCount.value, kMaxShells);
+      const uint32_t count =
+          Limited(*this, "ShellCount", ShellCount.value, static_cast<uint32_t>(kMaxShells));
       for (uint32_t k = 0; k < count; ++k) AppendShell(lifetime);
       Armed = 0;
     }

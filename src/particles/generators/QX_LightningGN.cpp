@@ -6,6 +6,7 @@
 #include "document/ClassRegistry.h"
 #include "document/FieldIO.h"
 #include "params/FractalNoise.h"
+#include "params/FrameLimits.h"
 #include "params/ParamIO.h"
 #include "params/Random.h"
 #include "particles/EffectDrawing.h"
@@ -118,8 +119,9 @@ void QX_LightningGN::BuildBolt() {
   if (VaryShape.value == 0) SeedRandom(Seed.value);
   Bolt.clear();
   pointBudget_ = kMaxBoltPoints;
-  const uint32_t b1 = std::min(Branches1.value, kMaxBranches), b2 = std::min(Branches2.value, kMaxBranches),
-                 b3 = std::min(Branches3.value, kMaxBranches);
+  const uint32_t b1 = Limited(*this, "Branches1", Branches1.value, kMaxBranches),
+                 b2 = Limited(*this, "Branches2", Branches2.value, kMaxBranches),
+                 b3 = Limited(*this, "Branches3", Branches3.value, kMaxBranches);
   std::vector<PlanEntry> first;
   if (b1 > 0) {
     std::vector<PlanEntry> second;
@@ -130,7 +132,8 @@ void QX_LightningGN::BuildBolt() {
     first.resize(b1);
     for (PlanEntry& entry : second) first[static_cast<uint32_t>(Rand15()) % b1].children.push_back(std::move(entry));
   }
-  BuildPath(Start.value, End.value, Bolt, Generations.value, 1.0f, first, 1.0f);
+  BuildPath(Start.value, End.value, Bolt, Limited(*this, "Generations", Generations.value, kMaxGenerations),
+            1.0f, first, 1.0f);
 }
 
 void QX_LightningGN::BuildPath(const Vector3& s, const Vector3& e, Path& path, uint32_t passes, float width,

@@ -36,6 +36,8 @@ class QX_LightningGN : public QX_StringGenerator {
   // branches per level.
   static constexpr size_t kMaxBoltPoints = 8192;
   static constexpr uint32_t kMaxBranches = 256;
+  // The most passes of the main bolt that its point budget holds: (2 << passes) + 1 points.
+  static constexpr uint32_t kMaxGenerations = 11;
 
   struct PathPoint;
   using Path = std::vector<PathPoint>;

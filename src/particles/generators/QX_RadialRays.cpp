@@ -5,6 +5,7 @@
 
 #include "document/ClassRegistry.h"
 #include "document/FieldIO.h"
+#include "params/FrameLimits.h"
 #include "params/ParamIO.h"
 #include "params/Random.h"
 #include "platform/gfx/Device.h"
@@ -58,7 +59,9 @@ void QX_RadialRays::BuildRays(QX_ParticlesObj& object) {
   const int r0 = Rand15();
   const bool random = Randomize.value != 0;
   if (random) SeedRandom(RaySeed.value);
-  const uint32_t count = std::min(RayCount.value, kMaxRays);
+  // Long, wide rays cover the picture many times over: fewer of them are drawn.
+  const double rayArea = static_cast<double>(RayLength.value) * static_cast<double>(RayWidth.value);
+  const uint32_t count = Limited(*this, "RayCount", RayCount.value, CoverageLimit(rayArea, kMaxRays));
   object.EnsureBatch(0, count);
   DX_V::PCT* vertices = object.LockBatch(0);
   if (vertices) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "document/FieldIO.h"
+#include "params/FrameLimits.h"
 #include "params/ParamIO.h"
 
 namespace gk {
@@ -81,6 +82,9 @@ void QX_ParticleOriginGenerator::EmitDue(float dt) {
     it = puff.life < 0 ? Puffs.erase(it) : std::next(it);
   }
   EmitCarry += dt;
+  // Large puffs may live in smaller numbers.
+  const double side = static_cast<double>(PuffSize.value);
+  const size_t puffLimit = CoverageLimit(side * side, static_cast<uint32_t>(kMaxPuffs));
   // The loop is bounded by the number of puffs that may live at once: a huge rate fills the list
   // and the time it could not spend is dropped.
   while (true) {
@@ -91,7 +95,8 @@ void QX_ParticleOriginGenerator::EmitDue(float dt) {
       break;
     }
     if (!(interval < EmitCarry)) break;
-    if (Puffs.size() >= kMaxPuffs) {
+    if (Puffs.size() >= puffLimit) {
+      if (puffLimit < kMaxPuffs) ReportLimit(*this, "puffs alive at once", Puffs.size() + 1, puffLimit);
       EmitCarry = 0;
       break;
     }
