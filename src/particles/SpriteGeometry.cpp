@@ -147,4 +147,23 @@ bool QX_SpriteArrayT::Upload(gfx::Device& device) {
   return true;
 }
 
+PictureBox SpriteBounds(const QX_SpriteArrayT& batch, uint32_t triangles) {
+  PictureBox box;
+  const DX_V::PCT* v = batch.Vertices();
+  if (!v) return box;
+  const uint32_t sprites = std::min(triangles / 2, batch.SpriteCapacity());
+  const Matrix& m = batch.world;
+  for (uint32_t k = 0; k < sprites; ++k) {
+    const DX_V::PCT* q = v + size_t{k} * 4;
+    if (((q[0].color | q[1].color | q[2].color | q[3].color) >> 24) == 0) continue;
+    for (int c = 0; c < 4; ++c) {
+      const float x = q[c].x, y = q[c].y, z = q[c].z;
+      box.Add(x * m.m[0][0] + y * m.m[1][0] + z * m.m[2][0] + m.m[3][0],
+              x * m.m[0][1] + y * m.m[1][1] + z * m.m[2][1] + m.m[3][1],
+              x * m.m[0][2] + y * m.m[1][2] + z * m.m[2][2] + m.m[3][2]);
+    }
+  }
+  return box;
+}
+
 }  // namespace gk

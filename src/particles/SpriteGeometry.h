@@ -9,6 +9,7 @@
 #include "platform/gfx/Resources.h"
 #include "platform/gfx/Types.h"
 #include "platform/math/Matrix.h"
+#include "scene/PictureScissor.h"
 
 namespace gk {
 
@@ -96,5 +97,9 @@ class QX_SpriteArrayT {
   bool vertexDirty = true;
   bool indexDirty = true;
 };
+
+// The picture-space box (after the array's own transform) of the sprites that the first `triangles`
+// triangles draw, leaving out sprites whose four corners are fully transparent.
+PictureBox SpriteBounds(const QX_SpriteArrayT& batch, uint32_t triangles);
 
 }  // namespace gk
