@@ -147,6 +147,27 @@ bool QX_SpriteArrayT::Upload(gfx::Device& device) {
   return true;
 }
 
+std::vector<SpriteRun> VisibleSpriteRuns(const QX_SpriteArrayT& batch, uint32_t sprites, size_t maxRuns) {
+  std::vector<SpriteRun> runs;
+  const DX_V::PCT* v = batch.Vertices();
+  if (!v) return runs;
+  sprites = std::min(sprites, batch.SpriteCapacity());
+  for (uint32_t k = 0; k < sprites; ++k) {
+    const DX_V::PCT* q = v + size_t{k} * 4;
+    if (((q[0].color | q[1].color | q[2].color | q[3].color) >> 24) == 0) continue;
+    if (!runs.empty() && runs.back().first + runs.back().count == k) {
+      ++runs.back().count;
+    } else {
+      runs.push_back({k, 1});
+    }
+  }
+  if (runs.size() > std::max<size_t>(maxRuns, 1)) {
+    const uint32_t first = runs.front().first, end = runs.back().first + runs.back().count;
+    runs.assign(1, SpriteRun{first, end - first});
+  }
+  return runs;
+}
+
 PictureBox SpriteBounds(const QX_SpriteArrayT& batch, uint32_t triangles) {
   PictureBox box;
   const DX_V::PCT* v = batch.Vertices();
