@@ -75,6 +75,7 @@ void DrawMixedFrame(Device& device, const TexturePtr& picture, uint32_t width, u
   DrawRhwQuad(device, RhwQuad(0, 0, float(width), float(height), 0xFFFF00FF));
   device.SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
   device.SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+  device.SetFVF(kPct);
   if (depth) {
     device.SetRenderState(D3DRS_ZENABLE, 1);
     device.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
@@ -175,7 +176,7 @@ TEST_F(WindowDeviceTest, FramesInTheWindowHaveTheHeadlessPixels) {
       EXPECT_EQ(drawn.At(13, 35), 0xFFFF0000u);
       EXPECT_EQ(drawn.At(58, 36), 0xFF101020u);
       EXPECT_EQ(drawn.At(65, 44), 0xFFFF00FFu);  // the scissored quad, not mirrored
-      EXPECT_EQ(drawn.At(65, 5), 0xFF101020u);
+      EXPECT_EQ(drawn.At(65, 38), 0xFF101020u);
       if (depthFrames[frame]) {
         EXPECT_EQ(drawn.At(38, 15), 0xFF00FFFFu);  // the nearer quad in front
       }
