@@ -87,12 +87,20 @@ void DrawSpriteBatch(QX_2D_Light& scene, QX_SpriteArrayObj& batch) {
   device->SetStreamSource(0, geometry.DeviceVertices(), 0, sizeof(DX_V::PCT));
   device->SetIndices(geometry.DeviceIndices());
   device->SetTexture(0, texture);
-  device->DrawIndexedPrimitive(geometry.PrimitiveType(), 0, 0, geometry.VertexCount(), 0, sprites * 2);
+  // Sprites faded out entirely (a flash between flickers) blend to what is under them: they are left
+  // out of the draw rather than filled.
+  const std::vector<SpriteRun> runs = VisibleSpriteRuns(geometry, sprites);
+  const auto drawRuns = [&] {
+    for (const SpriteRun& run : runs)
+      device->DrawIndexedPrimitive(geometry.PrimitiveType(), 0, 0, geometry.VertexCount(), run.first * 6,
+                                   run.count * 2);
+  };
+  drawRuns();
   if (overlay) {
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     device->SetTexture(0, batch.OverlayTexture);
     if (blendMode == 1) device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-    device->DrawIndexedPrimitive(geometry.PrimitiveType(), 0, 0, geometry.VertexCount(), 0, sprites * 2);
+    drawRuns();
   }
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
   device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);

@@ -147,4 +147,44 @@ bool QX_SpriteArrayT::Upload(gfx::Device& device) {
   return true;
 }
 
+std::vector<SpriteRun> VisibleSpriteRuns(const QX_SpriteArrayT& batch, uint32_t sprites, size_t maxRuns) {
+  std::vector<SpriteRun> runs;
+  const DX_V::PCT* v = batch.Vertices();
+  if (!v) return runs;
+  sprites = std::min(sprites, batch.SpriteCapacity());
+  for (uint32_t k = 0; k < sprites; ++k) {
+    const DX_V::PCT* q = v + size_t{k} * 4;
+    if (((q[0].color | q[1].color | q[2].color | q[3].color) >> 24) == 0) continue;
+    if (!runs.empty() && runs.back().first + runs.back().count == k) {
+      ++runs.back().count;
+    } else {
+      runs.push_back({k, 1});
+    }
+  }
+  if (runs.size() > std::max<size_t>(maxRuns, 1)) {
+    const uint32_t first = runs.front().first, end = runs.back().first + runs.back().count;
+    runs.assign(1, SpriteRun{first, end - first});
+  }
+  return runs;
+}
+
+PictureBox SpriteBounds(const QX_SpriteArrayT& batch, uint32_t triangles) {
+  PictureBox box;
+  const DX_V::PCT* v = batch.Vertices();
+  if (!v) return box;
+  const uint32_t sprites = std::min(triangles / 2, batch.SpriteCapacity());
+  const Matrix& m = batch.world;
+  for (uint32_t k = 0; k < sprites; ++k) {
+    const DX_V::PCT* q = v + size_t{k} * 4;
+    if (((q[0].color | q[1].color | q[2].color | q[3].color) >> 24) == 0) continue;
+    for (int c = 0; c < 4; ++c) {
+      const float x = q[c].x, y = q[c].y, z = q[c].z;
+      box.Add(x * m.m[0][0] + y * m.m[1][0] + z * m.m[2][0] + m.m[3][0],
+              x * m.m[0][1] + y * m.m[1][1] + z * m.m[2][1] + m.m[3][1],
+              x * m.m[0][2] + y * m.m[1][2] + z * m.m[2][2] + m.m[3][2]);
+    }
+  }
+  return box;
+}
+
 }  // namespace gk

@@ -9,6 +9,7 @@
 #include "platform/gfx/Resources.h"
 #include "platform/gfx/Types.h"
 #include "platform/math/Matrix.h"
+#include "scene/PictureScissor.h"
 
 namespace gk {
 
@@ -96,5 +97,18 @@ class QX_SpriteArrayT {
   bool vertexDirty = true;
   bool indexDirty = true;
 };
+
+// A run of sprites drawn by one call: sprites first .. first + count - 1.
+struct SpriteRun {
+  uint32_t first = 0, count = 0;
+};
+// The runs of consecutive sprites, among the first `sprites` of the array, that have a corner with some
+// opacity (a sprite whose four corners have alpha 0 adds nothing under alpha blending, additive or
+// not), in order. More than `maxRuns` runs become one run from the first such sprite to the last.
+std::vector<SpriteRun> VisibleSpriteRuns(const QX_SpriteArrayT& batch, uint32_t sprites, size_t maxRuns = 8);
+
+// The picture-space box (after the array's own transform) of the sprites that the first `triangles`
+// triangles draw, leaving out sprites whose four corners are fully transparent.
+PictureBox SpriteBounds(const QX_SpriteArrayT& batch, uint32_t triangles);
 
 }  // namespace gk

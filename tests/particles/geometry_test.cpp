@@ -85,6 +85,55 @@ TEST(SpriteArray, WritesTheIndexPatternAndCapsHostileCounts) {
   EXPECT_EQ(mesh.Indices()[(QX_SpriteArrayT::kMaxSprites - 1) * 6 + 5], 65535);
 }
 
+// Six sprites, each a 2 × 2 square at x = 10 k; `alphas` gives each sprite's corner alpha.
+QX_SpriteArrayT SpritesWithAlphas(const std::vector<uint32_t>& alphas) {
+  QX_SpriteArrayT mesh;
+  mesh.ResizeSprites(static_cast<uint32_t>(alphas.size()));
+  DX_V::PCT* v = mesh.LockVertices();
+  for (uint32_t k = 0; k < alphas.size(); ++k) {
+    SpriteQuad q;
+    BuildQuad(q, {10.0f * k, 5, 0}, 2, 2);
+    for (auto& corner : q) corner.color = (alphas[k] << 24) | 0x00FFFFFFu;
+    WriteQuad(k, v, q);
+  }
+  mesh.UnlockVertices();
+  return mesh;
+}
+
+TEST(SpriteArray, VisibleRunsLeaveOutSpritesFadedOutEntirely) {
+  const QX_SpriteArrayT mesh = SpritesWithAlphas({0, 255, 1, 0, 0, 128});
+  const std::vector<SpriteRun> runs = VisibleSpriteRuns(mesh, 6);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].first, 1u);
+  EXPECT_EQ(runs[0].count, 2u);
+  EXPECT_EQ(runs[1].first, 5u);
+  EXPECT_EQ(runs[1].count, 1u);
+  // Only the sprites asked for; past the array's end counts as its end.
+  EXPECT_EQ(VisibleSpriteRuns(mesh, 2).size(), 1u);
+  EXPECT_EQ(VisibleSpriteRuns(mesh, 99).size(), 2u);
+  // Too many runs: one from the first visible sprite to the last.
+  const std::vector<SpriteRun> merged = VisibleSpriteRuns(mesh, 6, 1);
+  ASSERT_EQ(merged.size(), 1u);
+  EXPECT_EQ(merged[0].first, 1u);
+  EXPECT_EQ(merged[0].count, 5u);
+  EXPECT_TRUE(VisibleSpriteRuns(SpritesWithAlphas({0, 0}), 2).empty());
+}
+
+TEST(SpriteArray, BoundsCoverTheVisibleSpritesThroughTheArrayTransform) {
+  QX_SpriteArrayT mesh = SpritesWithAlphas({0, 255, 0, 9, 255, 0});
+  PictureBox box = SpriteBounds(mesh, 2 * 4);  // the first four sprites' triangles
+  ASSERT_FALSE(box.empty);
+  EXPECT_FLOAT_EQ(box.x0, 9);
+  EXPECT_FLOAT_EQ(box.x1, 31);
+  EXPECT_FLOAT_EQ(box.y0, 4);
+  EXPECT_FLOAT_EQ(box.y1, 6);
+  mesh.world.m[3][0] = 100;  // moved right by 100
+  box = SpriteBounds(mesh, mesh.TriangleCount());
+  EXPECT_FLOAT_EQ(box.x0, 109);
+  EXPECT_FLOAT_EQ(box.x1, 141);
+  EXPECT_TRUE(SpriteBounds(SpritesWithAlphas({0, 0, 0}), 6).empty);
+}
+
 // A fish system on its own geometry, without a device: no image, aspect 1.
 struct FishSystem {
   explicit FishSystem(uint32_t count) {

@@ -50,7 +50,8 @@ std::shared_ptr<MaskTarget> BackBufferMaskTarget() {
   return mask;
 }
 
-MaskDrawing::MaskDrawing(QX_2D_Light& scene, MaskTarget& mask, uint32_t clearColor) : scene_(scene), mask_(mask) {
+MaskDrawing::MaskDrawing(QX_2D_Light& scene, MaskTarget& mask, uint32_t clearColor, const PictureBox* limit)
+    : scene_(scene), mask_(mask) {
   Device* device = CurrentDevice();
   if (!device || !mask.Current()) return;
   SurfacePtr level;
@@ -60,8 +61,19 @@ MaskDrawing::MaskDrawing(QX_2D_Light& scene, MaskTarget& mask, uint32_t clearCol
   if (Failed(device->SetRenderTarget(0, level))) return;
   device->SetDepthStencilSurface(nullptr);
   scene.PushRenderTarget(mask.Current(), kPictureCapture);
+  if (limit) scissor_.emplace(*limit, kMaskMarginTexels);
   device->Clear(0, nullptr, D3DCLEAR_TARGET, clearColor, 1.0f, 0);
   ok_ = true;
+}
+
+LimitToMask::LimitToMask(QX_2D_Light& scene, const MaskTarget& mask, const PictureBox& limit) {
+  if (mask.width == 0 || mask.height == 0) return;
+  // A pixel of the scene reads the mask at its own point with linear filtering, so it touches mask
+  // texels up to one texel (and one pixel, where a pixel is larger) away; the mask was cleared and
+  // drawn kMaskMarginTexels texels around the box, so two texels and a pixel stay well inside.
+  const float texelX = static_cast<float>(scene.ImageWidth()) / static_cast<float>(mask.width);
+  const float texelY = static_cast<float>(scene.ImageHeight()) / static_cast<float>(mask.height);
+  scissor_.emplace(limit.Grown(2 * texelX, 2 * texelY), 1.0f);
 }
 
 gfx::TexturePtr MaskDrawing::Swap(uint32_t clearColor) {
@@ -76,6 +88,7 @@ gfx::TexturePtr MaskDrawing::Swap(uint32_t clearColor) {
 }
 
 MaskDrawing::~MaskDrawing() {
+  scissor_.reset();
   if (!ok_) return;
   if (Device* device = CurrentDevice()) {
     device->SetRenderTarget(0, savedTarget_);

@@ -4,11 +4,13 @@
 // image a show does not carry.
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/EffectLibrary.h"
 #include "platform/gfx/Resources.h"
 #include "scene/DeviceResources.h"
+#include "scene/PictureScissor.h"
 
 namespace gk {
 
@@ -38,10 +40,13 @@ std::shared_ptr<MaskTarget> BackBufferMaskTarget();
 
 // Draws into the mask's current texture until EndMaskDrawing: saves the render target and depth
 // surface, lays the scene out on the mask (picture stretched over it, no camera) and clears it to
-// `clearColor` (A8R8G8B8).
+// `clearColor` (A8R8G8B8). With `limit`, the clears and draws keep to the pixels of that picture-space
+// box and a margin of kMaskMarginTexels: the rest of the mask keeps whatever it held, and the mask is
+// to be laid over the scene with LimitToMask.
 class MaskDrawing {
  public:
-  MaskDrawing(QX_2D_Light& scene, MaskTarget& mask, uint32_t clearColor);
+  static constexpr float kMaskMarginTexels = 6;
+  MaskDrawing(QX_2D_Light& scene, MaskTarget& mask, uint32_t clearColor, const PictureBox* limit = nullptr);
   ~MaskDrawing();
   MaskDrawing(const MaskDrawing&) = delete;
   MaskDrawing& operator=(const MaskDrawing&) = delete;
@@ -54,7 +59,19 @@ class MaskDrawing {
   QX_2D_Light& scene_;
   MaskTarget& mask_;
   gfx::SurfacePtr savedTarget_, savedDepth_;
+  std::optional<ScopedPictureScissor> scissor_;
   bool ok_ = false;
+};
+
+// Keeps the pass that lays a mask drawn with MaskDrawing(..., &limit) over the scene to the pixels
+// where the mask can differ from its clear colour (where it reads nothing of what the mask held
+// before); for blends that leave the scene unchanged where the mask is clear.
+class LimitToMask {
+ public:
+  LimitToMask(QX_2D_Light& scene, const MaskTarget& mask, const PictureBox& limit);
+
+ private:
+  std::optional<ScopedPictureScissor> scissor_;
 };
 
 // `triangles` triangles of the batch: through every pass of `effect`, or, without one, with

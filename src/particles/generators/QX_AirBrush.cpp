@@ -187,15 +187,18 @@ void QX_Bling::RenderParticles(QX_2D_Light& scene, QX_ParticlesObj& object) {
   if (!Mask) PrepareMask();
   if (!Mask) return;
   Effect->SetTechnique("JoinMask");
+  PictureBox drawn = SpriteBounds(object.batches[0], object.counts[0] * 2);
+  drawn.Add(SpriteBounds(object.batches[1], object.counts[1] * 2));
+  const PictureBox* limit = BlendKeepsClearScene() ? &drawn : nullptr;
   {
-    MaskDrawing drawing(scene, *Mask, 0x00FFFFFF);
+    MaskDrawing drawing(scene, *Mask, 0x00FFFFFF, limit);
     if (!drawing.Ok()) return;
     for (uint32_t i = 0; i < 2; ++i) {
       Effect->SetTexture("Texture1", OrSoftDot(TextureOf(i)));
       DrawColoredMesh(scene, object.batches[i], Effect.get(), object.counts[i] * 2, nullptr);
     }
   }
-  CombineMask(scene);
+  CombineMask(scene, limit);
 }
 
 // ---- QX_CustomAirBrush ----

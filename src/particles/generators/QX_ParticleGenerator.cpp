@@ -160,16 +160,22 @@ void QX_TexParticleGenerator::RenderBatch(QX_2D_Light& scene, const gfx::Texture
   if (!Mask) PrepareMask();
   if (!Mask) return;
   Effect->SetTechnique("BlendMask");
+  const PictureBox drawn = SpriteBounds(RenderObject->batches[0], triangles);
+  const PictureBox* limit = BlendKeepsClearScene() ? &drawn : nullptr;
   {
-    MaskDrawing drawing(scene, *Mask, 0x00000000);
+    MaskDrawing drawing(scene, *Mask, 0x00000000, limit);
     if (!drawing.Ok()) return;
     Effect->SetTexture("Texture1", OrSoftDot(texture));
     DrawColoredMesh(scene, RenderObject->batches[0], Effect.get(), triangles, nullptr);
   }
-  CombineMask(scene);
+  CombineMask(scene, limit);
 }
 
-void QX_TexParticleGenerator::CombineMask(QX_2D_Light& scene) {
+bool QX_TexParticleGenerator::BlendKeepsClearScene() const {
+  return GenBlend.value != kBlendScreenTex && GenBlend.value != kBlendColorDodgeTex;
+}
+
+void QX_TexParticleGenerator::CombineMask(QX_2D_Light& scene, const PictureBox* drawn) {
   if (!Effect || !Mask) return;
   const gfx::TexturePtr& mask = Mask->Current();
   switch (GenBlend.value) {
@@ -189,6 +195,8 @@ void QX_TexParticleGenerator::CombineMask(QX_2D_Light& scene) {
       Effect->SetTexture("Texture1", mask);
       break;
   }
+  std::optional<LimitToMask> limit;
+  if (drawn && BlendKeepsClearScene()) limit.emplace(scene, *Mask, *drawn);
   DrawPictureQuadWithEffect(scene, backgroundQuad, *Effect);
 }
 
@@ -199,8 +207,12 @@ void QX_TexParticleGenerator::RenderCoreAndGlow(QX_2D_Light& scene, QX_Particles
   gfx::TexturePtr coreLayer;
   Effect->SetTechnique("BlendMask_Max");
   Effect->SetTexture("Texture1", OrSoftDot(TextureOf(0)));
+  // Both layers add light to the scene, nothing where they are clear: they are drawn and laid over
+  // only where the particles are.
+  PictureBox drawn = SpriteBounds(object.batches[0], object.counts[0] * 2);
+  drawn.Add(SpriteBounds(object.batches[1], object.counts[1] * 2));
   {
-    MaskDrawing drawing(scene, *Mask, 0x00000000);
+    MaskDrawing drawing(scene, *Mask, 0x00000000, &drawn);
     if (!drawing.Ok()) return;
     DrawColoredMesh(scene, object.batches[0], Effect.get(), object.counts[0] * 2, nullptr);
     coreLayer = drawing.Swap(0x00000000);
@@ -210,6 +222,7 @@ void QX_TexParticleGenerator::RenderCoreAndGlow(QX_2D_Light& scene, QX_Particles
   Effect->SetTexture("Texture1", scene.SceneTextureRef());
   Effect->SetTexture("Texture2", Mask->Current());
   Effect->SetTexture("Texture3", coreLayer);
+  LimitToMask limit(scene, *Mask, drawn);
   DrawPictureQuadWithEffect(scene, backgroundQuad, *Effect);
 }
 

@@ -87,8 +87,11 @@ class QX_TexParticleGenerator : public QX_ParticleGenerator {
   // Batch 0 through the mask and the GenBlend technique when there is an effect, fixed-function
   // alpha blending otherwise.
   void RenderBatch(QX_2D_Light& scene, const gfx::TexturePtr& texture);
-  // The mask over the scene by GenBlend.
-  void CombineMask(QX_2D_Light& scene);
+  // The mask over the scene by GenBlend. With `drawn`, the mask was drawn limited to that box.
+  void CombineMask(QX_2D_Light& scene, const PictureBox* drawn = nullptr);
+  // Whether the GenBlend technique leaves the scene as it is where the mask is clear (then the mask
+  // need only be drawn and laid over where particles are).
+  bool BlendKeepsClearScene() const;
   // Batch 0 as the core layer and batch 1 as the glow layer into the mask pair ("BlendMask_Max"), then
   // both over the scene ("Main").
   void RenderCoreAndGlow(QX_2D_Light& scene, QX_ParticlesObj& object);

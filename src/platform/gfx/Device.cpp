@@ -243,6 +243,7 @@ void DeviceCore::MoveBackBufferToTexture() {
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backColor, 0);
   attachedColor = backColor;
   // The window's row 0 is its bottom row; ours is the top.
+  SendScissor(nullptr);
   glBlitFramebuffer(0, 0, GLint(backWidth), GLint(backHeight), 0, GLint(backHeight), GLint(backWidth), 0,
                     GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, drawFbo);
@@ -270,6 +271,7 @@ void DeviceCore::FlushDepthClear() {
     DepthMask(true);  // a clear writes depth whatever D3DRS_ZWRITEENABLE says
   }
   if (pendingDepthMask & GL_STENCIL_BUFFER_BIT) glClearStencil(pendingStencil);
+  SendScissor(nullptr);
   glClear(pendingDepthMask);
   pendingDepthMask = 0;
   targetsDirty = true;
@@ -330,6 +332,23 @@ void DeviceCore::DepthMask(bool on) {
   if (depthWrite == int8_t(on)) return;
   glDepthMask(on ? GL_TRUE : GL_FALSE);
   depthWrite = int8_t(on);
+  CountChange();
+}
+
+void DeviceCore::SendScissor(const Rect* rect) {
+  if (!rect) {
+    SetEnabled(GL_SCISSOR_TEST, false, scissorOn);
+    return;
+  }
+  const int32_t w = int32_t(TargetWidth()), h = int32_t(TargetHeight());
+  const int32_t left = std::clamp(rect->left, 0, w), right = std::clamp(rect->right, left, w);
+  const int32_t top = std::clamp(rect->top, 0, h), bottom = std::clamp(rect->bottom, top, h);
+  // Row 0 of a texture target is the top row; the window's row 0 is its bottom row.
+  const std::array<GLint, 4> box{left, boundWindow ? h - bottom : top, right - left, bottom - top};
+  SetEnabled(GL_SCISSOR_TEST, true, scissorOn);
+  if (box == sentScissor) return;
+  glScissor(box[0], box[1], box[2], box[3]);
+  sentScissor = box;
   CountChange();
 }
 
@@ -524,6 +543,7 @@ HResult DeviceCore::Draw(PrimitiveType type, uint32_t startVertex, uint32_t prim
   // would cost the rasteriser a flush each time).
   BindTargets(state.zEnable || DepthAttached());
   ApplyRenderStates();
+  SendScissor(state.scissorEnable ? &state.scissorRect : nullptr);
   if (activePass) {
     ApplyEffectPass(*this, *activeEffect, *activePass);
   } else {
@@ -581,6 +601,11 @@ HResult DeviceCore::Draw(PrimitiveType type, uint32_t startVertex, uint32_t prim
 void DeviceCore::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z,
                        uint32_t stencil) {
   MakeCurrent();
+  // With the scissor test on, a clear keeps to the scissor rectangle as a draw does.
+  if (state.scissorEnable && (rectCount == 0 || !rects)) {
+    rectCount = 1;
+    rects = &state.scissorRect;
+  }
   const bool depthFlags = (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0;
   // A full clear of the depth buffer is held back until a draw tests depth: frames of flat pictures never
   // attach it (a depth buffer on the framebuffer keeps a software rasteriser off its fast paths, and off the
@@ -619,20 +644,24 @@ void DeviceCore::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, ui
   }
   if (!mask) return;
   if (rectCount == 0 || !rects) {
+    SendScissor(nullptr);
     glClear(mask);
   } else {
-    glEnable(GL_SCISSOR_TEST);
     for (uint32_t i = 0; i < rectCount; ++i) {
-      const Rect& r = rects[i];
+      Rect r = rects[i];
+      if (state.scissorEnable && rects != &state.scissorRect) {
+        r.left = std::max(r.left, state.scissorRect.left);
+        r.top = std::max(r.top, state.scissorRect.top);
+        r.right = std::min(r.right, state.scissorRect.right);
+        r.bottom = std::min(r.bottom, state.scissorRect.bottom);
+      }
       const int32_t left = std::max(r.left, 0), top = std::max(r.top, 0);
       const int32_t right = std::min<int32_t>(r.right, int32_t(TargetWidth()));
       const int32_t bottom = std::min<int32_t>(r.bottom, int32_t(TargetHeight()));
       if (right <= left || bottom <= top) continue;
-      // Row 0 of a texture target is the top row; the window's row 0 is its bottom row.
-      glScissor(left, boundWindow ? int32_t(TargetHeight()) - bottom : top, right - left, bottom - top);
+      SendScissor(&r);
       glClear(mask);
     }
-    glDisable(GL_SCISSOR_TEST);
   }
 }
 
@@ -780,6 +809,7 @@ HResult Device::Present() {
     // Our row 0 is the top; the window's is the bottom.
     // One texel per pixel needs no filtering: the same pixels, sampled once instead of four times.
     const bool sameSize = w == core->backWidth && h == core->backHeight;
+    core->SendScissor(nullptr);
     glBlitFramebuffer(0, 0, GLint(core->backWidth), GLint(core->backHeight), 0, GLint(h), GLint(w), 0,
                       GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, core->drawFbo);
@@ -800,6 +830,17 @@ HResult Device::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uin
 
 HResult Device::SetRenderState(RenderStateType type, uint32_t value) { return core->SetRenderState(type, value); }
 
+HResult Device::SetScissorRect(const Rect& rect) {
+  core->state.scissorRect = rect;
+  return D3D_OK;
+}
+
+HResult Device::GetScissorRect(Rect* rect) const {
+  if (!rect) return D3DERR_INVALIDCALL;
+  *rect = core->state.scissorRect;
+  return D3D_OK;
+}
+
 HResult DeviceCore::SetRenderState(RenderStateType type, uint32_t value) {
   DeviceState& s = state;
   switch (type) {
@@ -807,6 +848,7 @@ HResult DeviceCore::SetRenderState(RenderStateType type, uint32_t value) {
     case D3DRS_ZWRITEENABLE: s.zWriteEnable = value != 0; return D3D_OK;
     case D3DRS_ALPHABLENDENABLE: s.alphaBlendEnable = value != 0; return D3D_OK;
     case D3DRS_LIGHTING: s.lighting = value != 0; return D3D_OK;
+    case D3DRS_SCISSORTESTENABLE: s.scissorEnable = value != 0; return D3D_OK;
     case D3DRS_TEXTUREFACTOR: s.textureFactor = value; return D3D_OK;
     case D3DRS_SRCBLEND:
       if (!ValidBlend(value)) return D3DERR_INVALIDCALL;
@@ -833,6 +875,7 @@ HResult DeviceCore::GetRenderState(RenderStateType type, uint32_t* value) const 
     case D3DRS_ZWRITEENABLE: *value = s.zWriteEnable; return D3D_OK;
     case D3DRS_ALPHABLENDENABLE: *value = s.alphaBlendEnable; return D3D_OK;
     case D3DRS_LIGHTING: *value = s.lighting; return D3D_OK;
+    case D3DRS_SCISSORTESTENABLE: *value = s.scissorEnable; return D3D_OK;
     case D3DRS_TEXTUREFACTOR: *value = s.textureFactor; return D3D_OK;
     case D3DRS_SRCBLEND: *value = s.srcBlend; return D3D_OK;
     case D3DRS_DESTBLEND: *value = s.destBlend; return D3D_OK;

@@ -87,6 +87,10 @@ class Device {
   HResult GetSamplerState(uint32_t sampler, SamplerStateType type, uint32_t* value) const;
   HResult SetTransform(TransformStateType state, const Matrix& matrix);
   HResult GetTransform(TransformStateType state, Matrix* matrix) const;
+  // The rectangle (target pixels, row 0 at the top) that draws and clears keep to while
+  // D3DRS_SCISSORTESTENABLE is set; the part outside the target is ignored.
+  HResult SetScissorRect(const Rect& rect);
+  HResult GetScissorRect(Rect* rect) const;
   HResult SetTexture(uint32_t stage, const TexturePtr& texture);
   HResult SetFVF(uint32_t fvf);
   HResult SetStreamSource(uint32_t stream, const VertexBufferPtr& buffer, uint32_t offsetBytes, uint32_t stride);

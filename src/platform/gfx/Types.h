@@ -31,6 +31,7 @@ enum RenderStateType : uint32_t {
   D3DRS_ALPHABLENDENABLE = 27,
   D3DRS_TEXTUREFACTOR = 60,
   D3DRS_LIGHTING = 137,  // kept, never lights: every caller draws unlit
+  D3DRS_SCISSORTESTENABLE = 174,  // draws and clears touch only the scissor rectangle
 };
 
 enum Blend : uint32_t {

@@ -36,6 +36,40 @@ TEST_F(RenderTest, ClearOfARectangleLeavesTheRestAlone) {
   EXPECT_EQ(pixels.At(4, 10), kBlack);
 }
 
+TEST_F(RenderTest, ScissorKeepsDrawsAndClearsToItsRectangleWhileItIsOn) {
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+  device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  device->SetScissorRect(Rect{10, 20, 30, 25});
+  device->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0);
+  const Rect overlapping{0, 0, 12, 64};  // a clear of a rectangle keeps to both
+  device->Clear(1, &overlapping, D3DCLEAR_TARGET, kRed, 1.0f, 0);
+  DrawRhwQuad(*device, RhwQuad(25, 0, 64, 64, kGreen));
+  const Pixels scissored = device->ReadBackBuffer();
+  SavePng(scissored, "scissor");
+  for (uint32_t y = 0; y < 64; ++y) {
+    for (uint32_t x = 0; x < 64; ++x) {
+      const bool inside = x >= 10 && x < 30 && y >= 20 && y < 25;
+      const uint32_t want = !inside ? kBlack : x < 12 ? kRed : x >= 25 ? kGreen : kBlue;
+      ASSERT_EQ(scissored.At(x, y), want) << x << "," << y;
+    }
+  }
+  uint32_t on = 0;
+  ASSERT_EQ(device->GetRenderState(D3DRS_SCISSORTESTENABLE, &on), D3D_OK);
+  EXPECT_EQ(on, 1u);
+  // Off again: the whole target. A rectangle partly outside the target is clipped to it.
+  device->SetScissorRect(Rect{-5, 60, 100, 200});
+  device->SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
+  DrawRhwQuad(*device, RhwQuad(0, 0, 64, 64, kGreen));
+  EXPECT_EQ(device->ReadBackBuffer().At(0, 0), kGreen);
+  device->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, kRed, 1.0f, 0);
+  const Pixels clipped = device->ReadBackBuffer();
+  EXPECT_EQ(clipped.At(0, 63), kRed);
+  EXPECT_EQ(clipped.At(63, 60), kRed);
+  EXPECT_EQ(clipped.At(0, 59), kGreen);
+}
+
 // ---- pre-transformed vertices -----------------------------------------------------------------------------
 
 // Corners with the -0.5 convention and on whole pixels both cover pixels x0..x1-1, y0..y1-1.

@@ -68,6 +68,14 @@ void DrawMixedFrame(Device& device, const TexturePtr& picture, uint32_t width, u
   device.SetFVF(kPct);
   device.SetStreamSource(0, buffer, 0, sizeof(PctVertex));
   ASSERT_EQ(device.DrawPrimitive(D3DPT_TRIANGLELIST, 0, 3), D3D_OK);
+  // A quad over the whole target kept to a scissor rectangle in the lower right.
+  device.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device.SetScissorRect(Rect{60, 40, 70, 46});
+  device.SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+  DrawRhwQuad(device, RhwQuad(0, 0, float(width), float(height), 0xFFFF00FF));
+  device.SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
+  device.SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+  device.SetFVF(kPct);
   if (depth) {
     device.SetRenderState(D3DRS_ZENABLE, 1);
     device.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
@@ -167,6 +175,8 @@ TEST_F(WindowDeviceTest, FramesInTheWindowHaveTheHeadlessPixels) {
       EXPECT_EQ(drawn.At(18, 6), 0xFF00C000u);
       EXPECT_EQ(drawn.At(13, 35), 0xFFFF0000u);
       EXPECT_EQ(drawn.At(58, 36), 0xFF101020u);
+      EXPECT_EQ(drawn.At(65, 44), 0xFFFF00FFu);  // the scissored quad, not mirrored
+      EXPECT_EQ(drawn.At(65, 38), 0xFF101020u);
       if (depthFrames[frame]) {
         EXPECT_EQ(drawn.At(38, 15), 0xFF00FFFFu);  // the nearer quad in front
       }

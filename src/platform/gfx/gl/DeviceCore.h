@@ -44,6 +44,8 @@ struct SamplerState {
 // The Direct3D-shaped state that Reset puts back to its defaults.
 struct DeviceState {
   bool zEnable = true, zWriteEnable = true, alphaBlendEnable = false, lighting = true;
+  bool scissorEnable = false;
+  Rect scissorRect;
   uint32_t srcBlend = D3DBLEND_ONE, destBlend = D3DBLEND_ZERO, cullMode = D3DCULL_CCW;
   uint32_t textureFactor = 0xFFFFFFFF;
   std::array<StageState, kMaxStages> stages{};
@@ -125,6 +127,9 @@ struct DeviceCore {
   void UpdateSamplerObject(uint32_t stage);
   void SetEnabled(GLenum capability, bool on, int8_t& cached);
   void DepthMask(bool on);
+  // The GL scissor test off (null), or on over `rect` (target pixels, row 0 at the top) on the bound
+  // framebuffer; sent only when it changes.
+  void SendScissor(const Rect* rect);
   void CountChange() { ++glStateChanges; }
 
   uint32_t TargetWidth() const;
@@ -186,7 +191,8 @@ struct DeviceCore {
   GLuint currentProgram = 0;
   std::array<GLuint, kMaxTexUnits> boundTextures{};
   std::array<GLuint, kMaxTexUnits> boundSamplers{};
-  int8_t blendOn = -1, cullOn = -1, depthOn = -1, depthWrite = -1;
+  int8_t blendOn = -1, cullOn = -1, depthOn = -1, depthWrite = -1, scissorOn = -1;
+  std::array<GLint, 4> sentScissor{-1, -1, -1, -1};
   GLenum blendSrc = 0xFFFFFFFF, blendDst = 0xFFFFFFFF, cullFace = 0xFFFFFFFF;  // GL_ZERO is 0: start unknown
   GLuint boundArrayBuffer = 0, boundElementBuffer = 0;
   uint32_t attribFvf = 0xFFFFFFFF, attribStride = 0;
