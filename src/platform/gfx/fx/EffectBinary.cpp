@@ -488,8 +488,10 @@ class Writer {
             std::vector<uint32_t> words{uint32_t(states.size())};
             for (size_t si = 0; si < states.size(); ++si) {
               const State& s = states[si];
+              // Only the sampler states of a sampler parameter can be named by a resource.
+              const bool addressable = parameterIndex < fx_.parameters.size() && IsSampler(fx_.parameters[parameterIndex].type);
               words.insert(words.end(), {s.operation, s.index, Typedef(s.value),
-                                         StateValue(s, kNoIndex, parameterIndex, uint32_t(sampler), uint32_t(si))});
+                                         StateValue(s, kNoIndex, parameterIndex, uint32_t(sampler), uint32_t(si), addressable)});
             }
             out.insert(out.end(), words.begin(), words.end());
             ++sampler;
@@ -518,10 +520,12 @@ class Writer {
     return at;
   }
 
-  uint32_t StateValue(const State& s, uint32_t technique, uint32_t index, uint32_t element, uint32_t stateIndex) {
+  uint32_t StateValue(const State& s, uint32_t technique, uint32_t index, uint32_t element, uint32_t stateIndex,
+                      bool addressable = true) {
     Value v = s.value;
     if (v.cls == ParameterClass::Object && !IsSampler(v.type) && v.objects.empty()) v.objects.push_back(NewObject());
     const uint32_t at = ValueOf(v, kNoIndex - 1);
+    if (!addressable) return at;
     ResourceOut r{technique, index, technique == kNoIndex ? element : kNoIndex, stateIndex, 0, {}};
     auto bytesOf = [](const std::vector<uint32_t>& t) {
       std::vector<uint8_t> b(t.size() * 4);

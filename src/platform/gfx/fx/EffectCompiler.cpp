@@ -280,7 +280,9 @@ class Compiler {
   static uint32_t Word(ParameterType type, double v) {
     switch (type) {
       case ParameterType::Float: return FloatBits(float(v));
-      case ParameterType::Int: return uint32_t(int32_t(std::clamp(v, -2147483648.0, 2147483647.0)));
+      case ParameterType::Int:
+        if (v > 2147483647.0 && v <= 4294967295.0) return uint32_t(v);  // a DWORD such as 0x80FF0000
+        return uint32_t(int32_t(std::clamp(v, -2147483648.0, 2147483647.0)));
       default: return v != 0.0 ? 1u : 0u;
     }
   }
@@ -535,9 +537,12 @@ class Compiler {
       if (!named) Error("'" + word + "' is not a value of " + name);
       s.value = Scalar(ParameterType::Int, *named);
     } else {
-      const bool isBool = Peek().kind == Token::Ident;
-      const bool isFloat = Peek().kind == Token::Number && Peek().text.find_first_of(".eEfF") != std::string::npos &&
-                           Peek().text.rfind("0x", 0) != 0;
+      size_t sign = 0;
+      while (IsPunct("-", sign) || IsPunct("+", sign)) ++sign;
+      const Token& number = Peek(sign);
+      const bool isBool = number.kind == Token::Ident;
+      const bool isFloat = number.kind == Token::Number && number.text.find_first_of(".eEfF") != std::string::npos &&
+                           number.text.rfind("0x", 0) != 0 && number.text.rfind("0X", 0) != 0;
       const double v = Number();
       const ParameterType t = isBool ? ParameterType::Bool : isFloat ? ParameterType::Float : ParameterType::Int;
       s.value = Scalar(t, Word(t, v));
