@@ -21,15 +21,17 @@
 //
 // Direct3D's conventions, folded into the translated vertex shader by one uniform,
 //   `uniform vec4 gk_posFixup` (default (0, -1, 0, 0)); with p the shader's clip-space position:
-//     gl_Position = vec4(p.x + gk_posFixup.x * p.w, p.y * gk_posFixup.y + gk_posFixup.z * p.w, 2 p.z - p.w, p.w)
+//     gl_Position.xy = (p.x + gk_posFixup.x * p.w, p.y * gk_posFixup.y + gk_posFixup.z * p.w)
+//     gl_Position.zw = (2 p.z - p.w, p.w)
 //   - y is turned (gk_posFixup.y = -1): row 0 of every target is its top row, as the device draws;
 //   - the half-pixel offset: Direct3D centres pixel i on i, GL on i + 0.5, so a target W x H pixels wide
 //     wants gk_posFixup.x = 1 / W and gk_posFixup.z = 1 / H (both 0 leaves geometry where GL would put it);
 //   - depth from Direct3D's [0, w] to GL's [-w, w] (the device's clip control is GL_NEGATIVE_ONE_TO_ONE).
 // Texture coordinates need no change: the device keeps texel row 0 (the top row) at t = 0.
-// The pixel shader's vPos is (gl_FragCoord.x - 0.5, gl_FragCoord.y * gk_fragFixup.x + gk_fragFixup.y),
-//   `uniform vec4 gk_fragFixup` (default (1, -0.5, 0, 0), right for the device's off-screen targets whose row
-//   0 is GL's row 0); vFace is +1 for triangles that turn clockwise on the screen, -1 otherwise.
+// The pixel shader's vPos is (gl_FragCoord.x - 0.5, gl_FragCoord.y * gk_fragFixup.x + gk_fragFixup.y), with
+//   `uniform vec4 gk_fragFixup` (default (1, -0.5, 0, 0), right for the device's off-screen targets, whose
+//   row 0 is GL's row 0; a window drawn with the upper-left clip origin wants (-1, H - 0.5)); dsy is scaled
+//   by gk_fragFixup.x too. vFace is +1 for triangles that turn clockwise on the screen, -1 otherwise.
 // The bump-mapping instructions of the 1.x models read `uniform vec4 gk_bumpEnv[8]` (stage i: M00, M01, M10,
 //   M11) and `uniform vec4 gk_bumpLum[8]` (stage i: scale, offset), the texture-stage states of those names.
 //
