@@ -313,8 +313,8 @@ void PrintState(const ordered_json& s, const std::string& indent) {
   if (s.contains("expression_error")) std::printf("%s    (unreadable: %s)\n", indent.c_str(), s["expression_error"].get<std::string>().c_str());
 }
 
-void PrintValue(const ordered_json& v, const std::string& indent) {
-  std::string line = indent + v["type"].get<std::string>();
+void PrintValue(const ordered_json& v, const std::string& indent, const std::string& what) {
+  std::string line = indent + what + v["type"].get<std::string>();
   if (v.contains("rows")) line += " " + v["class"].get<std::string>() + " " + v["rows"].dump() + "x" + v["columns"].dump();
   line += " " + v["name"].get<std::string>();
   if (v["elements"].get<uint32_t>()) line += "[" + v["elements"].dump() + "]";
@@ -323,7 +323,7 @@ void PrintValue(const ordered_json& v, const std::string& indent) {
   line += ValueText(v);
   std::printf("%s\n", line.c_str());
   if (v.contains("annotations"))
-    for (const auto& a : v["annotations"]) PrintValue(a, indent + "  annotation ");
+    for (const auto& a : v["annotations"]) PrintValue(a, indent + "  ", "annotation ");
   if (v.contains("sampler_states"))
     for (const auto& list : v["sampler_states"])
       for (const auto& s : list) PrintState(s, indent + "  ");
@@ -340,13 +340,13 @@ int Info(const Options& o) {
   }
   std::printf("effect: %zu parameters, %zu techniques, %zu objects\n", fx->parameters.size(), fx->techniques.size(),
               fx->objects.size());
-  for (const auto& p : j["parameters"]) PrintValue(p, "parameter ");
+  for (const auto& p : j["parameters"]) PrintValue(p, "", "parameter ");
   for (const auto& t : j["techniques"]) {
     std::printf("technique %s\n", t["name"].get<std::string>().c_str());
-    for (const auto& a : t["annotations"]) PrintValue(a, "  annotation ");
+    for (const auto& a : t["annotations"]) PrintValue(a, "  ", "annotation ");
     for (const auto& p : t["passes"]) {
       std::printf("  pass %s\n", p["name"].get<std::string>().c_str());
-      for (const auto& a : p["annotations"]) PrintValue(a, "    annotation ");
+      for (const auto& a : p["annotations"]) PrintValue(a, "    ", "annotation ");
       for (const auto& s : p["states"]) PrintState(s, "    ");
     }
   }
