@@ -126,6 +126,13 @@ bool IsCompiledEffect(std::span<const uint8_t> bytes) {
   return magic == kCompiledEffectMagic;
 }
 
+// Our own shows carry a stand-in for an effect: the magic and the effect's name, no effect at all. It picks
+// our GLSL for its key without a word.
+bool IsStandIn(std::span<const uint8_t> bytes) {
+  if (bytes.size() > 4 + 64) return false;
+  return std::all_of(bytes.begin() + 4, bytes.end(), [](uint8_t b) { return (b >= 0x20 && b < 0x7F) || b == '\n' || b == 0; });
+}
+
 // One line per effect (key and bytes) that falls back, however often it is made.
 void TellFallback(const EffectKey& key, std::span<const uint8_t> bytes, const std::string& why, bool haveOurs) {
   static std::set<std::tuple<std::string, int64_t, size_t, uint64_t>> told;
@@ -163,9 +170,11 @@ EffectPtr EffectLibrary::CreateForKey(Device& device, const EffectKey& key, std:
 EffectPtr EffectLibrary::Create(Device& device, const EffectKey& key, std::span<const uint8_t> bytes) {
   if (!IsCompiledEffect(bytes)) return nullptr;
   std::string why;
-  if (EffectPtr own = CreateFromCompiled(device, bytes, &why)) return own;
+  const bool standIn = IsStandIn(bytes);
+  if (!standIn)
+    if (EffectPtr own = CreateFromCompiled(device, bytes, &why)) return own;
   const EffectDescription* description = Find(key);
-  TellFallback(key, bytes, why, description != nullptr);
+  if (!standIn) TellFallback(key, bytes, why, description != nullptr);
   if (!description) return nullptr;
   std::string error;
   EffectPtr effect = CreateFromDescription(device, *description, &error);

@@ -3,7 +3,8 @@
 // 01 09 FF FE) runs as itself when it loads and every pass's shaders translate to GLSL; otherwise the
 // effect we supply for the key in our own GLSL stands in (registered here by key), and one line on
 // standard error tells which effect fell back and why. A key without bytes of its own (the show does not
-// carry the effect) gets ours without a word; a key with neither gives no effect.
+// carry the effect) gets ours without a word, as does a stand-in (the magic and a name, as our own shows
+// file them); a key with neither gives no effect.
 //
 // Adding an effect: one folder per effect under src/effects/shaders/<name>/ with
 // - one GLSL file per pass, holding both stages (see "Shader sources" below), written inside a raw string

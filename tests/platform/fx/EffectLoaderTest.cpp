@@ -273,7 +273,7 @@ TEST(EffectLoader, HostileBytesGiveAReasonNeverACrash) {
   const Case cases[] = {
       {{'M', 'Z', 0x90, 0, 0, 0, 0, 0}, "not a compiled effect"},
       {{0x01, 0x09, 0xFF, 0xFE}, "too short"},
-      {{0x01, 0x09, 0xFF, 0xFE, 0xF0, 0xFF, 0xFF, 0x0F}, "past the end"},
+      {{0x01, 0x09, 0xFF, 0xFE, 0xF0, 0xFF, 0xFF, 0x0F}, "past its end"},
   };
   for (const auto& c : cases) {
     LoadResult r = LoadEffect(c.bytes);

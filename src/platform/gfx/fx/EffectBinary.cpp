@@ -232,6 +232,8 @@ class Loader {
 
   EffectBinary Effect(uint32_t start) {
     EffectBinary fx;
+    if (start > base_.size() || base_.size() - start < 16)
+      Fail("its tables are said to begin at " + Hex(size_t(start) + 8) + ", past its end (" + std::to_string(base_.size() + 8) + " bytes)");
     size_t cursor = start;
     const uint32_t parameterCount = Count(cursor, 16, "parameter");
     const uint32_t techniqueCount = Count(cursor, 12, "technique");
