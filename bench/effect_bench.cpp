@@ -38,7 +38,8 @@ technique Main {
     Sampler[0] = (PictureSampler);
     VertexShader = asm { vs_2_0 dcl_position v0 dcl_texcoord v1 m4x4 oPos, v0, c0 mov oT0, v1 };
     PixelShader = asm { ps_2_0 def c1, )fx" +
-         std::to_string(variant) + R"fx(, 0, 0, 0 dcl t0.xy dcl_2d s0 texld r0, t0, s0 mul r0, r0, c0 mov oC0, r0 };
+         std::to_string(variant) +
+         R"fx(, 0, 0, 0 dcl t0.xy dcl_2d s0 texld r0, t0, s0 mul r0, r0, c0 mov oC0, r0 };
   }
 }
 )fx";
@@ -110,7 +111,8 @@ void DrawFrames(benchmark::State& state, bool compiled) {
     effect = EffectLibrary::CreateFromCompiled(*device, fx::CompileEffect(TintSource(3)).bytes);
   } else {
     EffectDescription ours;
-    ours.techniques.push_back({"Main", {{R"glsl(
+    ours.techniques.push_back({"Main",
+                               {{R"glsl(
 uniform mat4 WorldViewProj;
 uniform vec4 Tint;
 uniform sampler2D Picture;
@@ -124,7 +126,9 @@ in vec2 uv;
 out vec4 fragColor;
 void main() { fragColor = texture(Picture, uv) * Tint; }
 #endif
-)glsl", {}, {}}}});
+)glsl",
+                                 {},
+                                 {}}}});
     effect = EffectLibrary::CreateFromDescription(*device, ours);
     const float tint[4] = {1, 0.5f, 0.25f, 1};
     effect->SetFloatArray("Tint", tint, 4);
@@ -137,11 +141,15 @@ void main() { fragColor = texture(Picture, uv) * Tint; }
   device->CreateTexture(1024, 1024, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &picture);
   LockedRect locked;
   picture->LockRect(0, &locked, nullptr, 0);
-  for (uint32_t y = 0; y < 1024; ++y) std::memset(static_cast<uint8_t*>(locked.bits) + y * locked.pitch, int(y & 0xFF), 4096);
+  for (uint32_t y = 0; y < 1024; ++y)
+    std::memset(static_cast<uint8_t*>(locked.bits) + y * locked.pitch, int(y & 0xFF), 4096);
   picture->UnlockRect(0);
   effect->SetTexture("Picture", picture);
   effect->SetMatrix("WorldViewProj", MatrixOrthoOffCenterLH(0, kWidth, kHeight, 0, -1, 1));
-  const Pct quad[4] = {{0, kHeight, 0, ~0u, 0, 1}, {0, 0, 0, ~0u, 0, 0}, {kWidth, kHeight, 0, ~0u, 1, 1}, {kWidth, 0, 0, ~0u, 1, 0}};
+  const Pct quad[4] = {{0, kHeight, 0, ~0u, 0, 1},
+                       {0, 0, 0, ~0u, 0, 0},
+                       {kWidth, kHeight, 0, ~0u, 1, 1},
+                       {kWidth, 0, 0, ~0u, 1, 0}};
   VertexBufferPtr buffer;
   const uint32_t fvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
   device->CreateVertexBuffer(sizeof quad, D3DUSAGE_WRITEONLY, fvf, D3DPOOL_MANAGED, &buffer);
@@ -167,8 +175,12 @@ void main() { fragColor = texture(Picture, uv) * Tint; }
     device->Present();
   }
 }
-void BM_FrameThroughCompiledEffect(benchmark::State& state) { DrawFrames(state, true); }
-void BM_FrameThroughOurGlsl(benchmark::State& state) { DrawFrames(state, false); }
+void BM_FrameThroughCompiledEffect(benchmark::State& state) {
+  DrawFrames(state, true);
+}
+void BM_FrameThroughOurGlsl(benchmark::State& state) {
+  DrawFrames(state, false);
+}
 BENCHMARK(BM_FrameThroughCompiledEffect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameThroughOurGlsl)->Unit(benchmark::kMillisecond);
 

@@ -30,13 +30,15 @@ using namespace gk::gfx::fx;
 
 const char* kUsage =
     "usage: glimmerkit-tool effect info FILE [--key NAME:STAMP] [--json]\n"
-    "       glimmerkit-tool effect constants FILE [--key NAME:STAMP] --technique T [--pass N] [--set NAME=V,...]... [--json]\n"
+    "       glimmerkit-tool effect constants FILE [--key NAME:STAMP] --technique T [--pass N] [--set "
+    "NAME=V,...]... [--json]\n"
     "       glimmerkit-tool effect render FILE [--key NAME:STAMP] --technique T [--set NAME=V,...]...\n"
     "                       [--texture NAME=PICTURE]... [--size WxH] --out PNG [--json]\n"
     "       glimmerkit-tool effect compile FILE.fx -o FILE.fxo\n";
 
 const char* kHelp =
-    "\nFILE is a compiled effect (fx_2_0, beginning 01 09 FF FE), an effect file (.fx, compiled first), or a\n"
+    "\nFILE is a compiled effect (fx_2_0, beginning 01 09 FF FE), an effect file (.fx, compiled first), or "
+    "a\n"
     "show with --key naming one of its resources, e.g. --key common_res.dll:77.\n\n"
     "  info        parameters (class, type, size, semantic, annotations, values), techniques, passes and\n"
     "              every state with its value, parameter or expression\n"
@@ -125,7 +127,8 @@ std::optional<std::vector<uint8_t>> EffectBytes(const Options& o, std::string* e
   }
   const bool compiled = bytes->size() >= 4 && std::memcmp(bytes->data(), "\x01\x09\xFF\xFE", 4) == 0;
   if (!compiled && o.file.size() > 3 && o.file.compare(o.file.size() - 3, 3, ".fx") == 0) {
-    auto result = CompileEffect(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    auto result =
+        CompileEffect(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     if (!result.error.empty()) {
       *error = o.file + ":" + result.error.substr(5);  // "line N: ..." as "FILE:N: ..."
       return std::nullopt;
@@ -286,8 +289,11 @@ std::string ValueText(const ordered_json& v) {
   }
   if (v.contains("objects"))
     for (const auto& o : v["objects"]) {
-      if (o.contains("string")) s += " = \"" + o["string"].get<std::string>() + "\"";
-      else if (o.contains("shader")) s += " = " + o["shader"].get<std::string>() + " (object " + o["object"].dump() + ", " + o["bytes"].dump() + " bytes)";
+      if (o.contains("string"))
+        s += " = \"" + o["string"].get<std::string>() + "\"";
+      else if (o.contains("shader"))
+        s += " = " + o["shader"].get<std::string>() + " (object " + o["object"].dump() + ", " +
+             o["bytes"].dump() + " bytes)";
     }
   return s;
 }
@@ -296,10 +302,14 @@ void PrintState(const ordered_json& s, const std::string& indent) {
   std::string line = indent + s["state"].get<std::string>();
   if (s["index"].get<uint32_t>()) line += "[" + s["index"].dump() + "]";
   const std::string source = s["source"];
-  if (source == "constant") line += ValueText(s["value"]);
-  else if (source == "parameter") line += " = <" + s["parameter"].get<std::string>() + ">";
-  else if (source == "array_selector") line += " = " + s["parameter"].get<std::string>() + "[expression]";
-  else line += " = expression";
+  if (source == "constant")
+    line += ValueText(s["value"]);
+  else if (source == "parameter")
+    line += " = <" + s["parameter"].get<std::string>() + ">";
+  else if (source == "array_selector")
+    line += " = " + s["parameter"].get<std::string>() + "[expression]";
+  else
+    line += " = expression";
   std::printf("%s\n", line.c_str());
   if (s.contains("expression")) {
     std::string text = s["expression"];
@@ -310,12 +320,14 @@ void PrintState(const ordered_json& s, const std::string& indent) {
       at = nl == std::string::npos ? text.size() : nl + 1;
     }
   }
-  if (s.contains("expression_error")) std::printf("%s    (unreadable: %s)\n", indent.c_str(), s["expression_error"].get<std::string>().c_str());
+  if (s.contains("expression_error"))
+    std::printf("%s    (unreadable: %s)\n", indent.c_str(), s["expression_error"].get<std::string>().c_str());
 }
 
 void PrintValue(const ordered_json& v, const std::string& indent, const std::string& what) {
   std::string line = indent + what + v["type"].get<std::string>();
-  if (v.contains("rows")) line += " " + v["class"].get<std::string>() + " " + v["rows"].dump() + "x" + v["columns"].dump();
+  if (v.contains("rows"))
+    line += " " + v["class"].get<std::string>() + " " + v["rows"].dump() + "x" + v["columns"].dump();
   line += " " + v["name"].get<std::string>();
   if (v["elements"].get<uint32_t>()) line += "[" + v["elements"].dump() + "]";
   if (v.contains("semantic")) line += " : " + v["semantic"].get<std::string>();
@@ -338,8 +350,8 @@ int Info(const Options& o) {
     std::printf("%s\n", j.dump(2).c_str());
     return 0;
   }
-  std::printf("effect: %zu parameters, %zu techniques, %zu objects\n", fx->parameters.size(), fx->techniques.size(),
-              fx->objects.size());
+  std::printf("effect: %zu parameters, %zu techniques, %zu objects\n", fx->parameters.size(),
+              fx->techniques.size(), fx->objects.size());
   for (const auto& p : j["parameters"]) PrintValue(p, "", "parameter ");
   for (const auto& t : j["techniques"]) {
     std::printf("technique %s\n", t["name"].get<std::string>().c_str());
@@ -411,7 +423,8 @@ int Constants(const Options& o) {
     ordered_json bindings = ordered_json::array();
     for (const auto& c : shader->constants) {
       static const char* kSets[] = {"bool", "int4", "float4", "sampler"};
-      bindings.push_back({{"name", c.name}, {"set", kSets[uint32_t(c.set)]}, {"index", c.index}, {"count", c.count}});
+      bindings.push_back(
+          {{"name", c.name}, {"set", kSets[uint32_t(c.set)]}, {"index", c.index}, {"count", c.count}});
     }
     sj["constant_table"] = bindings;
     j[name] = sj;
@@ -440,16 +453,18 @@ int Constants(const Options& o) {
       std::printf("%s: none\n", pixel ? "pixel shader" : "vertex shader");
       continue;
     }
-    std::printf("%s: %s (object %s)\n", pixel ? "pixel shader" : "vertex shader", sj["version"].get<std::string>().c_str(),
-                sj["object"].dump().c_str());
+    std::printf("%s: %s (object %s)\n", pixel ? "pixel shader" : "vertex shader",
+                sj["version"].get<std::string>().c_str(), sj["object"].dump().c_str());
     for (const auto& c : sj["constant_table"])
-      std::printf("  binds %s: %s %s x %s\n", c["name"].get<std::string>().c_str(), c["set"].get<std::string>().c_str(),
-                  c["index"].dump().c_str(), c["count"].dump().c_str());
+      std::printf("  binds %s: %s %s x %s\n", c["name"].get<std::string>().c_str(),
+                  c["set"].get<std::string>().c_str(), c["index"].dump().c_str(), c["count"].dump().c_str());
     for (const auto& [reg, v] : sj["registers"]["float"].items())
-      std::printf("  %s = (%s, %s, %s, %s)\n", reg.c_str(), Number(v[0].get<double>()).c_str(), Number(v[1].get<double>()).c_str(),
-                  Number(v[2].get<double>()).c_str(), Number(v[3].get<double>()).c_str());
+      std::printf("  %s = (%s, %s, %s, %s)\n", reg.c_str(), Number(v[0].get<double>()).c_str(),
+                  Number(v[1].get<double>()).c_str(), Number(v[2].get<double>()).c_str(),
+                  Number(v[3].get<double>()).c_str());
     for (const auto& [reg, v] : sj["registers"]["int"].items())
-      std::printf("  %s = (%s, %s, %s, %s)\n", reg.c_str(), v[0].dump().c_str(), v[1].dump().c_str(), v[2].dump().c_str(), v[3].dump().c_str());
+      std::printf("  %s = (%s, %s, %s, %s)\n", reg.c_str(), v[0].dump().c_str(), v[1].dump().c_str(),
+                  v[2].dump().c_str(), v[3].dump().c_str());
     for (const auto& [reg, v] : sj["registers"]["bool"].items()) std::printf("  %s = true\n", reg.c_str());
   }
   for (const auto& s : setup->renderStates) std::printf("render state %u = %u\n", s.first, s.second);
@@ -488,7 +503,9 @@ int Render(const Options& o) {
   request.height = o.height;
   request.out = o.out;
   if (!RenderEffect(request, &error)) return Failure(error);
-  if (o.json) std::printf("%s\n", ordered_json{{"out", o.out}, {"width", o.width}, {"height", o.height}}.dump(2).c_str());
+  if (o.json)
+    std::printf("%s\n",
+                ordered_json{{"out", o.out}, {"width", o.width}, {"height", o.height}}.dump(2).c_str());
   return 0;
 }
 
@@ -515,13 +532,16 @@ int Effect(int argc, char** argv) {
       o.json = true;
       continue;
     }
-    if (a != "--key" && a != "--technique" && a != "--pass" && a != "--set" && a != "--texture" && a != "--size" &&
-        a != "--out" && a != "-o")
+    if (a != "--key" && a != "--technique" && a != "--pass" && a != "--set" && a != "--texture" &&
+        a != "--size" && a != "--out" && a != "-o")
       return UsageError("unknown option '" + a + "'");
     if (!(v = value(a.c_str()))) return UsageError(a + " wants a value");
-    if (a == "--key") o.key = *v;
-    else if (a == "--technique") o.technique = *v;
-    else if (a == "--out" || a == "-o") o.out = *v;
+    if (a == "--key")
+      o.key = *v;
+    else if (a == "--technique")
+      o.technique = *v;
+    else if (a == "--out" || a == "-o")
+      o.out = *v;
     else if (a == "--pass") {
       char* end = nullptr;
       const unsigned long n = std::strtoul(v->c_str(), &end, 10);
@@ -530,7 +550,8 @@ int Effect(int argc, char** argv) {
     } else if (a == "--size") {
       unsigned w = 0, h = 0;
       char x = 0, extra = 0;
-      if (std::sscanf(v->c_str(), "%u%c%u%c", &w, &x, &h, &extra) != 3 || x != 'x' || !w || !h || w > 8192 || h > 8192)
+      if (std::sscanf(v->c_str(), "%u%c%u%c", &w, &x, &h, &extra) != 3 || x != 'x' || !w || !h || w > 8192 ||
+          h > 8192)
         return UsageError("--size wants WxH, e.g. 320x240");
       o.width = w, o.height = h;
     } else {
@@ -548,7 +569,8 @@ int Effect(int argc, char** argv) {
   }
   if (o.command == "info") return Info(o);
   if (o.command == "compile") return Compile(o);
-  if (o.command != "constants" && o.command != "render") return UsageError("unknown effect command '" + o.command + "'");
+  if (o.command != "constants" && o.command != "render")
+    return UsageError("unknown effect command '" + o.command + "'");
   if (o.technique.empty()) return UsageError(o.command + " wants --technique T");
   return o.command == "constants" ? Constants(o) : Render(o);
 }

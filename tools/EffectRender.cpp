@@ -48,10 +48,13 @@ bool RenderEffect(const EffectRenderRequest& r, std::string* error) {
   // The transform a full-frame quad wants, unless the caller sets it.
   if (auto loaded = fx::LoadEffect(r.bytes); loaded.effect) {
     for (const auto& p : loaded.effect->parameters) {
-      const bool matrix = (p.cls == fx::ParameterClass::MatrixRows || p.cls == fx::ParameterClass::MatrixColumns) &&
-                          p.rows == 4 && p.columns == 4 && !p.elements;
-      const bool named = Upper(p.name) == "WORLDVIEWPROJ" || Upper(p.semantic).find("WORLDVIEWPROJ") != std::string::npos;
-      const bool set = std::any_of(r.sets.begin(), r.sets.end(), [&](const auto& s) { return s.first == p.name; });
+      const bool matrix =
+          (p.cls == fx::ParameterClass::MatrixRows || p.cls == fx::ParameterClass::MatrixColumns) &&
+          p.rows == 4 && p.columns == 4 && !p.elements;
+      const bool named =
+          Upper(p.name) == "WORLDVIEWPROJ" || Upper(p.semantic).find("WORLDVIEWPROJ") != std::string::npos;
+      const bool set =
+          std::any_of(r.sets.begin(), r.sets.end(), [&](const auto& s) { return s.first == p.name; });
       if (matrix && named && !set) effect->SetMatrix(p.name, Matrix());
     }
   }
@@ -79,11 +82,14 @@ bool RenderEffect(const EffectRenderRequest& r, std::string* error) {
     }
     keep.push_back(texture);
   }
-  const std::vector<QuadVertex> quad = {
-      {-1, 1, 0, 0xFFFFFFFF, 0, 0}, {1, 1, 0, 0xFFFFFFFF, 1, 0}, {-1, -1, 0, 0xFFFFFFFF, 0, 1}, {1, -1, 0, 0xFFFFFFFF, 1, 1}};
+  const std::vector<QuadVertex> quad = {{-1, 1, 0, 0xFFFFFFFF, 0, 0},
+                                        {1, 1, 0, 0xFFFFFFFF, 1, 0},
+                                        {-1, -1, 0, 0xFFFFFFFF, 0, 1},
+                                        {1, -1, 0, 0xFFFFFFFF, 1, 1}};
   VertexBufferPtr buffer;
   const uint32_t fvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-  if (Failed(device->CreateVertexBuffer(uint32_t(quad.size() * sizeof(QuadVertex)), D3DUSAGE_WRITEONLY, fvf, D3DPOOL_MANAGED, &buffer))) {
+  if (Failed(device->CreateVertexBuffer(uint32_t(quad.size() * sizeof(QuadVertex)), D3DUSAGE_WRITEONLY, fvf,
+                                        D3DPOOL_MANAGED, &buffer))) {
     *error = "no vertex buffer";
     return false;
   }

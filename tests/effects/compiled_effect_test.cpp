@@ -50,7 +50,8 @@ technique Main {
 gfx::Pixels RunShow(std::unique_ptr<QX_ABObj_Constructor> object, std::vector<uint8_t> effect) {
   test::EffectShow show;
   show.picture = test::WavyPicture(kW, kH, [](uint32_t x) { return x < kW / 2 ? 0x20u : 0xF0u; });
-  if (auto* fx = dynamic_cast<QX_FX_Constructor*>(object.get())) show.masks.push_back({fx->MaskId, test::MaskPng(0x00FFFFFF)});
+  if (auto* fx = dynamic_cast<QX_FX_Constructor*>(object.get()))
+    show.masks.push_back({fx->MaskId, test::MaskPng(0x00FFFFFF)});
   if (object) show.objects.push_back(std::move(object));
   if (!effect.empty()) show.data.push_back({ResourceKey{u"common_res.dll", 75}, std::move(effect)});
   test::ShowRunner runner(test::EffectShowBytes(std::move(show)), kW, kH, kPictureStretch);
@@ -74,8 +75,10 @@ TEST(CompiledEffectTest, ABackgroundCopyDrawsThroughTheShowsOwnEffect) {
     for (uint32_t x : {5u, 60u, 100u, 150u}) {
       bool near = false;
       for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) near = near || test::Near(inverted.At(x, y), ~plain.At(x + dx, y + dy) & 0xFFFFFF, 3);
-      EXPECT_TRUE(near) << x << "," << y << std::hex << " got " << inverted.At(x, y) << " plain " << plain.At(x, y);
+        for (int dx = -1; dx <= 1; ++dx)
+          near = near || test::Near(inverted.At(x, y), ~plain.At(x + dx, y + dy) & 0xFFFFFF, 3);
+      EXPECT_TRUE(near) << x << "," << y << std::hex << " got " << inverted.At(x, y) << " plain "
+                        << plain.At(x, y);
     }
 }
 

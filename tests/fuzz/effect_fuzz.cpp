@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   for (const auto& technique : instance->Binary().techniques)
-    for (uint32_t pass = 0; pass < technique.passes.size() && pass < 64; ++pass) instance->Evaluate(technique, pass, &error);
+    for (uint32_t pass = 0; pass < technique.passes.size() && pass < 64; ++pass)
+      instance->Evaluate(technique, pass, &error);
   return 0;
 }

@@ -71,7 +71,8 @@ HResult Effect::SetFloat(std::string_view name, float value) { return SetFloatAr
 
 HResult Effect::SetFloatArray(std::string_view name, const float* values, uint32_t count) {
   if (data->compiled) {
-    if ((!values && count) || !data->compiled->Instance().SetFloats(name, std::span<const float>(values, count)))
+    if ((!values && count) ||
+        !data->compiled->Instance().SetFloats(name, std::span<const float>(values, count)))
       return D3DERR_INVALIDCALL;
     data->compiled->Commit();
     return D3D_OK;
@@ -105,7 +106,8 @@ HResult Effect::Begin(uint32_t* passes, uint32_t) {
     if (data->begun) return D3DERR_INVALIDCALL;
     data->begun = true;
     data->saved.clear();
-    if (passes) *passes = uint32_t(data->compiled->Instance().Binary().techniques[data->current].passes.size());
+    if (passes)
+      *passes = uint32_t(data->compiled->Instance().Binary().techniques[data->current].passes.size());
     return D3D_OK;
   }
   if (data->begun || data->techniques.empty()) return D3DERR_INVALIDCALL;
@@ -207,7 +209,9 @@ bool Effect::HasParameter(std::string_view name) const {
   return data->parameterIndex.count(name) != 0;
 }
 
-bool Effect::IsCompiled() const { return data->compiled != nullptr; }
+bool Effect::IsCompiled() const {
+  return data->compiled != nullptr;
+}
 
 void ApplyEffectPass(DeviceCore& core, Effect& effect, const EffectPassProgram& pass) {
   EffectData& data = *effect.data;

@@ -1,8 +1,8 @@
 #pragma once
 // A compiled effect: techniques of passes, parameters addressed by name. The effect library (EffectLibrary.h)
 // makes it from a document's compiled effect bytes (their shaders translated to GLSL), or from our own GLSL
-// registered for the effect's resource key. A technique or parameter name the effect lacks is ignored (the call returns D3DERR_INVALIDCALL and
-// nothing changes), so callers can set every parameter they know.
+// registered for the effect's resource key. A technique or parameter name the effect lacks is ignored (the
+// call returns D3DERR_INVALIDCALL and nothing changes), so callers can set every parameter they know.
 //
 // Between BeginPass and EndPass the device draws with the pass's program and the effect's current parameter
 // values (values set inside a pass apply to the next draw). The render states a pass sets stay set on the

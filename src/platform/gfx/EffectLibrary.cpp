@@ -122,7 +122,8 @@ namespace {
 
 bool IsCompiledEffect(std::span<const uint8_t> bytes) {
   if (bytes.size() < 4) return false;
-  const uint32_t magic = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+  const uint32_t magic =
+      uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
   return magic == kCompiledEffectMagic;
 }
 
@@ -130,23 +131,27 @@ bool IsCompiledEffect(std::span<const uint8_t> bytes) {
 // our GLSL for its key without a word.
 bool IsStandIn(std::span<const uint8_t> bytes) {
   if (bytes.size() > 4 + 64) return false;
-  return std::all_of(bytes.begin() + 4, bytes.end(), [](uint8_t b) { return (b >= 0x20 && b < 0x7F) || b == '\n' || b == 0; });
+  return std::all_of(bytes.begin() + 4, bytes.end(),
+                     [](uint8_t b) { return (b >= 0x20 && b < 0x7F) || b == '\n' || b == 0; });
 }
 
 // One line per effect (key and bytes) that falls back, however often it is made.
-void TellFallback(const EffectKey& key, std::span<const uint8_t> bytes, const std::string& why, bool haveOurs) {
+void TellFallback(const EffectKey& key, std::span<const uint8_t> bytes, const std::string& why,
+                  bool haveOurs) {
   static std::set<std::tuple<std::string, int64_t, size_t, uint64_t>> told;
   uint64_t h = 1469598103934665603ull;
   for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
   if (!told.insert({Normalized(key).first, key.stamp, bytes.size(), h}).second) return;
-  std::fprintf(stderr, "glimmerkit: effect %s #%lld: the show's compiled effect is not used (%s); %s\n", key.name.c_str(),
-               static_cast<long long>(key.stamp), why.c_str(),
-               haveOurs ? "drawing with our own effect instead" : "we have no effect of our own for it either");
+  std::fprintf(
+      stderr, "glimmerkit: effect %s #%lld: the show's compiled effect is not used (%s); %s\n",
+      key.name.c_str(), static_cast<long long>(key.stamp), why.c_str(),
+      haveOurs ? "drawing with our own effect instead" : "we have no effect of our own for it either");
 }
 
 }  // namespace
 
-EffectPtr EffectLibrary::CreateFromCompiled(Device& device, std::span<const uint8_t> bytes, std::string* error) {
+EffectPtr EffectLibrary::CreateFromCompiled(Device& device, std::span<const uint8_t> bytes,
+                                            std::string* error) {
   std::string why;
   auto compiled = fx::CompiledEffect::Make(device.core, bytes, &why);
   if (!compiled) {

@@ -81,7 +81,8 @@ class EffectLibrary {
   // As Create, but bytes that are empty or no compiled effect give ours for the key.
   static EffectPtr CreateForKey(Device& device, const EffectKey& key, std::span<const uint8_t> bytes);
   // Only the bytes' own effect: null with the reason in *error when they do not load or translate.
-  static EffectPtr CreateFromCompiled(Device& device, std::span<const uint8_t> bytes, std::string* error = nullptr);
+  static EffectPtr CreateFromCompiled(Device& device, std::span<const uint8_t> bytes,
+                                      std::string* error = nullptr);
   // An effect straight from a description; null, with the compiler's message in *error, when a pass does
   // not compile or link.
   static EffectPtr CreateFromDescription(Device& device, const EffectDescription& description,

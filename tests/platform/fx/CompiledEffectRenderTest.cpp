@@ -52,8 +52,10 @@ technique Main {
 class CompiledEffectRender : public RenderTest {
  protected:
   void DrawQuad(Effect& effect) {
-    const std::vector<PctVertex> quad = {
-        {0, 64, 0, 0xFFFFFFFF, 0, 1}, {0, 0, 0, 0xFFFFFFFF, 0, 0}, {64, 64, 0, 0xFFFFFFFF, 1, 1}, {64, 0, 0, 0xFFFFFFFF, 1, 0}};
+    const std::vector<PctVertex> quad = {{0, 64, 0, 0xFFFFFFFF, 0, 1},
+                                         {0, 0, 0, 0xFFFFFFFF, 0, 0},
+                                         {64, 64, 0, 0xFFFFFFFF, 1, 1},
+                                         {64, 0, 0, 0xFFFFFFFF, 1, 0}};
     auto buffer = MakeVertices(*device, kPct, quad);
     device->SetFVF(kPct);
     device->SetStreamSource(0, buffer, 0, sizeof(PctVertex));
@@ -114,14 +116,17 @@ TEST_F(CompiledEffectRender, AnEffectThatDoesNotTranslateFallsBackToOurs) {
   const uint32_t bad[] = {0xFFFF0200, 0x0000F0F0, 0x0000FFFF};
   for (auto& object : loaded.effect->objects)
     if (object.bytes.size() >= 4 && object.bytes[3] == 0xFF && object.bytes[2] == 0xFF)
-      object.bytes.assign(reinterpret_cast<const uint8_t*>(bad), reinterpret_cast<const uint8_t*>(bad) + sizeof bad);
+      object.bytes.assign(reinterpret_cast<const uint8_t*>(bad),
+                          reinterpret_cast<const uint8_t*>(bad) + sizeof bad);
   const std::vector<uint8_t> bytes = fx::WriteEffect(*loaded.effect);
   std::string error;
   EXPECT_FALSE(EffectLibrary::CreateFromCompiled(*device, bytes, &error));
-  EXPECT_NE(error.find("technique Main pass 0: the pixel shader does not translate"), std::string::npos) << error;
+  EXPECT_NE(error.find("technique Main pass 0: the pixel shader does not translate"), std::string::npos)
+      << error;
 
   EffectDescription ours;
-  ours.techniques.push_back({"Main", {{R"glsl(
+  ours.techniques.push_back({"Main",
+                             {{R"glsl(
 #ifdef GK_VERTEX_SHADER
 in vec4 inPosition;
 void main() { gl_Position = inPosition; }
@@ -129,7 +134,9 @@ void main() { gl_Position = inPosition; }
 out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 #endif
-)glsl", {}, {}}}});
+)glsl",
+                               {},
+                               {}}}});
   EffectLibrary::Register({"fallback_test.dll", 7}, ours);
   EffectPtr effect = EffectLibrary::Create(*device, {"fallback_test.dll", 7}, bytes);
   ASSERT_TRUE(effect);

@@ -158,7 +158,8 @@ TEST(EffectLoader, APassSetupRunsItsStatesAndExpressions) {
   EXPECT_EQ(sampler.unit, 1u);
   EXPECT_EQ(sampler.sampler, "BackgroundSampler");
   EXPECT_EQ(sampler.texture, "Background");
-  const std::vector<std::pair<uint32_t, uint32_t>> expected = {{1, 3}, {2, 2}, {6, 2}, {8, Bits(-0.5f)}, {3, 1}};
+  const std::vector<std::pair<uint32_t, uint32_t>> expected = {
+      {1, 3}, {2, 2}, {6, 2}, {8, Bits(-0.5f)}, {3, 1}};
   EXPECT_EQ(sampler.states, expected);
 
   // New values reach the expressions and the states that name parameters.
@@ -180,7 +181,8 @@ TEST(EffectLoader, APassSetupRunsItsStatesAndExpressions) {
 }
 
 TEST(EffectLoader, MatricesReachRegistersAsTheShaderReadsThem) {
-  const EffectBinary fx = Compile("row_major float2x3 R = {1,2,3,4,5,6}; float2x3 C = {1,2,3,4,5,6}; technique T { pass {} }");
+  const EffectBinary fx =
+      Compile("row_major float2x3 R = {1,2,3,4,5,6}; float2x3 C = {1,2,3,4,5,6}; technique T { pass {} }");
   for (const char* name : {"R", "C"}) {
     const Value& p = *fx.FindParameter(name);
     Constant byRows{name, RegisterSet::Float4, 2, 2, ParameterClass::MatrixRows, 2, 3, 1};
@@ -209,7 +211,8 @@ std::vector<uint8_t> HandMadeEffect() {
   };
   const uint32_t colour = name("Colour"), empty = name(""), main = name("Main"), pass = name("P");
   const uint32_t typedefAt = uint32_t((w.size() - 2) * 4);
-  w.insert(w.end(), {3, 1, colour, empty, 0, 4, 1});  // float, vector, name, semantic, elements, columns, rows
+  w.insert(w.end(),
+           {3, 1, colour, empty, 0, 4, 1});  // float, vector, name, semantic, elements, columns, rows
   const uint32_t valueAt = uint32_t((w.size() - 2) * 4);
   w.insert(w.end(), {Bits(0.1f), Bits(0.2f), Bits(0.3f), Bits(0.4f)});
   const uint32_t stateTypeAt = uint32_t((w.size() - 2) * 4);
@@ -217,11 +220,11 @@ std::vector<uint8_t> HandMadeEffect() {
   const uint32_t stateValueAt = uint32_t((w.size() - 2) * 4);
   w.push_back(3);
   w[1] = uint32_t((w.size() - 2) * 4);
-  w.insert(w.end(), {1, 1, 0, 0});                        // parameters, techniques, -, objects
-  w.insert(w.end(), {typedefAt, valueAt, 0, 0});          // the parameter
-  w.insert(w.end(), {main, 0, 1, pass, 0, 1});            // technique, its pass
-  w.insert(w.end(), {8, 0, stateTypeAt, stateValueAt});   // CullMode = 3
-  w.insert(w.end(), {0, 0});                              // no strings, no resources
+  w.insert(w.end(), {1, 1, 0, 0});                       // parameters, techniques, -, objects
+  w.insert(w.end(), {typedefAt, valueAt, 0, 0});         // the parameter
+  w.insert(w.end(), {main, 0, 1, pass, 0, 1});           // technique, its pass
+  w.insert(w.end(), {8, 0, stateTypeAt, stateValueAt});  // CullMode = 3
+  w.insert(w.end(), {0, 0});                             // no strings, no resources
   std::vector<uint8_t> bytes(w.size() * 4);
   std::memcpy(bytes.data(), w.data(), bytes.size());
   return bytes;
@@ -285,11 +288,11 @@ TEST(EffectLoader, HostileBytesGiveAReasonNeverACrash) {
 TEST(EffectLoader, NestingAndObjectIndicesAreBounded) {
   // A sampler whose one sampler state has the sampler's own type and value: it would nest without end.
   const uint32_t words[] = {
-      1, 0,                      // 0: the name "" (size 1)
-      10, 4, 0, 0, 0,            // 8: sampler typedef: sampler, object, name, semantic, no elements
-      1, 165, 0, 8, 28,          // 28: its value: one state, AddressU, index 0, typedef 8, value 28 (itself)
-      1, 0, 0, 0, 8, 28, 0, 0,   // 48: one parameter (typedef 8, value 28), no techniques, no objects
-      0, 0};                     // no strings, no resources
+      1,  0,              // 0: the name "" (size 1)
+      10, 4,   0, 0, 0,   // 8: sampler typedef: sampler, object, name, semantic, no elements
+      1,  165, 0, 8, 28,  // 28: its value: one state, AddressU, index 0, typedef 8, value 28 (itself)
+      1,  0,   0, 0, 8,  28, 0, 0,  // 48: one parameter (typedef 8, value 28), no techniques, no objects
+      0,  0};                       // no strings, no resources
   std::vector<uint8_t> looped(8 + sizeof words);
   const uint32_t header[2] = {0xFEFF0901, 48};
   std::memcpy(looped.data(), header, 8);
@@ -314,9 +317,22 @@ TEST(EffectLoader, NestingAndObjectIndicesAreBounded) {
 std::vector<uint32_t> HandMadePreshader(const std::vector<uint32_t>& code) {
   std::vector<uint32_t> t = {0x46580200};
   // CTAB: header, one constant P at c0 (4 registers), its type, strings.
-  std::vector<uint32_t> ctab = {28, 0, 0x46580200, 1, 28, 0, 0,
-                                /* P */ 64, 2u | (0u << 16), 1u | (0u << 16), 48, 0,
-                                /* type */ 1u | (3u << 16), 1u | (4u << 16), 1, 0,
+  std::vector<uint32_t> ctab = {28,
+                                0,
+                                0x46580200,
+                                1,
+                                28,
+                                0,
+                                0,
+                                /* P */ 64,
+                                2u | (0u << 16),
+                                1u | (0u << 16),
+                                48,
+                                0,
+                                /* type */ 1u | (3u << 16),
+                                1u | (4u << 16),
+                                1,
+                                0,
                                 /* "P" */ 0x50};
   t.push_back(uint32_t(ctab.size() + 1) << 16 | 0xFFFE);
   t.push_back(0x42415443);
@@ -352,7 +368,9 @@ TEST(Preshader, RunsItsInstructionsOnTheParameters) {
   };
   const Case cases[] = {
       // mul oc0.xyzw, imm(10) scalar, c0.xyzw
-      {"a scalar times a vector", {1, 0x80000000u | 0x205u << 20 | 4, 2, 0, 1, 0, 0, 2, 0, 0, 4, 0}, {20, 30, 40, 50}},
+      {"a scalar times a vector",
+       {1, 0x80000000u | 0x205u << 20 | 4, 2, 0, 1, 0, 0, 2, 0, 0, 4, 0},
+       {20, 30, 40, 50}},
       // dot oc0.x, c0.xyz, c0.xyz = 4 + 9 + 16
       {"a dot product", {1, 0x500u << 20 | 3, 2, 0, 2, 0, 0, 2, 0, 0, 4, 0}, {29, 0, 0, 0}},
       // cmp oc0.xy, imm(-1, 0.5), c0.xy, imm(10, -1)
@@ -362,7 +380,9 @@ TEST(Preshader, RunsItsInstructionsOnTheParameters) {
       // mov oc0.x, c[imm[0] = 10].x: outside the table reads 0
       {"an index outside the table", {1, 0x100u << 20 | 1, 1, 1, 1, 0, 2, 0, 0, 4, 0}, {0, 0, 0, 0}},
       // frc r0.x, imm(-1); add oc0.y, r0.x, c0.w
-      {"temporaries", {2, 0x104u << 20 | 1, 1, 0, 1, 1, 0, 7, 0, 0x204u << 20 | 1, 2, 0, 7, 0, 0, 2, 3, 0, 4, 1}, {0, 5, 0, 0}},
+      {"temporaries",
+       {2, 0x104u << 20 | 1, 1, 0, 1, 1, 0, 7, 0, 0x204u << 20 | 1, 2, 0, 7, 0, 0, 2, 3, 0, 4, 1},
+       {0, 5, 0, 0}},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -371,8 +391,11 @@ TEST(Preshader, RunsItsInstructionsOnTheParameters) {
     EXPECT_EQ(pre->Evaluate(lookup, 4), c.expected) << c.what << "\n" << pre->Disassemble();
   }
   // Broken code is refused with a reason.
-  for (const auto& code : std::vector<std::vector<uint32_t>>{{5, 0x205u << 20 | 1}, {1, 0x7FFu << 20 | 1, 1}, {1, 0x100u << 20 | 9, 1},
-                                                            {1, 0x100u << 20 | 1, 1, 0, 9, 0, 4, 0}, {1, 0x100u << 20 | 1, 1, 0, 1, 0, 2, 0}}) {
+  for (const auto& code : std::vector<std::vector<uint32_t>>{{5, 0x205u << 20 | 1},
+                                                             {1, 0x7FFu << 20 | 1, 1},
+                                                             {1, 0x100u << 20 | 9, 1},
+                                                             {1, 0x100u << 20 | 1, 1, 0, 9, 0, 4, 0},
+                                                             {1, 0x100u << 20 | 1, 1, 0, 1, 0, 2, 0}}) {
     std::string error;
     EXPECT_FALSE(Preshader::FromExpression(HandMadePreshader(code), &error));
     EXPECT_FALSE(error.empty());
@@ -394,7 +417,8 @@ TEST(EffectLoader, AShaderArrayElementIsChosenByItsIndexExpression) {
   ASSERT_EQ(ids.size(), 3u);
   for (uint32_t i = 0; i < 3; ++i) {
     const uint32_t tokens[] = {0xFFFF0200, 0x0000FFFE + (1u << 16), i, 0x0000FFFF};
-    fx.objects[ids[i]].bytes.assign(reinterpret_cast<const uint8_t*>(tokens), reinterpret_cast<const uint8_t*>(tokens) + sizeof tokens);
+    fx.objects[ids[i]].bytes.assign(reinterpret_cast<const uint8_t*>(tokens),
+                                    reinterpret_cast<const uint8_t*>(tokens) + sizeof tokens);
   }
   std::string error;
   auto instance = EffectInstance::Make(std::move(fx), &error);

@@ -67,7 +67,8 @@ GLuint CompileStage(GLenum type, const std::string& source, std::string* error) 
   if (!ok) {
     char log[2048] = {};
     glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    *error = std::string(type == GL_VERTEX_SHADER ? "the vertex shader" : "the pixel shader") + " does not compile: " + log;
+    *error = std::string(type == GL_VERTEX_SHADER ? "the vertex shader" : "the pixel shader") +
+             " does not compile: " + log;
     while (!error->empty() && (error->back() == '\n' || error->back() == ' ')) error->pop_back();
     glDeleteShader(s);
     return 0;
@@ -77,11 +78,16 @@ GLuint CompileStage(GLenum type, const std::string& source, std::string* error) 
 
 GLuint AttributeFor(uint32_t usage, uint32_t index) {
   switch (usage) {
-    case 0: return index == 0 ? kAttribPosition : GLuint(-1);
-    case 3: return index == 0 ? kAttribNormal : GLuint(-1);
-    case 10: return index == 0 ? kAttribColor : GLuint(-1);
-    case 5: return index < 4 ? kAttribTexCoord0 + index : GLuint(-1);
-    default: return GLuint(-1);
+    case 0:
+      return index == 0 ? kAttribPosition : GLuint(-1);
+    case 3:
+      return index == 0 ? kAttribNormal : GLuint(-1);
+    case 10:
+      return index == 0 ? kAttribColor : GLuint(-1);
+    case 5:
+      return index < 4 ? kAttribTexCoord0 + index : GLuint(-1);
+    default:
+      return GLuint(-1);
   }
 }
 
@@ -98,8 +104,8 @@ TranslationCounters& Counters() {
   return counters;
 }
 
-std::unique_ptr<CompiledEffect> CompiledEffect::Make(const std::shared_ptr<DeviceCore>& core, std::span<const uint8_t> bytes,
-                                                     std::string* error) {
+std::unique_ptr<CompiledEffect> CompiledEffect::Make(const std::shared_ptr<DeviceCore>& core,
+                                                     std::span<const uint8_t> bytes, std::string* error) {
   auto loaded = LoadEffect(bytes);
   if (!loaded.effect) {
     *error = loaded.error;
@@ -178,7 +184,8 @@ const PassSetup* CompiledEffect::Setup() {
     dirty_ = false;
     std::string why;
     const auto& techniques = instance_.Binary().techniques;
-    setup_ = technique_ < techniques.size() ? instance_.Evaluate(techniques[technique_], pass_, &why) : std::nullopt;
+    setup_ = technique_ < techniques.size() ? instance_.Evaluate(techniques[technique_], pass_, &why)
+                                            : std::nullopt;
     if (!setup_ && why != reported_) {
       std::fprintf(stderr, "glimmerkit: effect pass not drawn: %s\n", why.c_str());
       reported_ = why;
@@ -194,8 +201,10 @@ CompiledEffect::Program* CompiledEffect::ProgramFor(const PassSetup& setup) {
   Program& program = it->second;
   if (!added) return &program;
   if (!setup.pixelShader) {
-    program.error = setup.vertexShader ? "a vertex shader without a pixel shader (fixed-function pixels) is not supported"
-                                       : "the pass draws with the fixed-function pipeline, which compiled effects do not use here";
+    program.error =
+        setup.vertexShader
+            ? "a vertex shader without a pixel shader (fixed-function pixels) is not supported"
+            : "the pass draws with the fixed-function pipeline, which compiled effects do not use here";
     return &program;
   }
   const Translation& pixel = Translate(setup.pixelShader->tokens);
@@ -211,7 +220,8 @@ CompiledEffect::Program* CompiledEffect::ProgramFor(const PassSetup& setup) {
       return &program;
     }
   }
-  GLuint vsObject = CompileStage(GL_VERTEX_SHADER, vertex ? vertex->shader->glsl : kFixedVertexShader, &program.error);
+  GLuint vsObject =
+      CompileStage(GL_VERTEX_SHADER, vertex ? vertex->shader->glsl : kFixedVertexShader, &program.error);
   if (!vsObject) return &program;
   GLuint psObject = CompileStage(GL_FRAGMENT_SHADER, pixel.shader->glsl, &program.error);
   if (!psObject) {
@@ -223,11 +233,13 @@ CompiledEffect::Program* CompiledEffect::ProgramFor(const PassSetup& setup) {
   glAttachShader(p, psObject);
   if (vertex) {
     for (const auto& in : vertex->shader->inputs)
-      if (GLuint at = AttributeFor(in.usage, in.usageIndex); at != GLuint(-1)) glBindAttribLocation(p, at, in.glslName.c_str());
+      if (GLuint at = AttributeFor(in.usage, in.usageIndex); at != GLuint(-1))
+        glBindAttribLocation(p, at, in.glslName.c_str());
   } else {
     glBindAttribLocation(p, kAttribPosition, "gk_in_POSITION0");
     glBindAttribLocation(p, kAttribColor, "gk_in_COLOR0");
-    for (GLuint i = 0; i < 4; ++i) glBindAttribLocation(p, kAttribTexCoord0 + i, ("gk_in_TEXCOORD" + std::to_string(i)).c_str());
+    for (GLuint i = 0; i < 4; ++i)
+      glBindAttribLocation(p, kAttribTexCoord0 + i, ("gk_in_TEXCOORD" + std::to_string(i)).c_str());
   }
   glLinkProgram(p);
   glDeleteShader(vsObject);
@@ -272,7 +284,8 @@ GLuint CompiledEffect::SamplerObject(const SamplerSetup& sampler) {
     if (state == 5) mag = value;
     if (state == 6) min = value;
   }
-  std::vector<std::pair<uint32_t, uint32_t>> key{{1, address[0]}, {2, address[1]}, {3, address[2]}, {4, border}, {5, mag}, {6, min}};
+  std::vector<std::pair<uint32_t, uint32_t>> key{{1, address[0]}, {2, address[1]}, {3, address[2]},
+                                                 {4, border},     {5, mag},        {6, min}};
   if (auto it = samplers_.find(key); it != samplers_.end()) return it->second;
   GLuint s = 0;
   glGenSamplers(1, &s);
@@ -322,7 +335,8 @@ std::vector<CompiledEffect::Binding> CompiledEffect::Apply(DeviceCore& core) {
   }
   send(program->pc, setup->pixelShader->registers, true, program->pi, program->pb);
   if (program->posFixup >= 0) {
-    const float w = float(std::max<uint32_t>(core.TargetWidth(), 1)), h = float(std::max<uint32_t>(core.TargetHeight(), 1));
+    const float w = float(std::max<uint32_t>(core.TargetWidth(), 1)),
+                h = float(std::max<uint32_t>(core.TargetHeight(), 1));
     glUniform4f(program->posFixup, 1.0f / w, -1.0f, 1.0f / h, 0.0f);
   }
   if (program->bumpEnv >= 0 || program->bumpLum >= 0) {

@@ -26,8 +26,8 @@ class CompiledEffect {
  public:
   // Loads the bytes and builds the programs of every pass as the effect's initial values select them;
   // null with the reason when any step fails (the caller then uses an effect of its own).
-  static std::unique_ptr<CompiledEffect> Make(const std::shared_ptr<DeviceCore>& core, std::span<const uint8_t> bytes,
-                                              std::string* error);
+  static std::unique_ptr<CompiledEffect> Make(const std::shared_ptr<DeviceCore>& core,
+                                              std::span<const uint8_t> bytes, std::string* error);
   ~CompiledEffect();
 
   EffectInstance& Instance() { return instance_; }

@@ -8,21 +8,31 @@
 
 namespace gk::gfx::fx {
 
-bool IsNumeric(ParameterType t) { return t == ParameterType::Bool || t == ParameterType::Int || t == ParameterType::Float; }
-bool IsSampler(ParameterType t) { return t >= ParameterType::Sampler && t <= ParameterType::SamplerCube; }
-bool IsTexture(ParameterType t) { return t >= ParameterType::Texture && t <= ParameterType::TextureCube; }
-bool IsShader(ParameterType t) { return t == ParameterType::PixelShader || t == ParameterType::VertexShader; }
+bool IsNumeric(ParameterType t) {
+  return t == ParameterType::Bool || t == ParameterType::Int || t == ParameterType::Float;
+}
+bool IsSampler(ParameterType t) {
+  return t >= ParameterType::Sampler && t <= ParameterType::SamplerCube;
+}
+bool IsTexture(ParameterType t) {
+  return t >= ParameterType::Texture && t <= ParameterType::TextureCube;
+}
+bool IsShader(ParameterType t) {
+  return t == ParameterType::PixelShader || t == ParameterType::VertexShader;
+}
 
 std::string_view ClassName(ParameterClass c) {
-  static constexpr std::string_view kNames[] = {"scalar", "vector", "matrix_rows", "matrix_columns", "object", "struct"};
+  static constexpr std::string_view kNames[] = {"scalar",         "vector", "matrix_rows",
+                                                "matrix_columns", "object", "struct"};
   return uint32_t(c) < std::size(kNames) ? kNames[uint32_t(c)] : "unknown";
 }
 
 std::string_view TypeName(ParameterType t) {
   static constexpr std::string_view kNames[] = {
-      "void",     "bool",      "int",       "float",       "string",      "texture",     "texture1d",
-      "texture2d", "texture3d", "texturecube", "sampler",   "sampler1d",   "sampler2d",   "sampler3d",
-      "samplercube", "pixelshader", "vertexshader", "pixelfragment", "vertexfragment"};
+      "void",        "bool",         "int",           "float",         "string",
+      "texture",     "texture1d",    "texture2d",     "texture3d",     "texturecube",
+      "sampler",     "sampler1d",    "sampler2d",     "sampler3d",     "samplercube",
+      "pixelshader", "vertexshader", "pixelfragment", "vertexfragment"};
   return uint32_t(t) < std::size(kNames) ? kNames[uint32_t(t)] : "unknown";
 }
 
@@ -77,7 +87,9 @@ struct LoadError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-[[noreturn]] void Fail(const std::string& why) { throw LoadError(why); }
+[[noreturn]] void Fail(const std::string& why) {
+  throw LoadError(why);
+}
 
 std::string Hex(size_t v) {
   char buffer[32];
@@ -90,7 +102,8 @@ class Loader {
   explicit Loader(std::span<const uint8_t> base) : base_(base), budget_(base.size() / 2 + 65536) {}
 
   uint32_t U32(size_t offset) const {
-    if (offset > base_.size() || base_.size() - offset < 4) Fail("a field at " + Hex(offset + 8) + " lies past the end");
+    if (offset > base_.size() || base_.size() - offset < 4)
+      Fail("a field at " + Hex(offset + 8) + " lies past the end");
     uint32_t v;
     std::memcpy(&v, base_.data() + offset, 4);
     return v;
@@ -104,7 +117,8 @@ class Loader {
   uint32_t Count(size_t& cursor, size_t recordBytes, const char* what) const {
     const uint32_t n = Next(cursor);
     if (recordBytes && uint64_t(n) * recordBytes > base_.size() - std::min(cursor, base_.size()))
-      Fail(std::string(what) + " count " + std::to_string(n) + " at " + Hex(cursor + 4) + " exceeds the effect's size");
+      Fail(std::string(what) + " count " + std::to_string(n) + " at " + Hex(cursor + 4) +
+           " exceeds the effect's size");
     return n;
   }
   std::string Name(uint32_t offset) const {
@@ -124,13 +138,15 @@ class Loader {
     Value v;
     const uint32_t type = Next(cursor), cls = Next(cursor);
     if (cls > uint32_t(ParameterClass::Struct)) Fail("unknown parameter class " + std::to_string(cls));
-    if (type > uint32_t(ParameterType::VertexFragment)) Fail("unknown parameter type " + std::to_string(type));
+    if (type > uint32_t(ParameterType::VertexFragment))
+      Fail("unknown parameter type " + std::to_string(type));
     v.cls = ParameterClass(cls);
     v.type = ParameterType(type);
     v.name = Name(Next(cursor));
     v.semantic = Name(Next(cursor));
     v.elements = Next(cursor);
-    if (v.elements > base_.size()) Fail("parameter " + v.name + " has " + std::to_string(v.elements) + " elements");
+    if (v.elements > base_.size())
+      Fail("parameter " + v.name + " has " + std::to_string(v.elements) + " elements");
     switch (v.cls) {
       case ParameterClass::Vector:
         v.columns = Next(cursor);
@@ -150,11 +166,13 @@ class Loader {
       }
       case ParameterClass::Object:
         v.rows = v.columns = 0;
-        if (IsNumeric(v.type) || v.type == ParameterType::Void) Fail("object " + v.name + " of a numeric type");
+        if (IsNumeric(v.type) || v.type == ParameterType::Void)
+          Fail("object " + v.name + " of a numeric type");
         break;
     }
     if (v.cls != ParameterClass::Object && v.cls != ParameterClass::Struct) {
-      if (!IsNumeric(v.type)) Fail("value " + v.name + " of class " + std::string(ClassName(v.cls)) + " is not numeric");
+      if (!IsNumeric(v.type))
+        Fail("value " + v.name + " of class " + std::string(ClassName(v.cls)) + " is not numeric");
       if (v.rows == 0 || v.columns == 0 || v.rows > kMaxRowsColumns || v.columns > kMaxRowsColumns)
         Fail("value " + v.name + " is " + std::to_string(v.rows) + " x " + std::to_string(v.columns));
     }
@@ -180,13 +198,16 @@ class Loader {
           v.samplerStates.push_back(std::move(states));
         } else {
           const uint32_t id = Next(cursor);
-          if (id >= objectCount_) Fail("value " + type.name + " refers to object " + std::to_string(id) + " of " + std::to_string(objectCount_));
+          if (id >= objectCount_)
+            Fail("value " + type.name + " refers to object " + std::to_string(id) + " of " +
+                 std::to_string(objectCount_));
           v.objects.push_back(id);
         }
         return;
       default: {
         const uint32_t words = type.rows * type.columns;
-        if (uint64_t(cursor) + uint64_t(words) * 4 > base_.size()) Fail("the value of " + type.name + " runs past the end");
+        if (uint64_t(cursor) + uint64_t(words) * 4 > base_.size())
+          Fail("the value of " + type.name + " runs past the end");
         for (uint32_t i = 0; i < words; ++i) v.data.push_back(Next(cursor));
         return;
       }
@@ -224,7 +245,8 @@ class Loader {
   // A size-prefixed block, padded to 4 bytes.
   std::vector<uint8_t> Data(size_t& cursor) {
     const uint32_t size = Next(cursor);
-    if (size > base_.size() - cursor) Fail("a data block of " + std::to_string(size) + " bytes at " + Hex(cursor + 4) + " runs past the end");
+    if (size > base_.size() - cursor)
+      Fail("a data block of " + std::to_string(size) + " bytes at " + Hex(cursor + 4) + " runs past the end");
     std::vector<uint8_t> bytes(base_.begin() + cursor, base_.begin() + cursor + size);
     cursor += (size_t(size) + 3) & ~size_t(3);
     return bytes;
@@ -233,13 +255,15 @@ class Loader {
   EffectBinary Effect(uint32_t start) {
     EffectBinary fx;
     if (start > base_.size() || base_.size() - start < 16)
-      Fail("its tables are said to begin at " + Hex(size_t(start) + 8) + ", past its end (" + std::to_string(base_.size() + 8) + " bytes)");
+      Fail("its tables are said to begin at " + Hex(size_t(start) + 8) + ", past its end (" +
+           std::to_string(base_.size() + 8) + " bytes)");
     size_t cursor = start;
     const uint32_t parameterCount = Count(cursor, 16, "parameter");
     const uint32_t techniqueCount = Count(cursor, 12, "technique");
     Next(cursor);  // not used
     objectCount_ = Next(cursor);
-    if (objectCount_ > kMaxObjects) Fail(std::to_string(objectCount_) + " objects is more than an effect may hold");
+    if (objectCount_ > kMaxObjects)
+      Fail(std::to_string(objectCount_) + " objects is more than an effect may hold");
     fx.objects.resize(objectCount_);
     for (uint32_t i = 0; i < parameterCount; ++i) {
       const uint32_t t = Next(cursor), v = Next(cursor), flags = Next(cursor);
@@ -270,7 +294,8 @@ class Loader {
     const uint32_t resources = Count(cursor, 24, "resource");
     for (uint32_t i = 0; i < strings; ++i) {
       const uint32_t id = Next(cursor);
-      if (id >= objectCount_) Fail("string object " + std::to_string(id) + " of " + std::to_string(objectCount_));
+      if (id >= objectCount_)
+        Fail("string object " + std::to_string(id) + " of " + std::to_string(objectCount_));
       fx.objects[id].bytes = Data(cursor);
     }
     for (uint32_t i = 0; i < resources; ++i) Resource(fx, cursor);
@@ -278,7 +303,8 @@ class Loader {
   }
 
   void Resource(EffectBinary& fx, size_t& cursor) {
-    const uint32_t technique = Next(cursor), index = Next(cursor), element = Next(cursor), stateIndex = Next(cursor);
+    const uint32_t technique = Next(cursor), index = Next(cursor), element = Next(cursor),
+                   stateIndex = Next(cursor);
     const uint32_t usage = Next(cursor);
     State* state = nullptr;
     if (technique == kNoIndex) {
@@ -291,7 +317,8 @@ class Loader {
     } else {
       if (technique >= fx.techniques.size() || index >= fx.techniques[technique].passes.size() ||
           stateIndex >= fx.techniques[technique].passes[index].states.size())
-        Fail("a resource names state " + std::to_string(stateIndex) + " of pass " + std::to_string(index) + " of technique " + std::to_string(technique));
+        Fail("a resource names state " + std::to_string(stateIndex) + " of pass " + std::to_string(index) +
+             " of technique " + std::to_string(technique));
       state = &fx.techniques[technique].passes[index].states[stateIndex];
     }
     std::vector<uint8_t> data = Data(cursor);
@@ -348,16 +375,29 @@ class Writer {
 
   std::vector<uint8_t> Bytes() {
     // Data first (names, typedefs, values), then the tables that point into it.
-    struct ParamRef { uint32_t t, v; std::vector<std::pair<uint32_t, uint32_t>> annotations; };
+    struct ParamRef {
+      uint32_t t, v;
+      std::vector<std::pair<uint32_t, uint32_t>> annotations;
+    };
     std::vector<ParamRef> params;
     for (const auto& p : fx_.parameters) {
       ParamRef r{Typedef(p), ValueOf(p), {}};
       for (const auto& a : p.annotations) r.annotations.emplace_back(Typedef(a), ValueOf(a));
       params.push_back(std::move(r));
     }
-    struct StateRef { uint32_t op, index, t, v; };
-    struct PassRef { uint32_t name; std::vector<std::pair<uint32_t, uint32_t>> annotations; std::vector<StateRef> states; };
-    struct TechRef { uint32_t name; std::vector<std::pair<uint32_t, uint32_t>> annotations; std::vector<PassRef> passes; };
+    struct StateRef {
+      uint32_t op, index, t, v;
+    };
+    struct PassRef {
+      uint32_t name;
+      std::vector<std::pair<uint32_t, uint32_t>> annotations;
+      std::vector<StateRef> states;
+    };
+    struct TechRef {
+      uint32_t name;
+      std::vector<std::pair<uint32_t, uint32_t>> annotations;
+      std::vector<PassRef> passes;
+    };
     std::vector<TechRef> techs;
     for (size_t ti = 0; ti < fx_.techniques.size(); ++ti) {
       const auto& t = fx_.techniques[ti];
@@ -369,7 +409,8 @@ class Writer {
         for (const auto& a : p.annotations) pr.annotations.emplace_back(Typedef(a), ValueOf(a));
         for (size_t si = 0; si < p.states.size(); ++si) {
           const State& s = p.states[si];
-          pr.states.push_back({s.operation, s.index, Typedef(s.value), StateValue(s, uint32_t(ti), uint32_t(pi), kNoIndex, uint32_t(si))});
+          pr.states.push_back({s.operation, s.index, Typedef(s.value),
+                               StateValue(s, uint32_t(ti), uint32_t(pi), kNoIndex, uint32_t(si))});
         }
         tr.passes.push_back(std::move(pr));
       }
@@ -427,7 +468,10 @@ class Writer {
   }
 
  private:
-  struct ResourceOut { uint32_t technique, index, element, state, usage; std::vector<uint8_t> data; };
+  struct ResourceOut {
+    uint32_t technique, index, element, state, usage;
+    std::vector<uint8_t> data;
+  };
 
   static void AppendData(std::vector<uint32_t>& out, const std::vector<uint8_t>& bytes) {
     out.push_back(uint32_t(bytes.size()));
@@ -455,13 +499,18 @@ class Writer {
     out.push_back(String(v.semantic));
     out.push_back(v.elements);
     switch (v.cls) {
-      case ParameterClass::Vector: out.push_back(v.columns), out.push_back(v.rows); break;
+      case ParameterClass::Vector:
+        out.push_back(v.columns), out.push_back(v.rows);
+        break;
       case ParameterClass::Struct:
         out.push_back(uint32_t(v.members.size()));
         for (const auto& m : v.members) TypedefWords(m, out);
         break;
-      case ParameterClass::Object: break;
-      default: out.push_back(v.rows), out.push_back(v.columns); break;
+      case ParameterClass::Object:
+        break;
+      default:
+        out.push_back(v.rows), out.push_back(v.columns);
+        break;
     }
   }
 
@@ -491,9 +540,11 @@ class Writer {
             for (size_t si = 0; si < states.size(); ++si) {
               const State& s = states[si];
               // Only the sampler states of a sampler parameter can be named by a resource.
-              const bool addressable = parameterIndex < fx_.parameters.size() && IsSampler(fx_.parameters[parameterIndex].type);
+              const bool addressable =
+                  parameterIndex < fx_.parameters.size() && IsSampler(fx_.parameters[parameterIndex].type);
               words.insert(words.end(), {s.operation, s.index, Typedef(s.value),
-                                         StateValue(s, kNoIndex, parameterIndex, uint32_t(sampler), uint32_t(si), addressable)});
+                                         StateValue(s, kNoIndex, parameterIndex, uint32_t(sampler),
+                                                    uint32_t(si), addressable)});
             }
             out.insert(out.end(), words.begin(), words.end());
             ++sampler;
@@ -503,7 +554,8 @@ class Writer {
           }
           break;
         default:
-          for (uint32_t i = 0; i < type.rows * type.columns; ++i) out.push_back(data < v.data.size() ? v.data[data] : 0), ++data;
+          for (uint32_t i = 0; i < type.rows * type.columns; ++i)
+            out.push_back(data < v.data.size() ? v.data[data] : 0), ++data;
           break;
       }
     }
@@ -522,10 +574,11 @@ class Writer {
     return at;
   }
 
-  uint32_t StateValue(const State& s, uint32_t technique, uint32_t index, uint32_t element, uint32_t stateIndex,
-                      bool addressable = true) {
+  uint32_t StateValue(const State& s, uint32_t technique, uint32_t index, uint32_t element,
+                      uint32_t stateIndex, bool addressable = true) {
     Value v = s.value;
-    if (v.cls == ParameterClass::Object && !IsSampler(v.type) && v.objects.empty()) v.objects.push_back(NewObject());
+    if (v.cls == ParameterClass::Object && !IsSampler(v.type) && v.objects.empty())
+      v.objects.push_back(NewObject());
     const uint32_t at = ValueOf(v, kNoIndex - 1);
     if (!addressable) return at;
     ResourceOut r{technique, index, technique == kNoIndex ? element : kNoIndex, stateIndex, 0, {}};
@@ -594,7 +647,8 @@ LoadResult LoadEffect(std::span<const uint8_t> bytes) {
   std::memcpy(header, bytes.data(), 8);
   if (header[0] != kEffectMagic) {
     char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "not a compiled effect (begins %08X, an fx_2_0 effect begins 01 09 FF FE)", header[0]);
+    std::snprintf(buffer, sizeof buffer,
+                  "not a compiled effect (begins %08X, an fx_2_0 effect begins 01 09 FF FE)", header[0]);
     result.error = buffer;
     return result;
   }
@@ -609,6 +663,8 @@ LoadResult LoadEffect(std::span<const uint8_t> bytes) {
   return result;
 }
 
-std::vector<uint8_t> WriteEffect(const EffectBinary& effect) { return Writer(effect).Bytes(); }
+std::vector<uint8_t> WriteEffect(const EffectBinary& effect) {
+  return Writer(effect).Bytes();
+}
 
 }  // namespace gk::gfx::fx

@@ -18,8 +18,25 @@ constexpr uint32_t kEffectMagic = 0xFEFF0901;
 
 enum class ParameterClass : uint32_t { Scalar, Vector, MatrixRows, MatrixColumns, Object, Struct };
 enum class ParameterType : uint32_t {
-  Void, Bool, Int, Float, String, Texture, Texture1D, Texture2D, Texture3D, TextureCube,
-  Sampler, Sampler1D, Sampler2D, Sampler3D, SamplerCube, PixelShader, VertexShader, PixelFragment, VertexFragment,
+  Void,
+  Bool,
+  Int,
+  Float,
+  String,
+  Texture,
+  Texture1D,
+  Texture2D,
+  Texture3D,
+  TextureCube,
+  Sampler,
+  Sampler1D,
+  Sampler2D,
+  Sampler3D,
+  SamplerCube,
+  PixelShader,
+  VertexShader,
+  PixelFragment,
+  VertexFragment,
 };
 
 // Parameter flags.
@@ -48,7 +65,7 @@ struct Value {
   // bools by type; matrices in the order of their class (rows one after another for MatrixRows, columns
   // for MatrixColumns).
   std::vector<uint32_t> data;
-  std::vector<uint32_t> objects;                   // strings, textures, shaders: one object index per element
+  std::vector<uint32_t> objects;                  // strings, textures, shaders: one object index per element
   std::vector<std::vector<State>> samplerStates;  // samplers: the sampler_state block of each element
 
   uint32_t ElementCount() const { return elements ? elements : 1; }
@@ -113,10 +130,29 @@ std::vector<uint8_t> WriteEffect(const EffectBinary& effect);
 
 // The state table: what each state operation sets.
 enum class StateClass : uint8_t {
-  RenderState, TextureStage, Transform, Material, Light, LightEnable, VertexShader, PixelShader,
-  ShaderConstant, Texture, SamplerState, Sampler, NPatchMode, Unknown,
+  RenderState,
+  TextureStage,
+  Transform,
+  Material,
+  Light,
+  LightEnable,
+  VertexShader,
+  PixelShader,
+  ShaderConstant,
+  Texture,
+  SamplerState,
+  Sampler,
+  NPatchMode,
+  Unknown,
 };
-enum class ShaderConstantKind : uint8_t { VertexFloat, VertexBool, VertexInt, PixelFloat, PixelBool, PixelInt };
+enum class ShaderConstantKind : uint8_t {
+  VertexFloat,
+  VertexBool,
+  VertexInt,
+  PixelFloat,
+  PixelBool,
+  PixelInt
+};
 struct StateInfo {
   StateClass cls;
   uint32_t op;            // the render state, stage state, transform, sampler state or constant kind

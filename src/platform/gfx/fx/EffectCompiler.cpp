@@ -39,9 +39,18 @@ std::vector<Token> Tokenize(std::string_view src) {
   auto error = [&](const std::string& what) { throw CompileError(line, what); };
   while (i < src.size()) {
     const char c = src[i];
-    if (c == '\n') { ++line, ++i; continue; }
-    if (std::isspace(static_cast<unsigned char>(c))) { ++i; continue; }
-    if (src.compare(i, 2, "//") == 0) { while (i < src.size() && src[i] != '\n') ++i; continue; }
+    if (c == '\n') {
+      ++line, ++i;
+      continue;
+    }
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      ++i;
+      continue;
+    }
+    if (src.compare(i, 2, "//") == 0) {
+      while (i < src.size() && src[i] != '\n') ++i;
+      continue;
+    }
     if (src.compare(i, 2, "/*") == 0) {
       const size_t end = src.find("*/", i + 2);
       if (end == std::string_view::npos) error("a comment is not closed");
@@ -59,7 +68,8 @@ std::vector<Token> Tokenize(std::string_view src) {
       i = j;
       if (Lower(t.text) == "asm") {
         size_t k = i;
-        while (k < src.size() && std::isspace(static_cast<unsigned char>(src[k]))) line += src[k] == '\n', ++k;
+        while (k < src.size() && std::isspace(static_cast<unsigned char>(src[k])))
+          line += src[k] == '\n', ++k;
         if (k >= src.size() || src[k] != '{') error("asm wants a { block }");
         int depth = 0;
         size_t start = k + 1;
@@ -73,7 +83,8 @@ std::vector<Token> Tokenize(std::string_view src) {
         line += int(std::count(t.text.begin(), t.text.end(), '\n'));
         i = k + 1;
       }
-    } else if (std::isdigit(static_cast<unsigned char>(c)) || (c == '.' && i + 1 < src.size() && std::isdigit(static_cast<unsigned char>(src[i + 1])))) {
+    } else if (std::isdigit(static_cast<unsigned char>(c)) ||
+               (c == '.' && i + 1 < src.size() && std::isdigit(static_cast<unsigned char>(src[i + 1])))) {
       size_t j = i;
       if (src.compare(i, 2, "0x") == 0 || src.compare(i, 2, "0X") == 0) {
         j += 2;
@@ -137,17 +148,24 @@ std::optional<TypeInfo> TypeFor(std::string_view word) {
       {"vertexshader", {ParameterClass::Object, ParameterType::VertexShader, 0, 0}},
   };
   if (auto it = kObjects.find(w); it != kObjects.end()) return it->second;
-  struct Base { const char* name; ParameterType type; };
-  static const Base kBases[] = {{"float", ParameterType::Float}, {"half", ParameterType::Float}, {"double", ParameterType::Float},
-                                {"int", ParameterType::Int},     {"bool", ParameterType::Bool},  {"dword", ParameterType::Int}};
+  struct Base {
+    const char* name;
+    ParameterType type;
+  };
+  static const Base kBases[] = {{"float", ParameterType::Float},  {"half", ParameterType::Float},
+                                {"double", ParameterType::Float}, {"int", ParameterType::Int},
+                                {"bool", ParameterType::Bool},    {"dword", ParameterType::Int}};
   for (const auto& b : kBases) {
     const size_t n = std::strlen(b.name);
     if (w.compare(0, n, b.name) != 0) continue;
     const std::string rest = w.substr(n);
     if (rest.empty()) return TypeInfo{ParameterClass::Scalar, b.type, 1, 1};
-    if (rest.size() == 1 && rest[0] >= '1' && rest[0] <= '4') return TypeInfo{ParameterClass::Vector, b.type, 1, uint32_t(rest[0] - '0')};
-    if (rest.size() == 3 && rest[1] == 'x' && rest[0] >= '1' && rest[0] <= '4' && rest[2] >= '1' && rest[2] <= '4')
-      return TypeInfo{ParameterClass::MatrixColumns, b.type, uint32_t(rest[0] - '0'), uint32_t(rest[2] - '0')};
+    if (rest.size() == 1 && rest[0] >= '1' && rest[0] <= '4')
+      return TypeInfo{ParameterClass::Vector, b.type, 1, uint32_t(rest[0] - '0')};
+    if (rest.size() == 3 && rest[1] == 'x' && rest[0] >= '1' && rest[0] <= '4' && rest[2] >= '1' &&
+        rest[2] <= '4')
+      return TypeInfo{ParameterClass::MatrixColumns, b.type, uint32_t(rest[0] - '0'),
+                      uint32_t(rest[2] - '0')};
   }
   return std::nullopt;
 }
@@ -158,43 +176,80 @@ std::optional<uint32_t> NamedValue(std::string_view state, std::string_view word
   if (w == "true") return 1;
   if (w == "false") return 0;
   using Table = std::vector<std::pair<const char*, uint32_t>>;
-  static const Table kBlend = {{"zero", 1}, {"one", 2}, {"srccolor", 3}, {"invsrccolor", 4}, {"srcalpha", 5},
-                               {"invsrcalpha", 6}, {"destalpha", 7}, {"invdestalpha", 8}, {"destcolor", 9},
-                               {"invdestcolor", 10}, {"srcalphasat", 11}, {"bothsrcalpha", 12}, {"bothinvsrcalpha", 13},
-                               {"blendfactor", 14}, {"invblendfactor", 15}};
+  static const Table kBlend = {{"zero", 1},
+                               {"one", 2},
+                               {"srccolor", 3},
+                               {"invsrccolor", 4},
+                               {"srcalpha", 5},
+                               {"invsrcalpha", 6},
+                               {"destalpha", 7},
+                               {"invdestalpha", 8},
+                               {"destcolor", 9},
+                               {"invdestcolor", 10},
+                               {"srcalphasat", 11},
+                               {"bothsrcalpha", 12},
+                               {"bothinvsrcalpha", 13},
+                               {"blendfactor", 14},
+                               {"invblendfactor", 15}};
   static const Table kBlendOp = {{"add", 1}, {"subtract", 2}, {"revsubtract", 3}, {"min", 4}, {"max", 5}};
   static const Table kCull = {{"none", 1}, {"cw", 2}, {"ccw", 3}};
-  static const Table kCmp = {{"never", 1}, {"less", 2}, {"equal", 3}, {"lessequal", 4}, {"greater", 5},
-                             {"notequal", 6}, {"greaterequal", 7}, {"always", 8}};
+  static const Table kCmp = {{"never", 1},   {"less", 2},     {"equal", 3},        {"lessequal", 4},
+                             {"greater", 5}, {"notequal", 6}, {"greaterequal", 7}, {"always", 8}};
   static const Table kFill = {{"point", 1}, {"wireframe", 2}, {"solid", 3}};
   static const Table kShade = {{"flat", 1}, {"gouraud", 2}, {"phong", 3}};
   static const Table kAddress = {{"wrap", 1}, {"mirror", 2}, {"clamp", 3}, {"border", 4}, {"mirroronce", 5}};
   static const Table kFilter = {{"none", 0}, {"point", 1}, {"linear", 2}, {"anisotropic", 3}};
-  static const Table kStencil = {{"keep", 1}, {"zero", 2}, {"replace", 3}, {"incrsat", 4}, {"decrsat", 5},
-                                 {"invert", 6}, {"incr", 7}, {"decr", 8}};
+  static const Table kStencil = {{"keep", 1},    {"zero", 2},   {"replace", 3}, {"incrsat", 4},
+                                 {"decrsat", 5}, {"invert", 6}, {"incr", 7},    {"decr", 8}};
   static const Table kColorWrite = {{"red", 1}, {"green", 2}, {"blue", 4}, {"alpha", 8}};
-  static const Table kTextureOp = {{"disable", 1}, {"selectarg1", 2}, {"selectarg2", 3}, {"modulate", 4},
-                                   {"modulate2x", 5}, {"modulate4x", 6}, {"add", 7}, {"addsigned", 8},
-                                   {"addsigned2x", 9}, {"subtract", 10}, {"addsmooth", 11},
-                                   {"blenddiffusealpha", 12}, {"blendtexturealpha", 13}, {"blendfactoralpha", 14},
-                                   {"blendcurrentalpha", 16}, {"bumpenvmap", 22}, {"bumpenvmapluminance", 23},
-                                   {"dotproduct3", 24}, {"multiplyadd", 25}, {"lerp", 26}};
-  static const Table kTextureArg = {{"diffuse", 0}, {"current", 1}, {"texture", 2}, {"tfactor", 3},
-                                    {"specular", 4}, {"temp", 5}, {"constant", 6}};
+  static const Table kTextureOp = {{"disable", 1},
+                                   {"selectarg1", 2},
+                                   {"selectarg2", 3},
+                                   {"modulate", 4},
+                                   {"modulate2x", 5},
+                                   {"modulate4x", 6},
+                                   {"add", 7},
+                                   {"addsigned", 8},
+                                   {"addsigned2x", 9},
+                                   {"subtract", 10},
+                                   {"addsmooth", 11},
+                                   {"blenddiffusealpha", 12},
+                                   {"blendtexturealpha", 13},
+                                   {"blendfactoralpha", 14},
+                                   {"blendcurrentalpha", 16},
+                                   {"bumpenvmap", 22},
+                                   {"bumpenvmapluminance", 23},
+                                   {"dotproduct3", 24},
+                                   {"multiplyadd", 25},
+                                   {"lerp", 26}};
+  static const Table kTextureArg = {{"diffuse", 0},  {"current", 1}, {"texture", 2}, {"tfactor", 3},
+                                    {"specular", 4}, {"temp", 5},    {"constant", 6}};
   const Table* table = nullptr;
-  if (s == "srcblend" || s == "destblend" || s == "srcblendalpha" || s == "destblendalpha") table = &kBlend;
-  else if (s == "blendop" || s == "blendopalpha") table = &kBlendOp;
-  else if (s == "cullmode") table = &kCull;
-  else if (s == "zfunc" || s == "alphafunc" || s == "stencilfunc" || s == "ccw_stencilfunc") table = &kCmp;
-  else if (s == "fillmode") table = &kFill;
-  else if (s == "shademode") table = &kShade;
-  else if (s.rfind("address", 0) == 0) table = &kAddress;
-  else if (s == "magfilter" || s == "minfilter" || s == "mipfilter") table = &kFilter;
+  if (s == "srcblend" || s == "destblend" || s == "srcblendalpha" || s == "destblendalpha")
+    table = &kBlend;
+  else if (s == "blendop" || s == "blendopalpha")
+    table = &kBlendOp;
+  else if (s == "cullmode")
+    table = &kCull;
+  else if (s == "zfunc" || s == "alphafunc" || s == "stencilfunc" || s == "ccw_stencilfunc")
+    table = &kCmp;
+  else if (s == "fillmode")
+    table = &kFill;
+  else if (s == "shademode")
+    table = &kShade;
+  else if (s.rfind("address", 0) == 0)
+    table = &kAddress;
+  else if (s == "magfilter" || s == "minfilter" || s == "mipfilter")
+    table = &kFilter;
   else if (s.find("stencilfail") != std::string::npos || s.find("stencilzfail") != std::string::npos ||
-           s.find("stencilpass") != std::string::npos) table = &kStencil;
-  else if (s.rfind("colorwriteenable", 0) == 0) table = &kColorWrite;
-  else if (s == "colorop" || s == "alphaop") table = &kTextureOp;
-  else if (s.find("arg") != std::string::npos) table = &kTextureArg;
+           s.find("stencilpass") != std::string::npos)
+    table = &kStencil;
+  else if (s.rfind("colorwriteenable", 0) == 0)
+    table = &kColorWrite;
+  else if (s == "colorop" || s == "alphaop")
+    table = &kTextureOp;
+  else if (s.find("arg") != std::string::npos)
+    table = &kTextureArg;
   if (!table) return std::nullopt;
   for (const auto& [name, value] : *table)
     if (w == name) return value;
@@ -214,8 +269,10 @@ class Compiler {
   EffectBinary Run() {
     while (Peek().kind != Token::End) {
       const std::string w = Lower(Peek().text);
-      if (Peek().kind == Token::Ident && (w == "technique" || w == "technique9" || w == "technique10")) Technique_();
-      else Parameter_();
+      if (Peek().kind == Token::Ident && (w == "technique" || w == "technique9" || w == "technique10"))
+        Technique_();
+      else
+        Parameter_();
     }
     if (fx_.techniques.empty()) Error("the effect has no technique");
     return std::move(fx_);
@@ -229,7 +286,9 @@ class Compiler {
     return t;
   }
   [[noreturn]] void Error(const std::string& what) const { throw CompileError(Peek().line, what); }
-  bool IsPunct(const char* p, size_t ahead = 0) const { return Peek(ahead).kind == Token::Punct && Peek(ahead).text == p; }
+  bool IsPunct(const char* p, size_t ahead = 0) const {
+    return Peek(ahead).kind == Token::Punct && Peek(ahead).text == p;
+  }
   bool Accept(const char* p) {
     if (!IsPunct(p)) return false;
     Take();
@@ -256,9 +315,11 @@ class Compiler {
     double v = 0.0;
     if (Peek().kind == Token::Number) {
       const std::string text = Take().text;
-      v = text.size() > 2 && (text[1] == 'x' || text[1] == 'X') ? double(std::strtoull(text.c_str(), nullptr, 16))
-                                                               : std::strtod(text.c_str(), nullptr);
-    } else if (Peek().kind == Token::Ident && (Lower(Peek().text) == "true" || Lower(Peek().text) == "false")) {
+      v = text.size() > 2 && (text[1] == 'x' || text[1] == 'X')
+              ? double(std::strtoull(text.c_str(), nullptr, 16))
+              : std::strtod(text.c_str(), nullptr);
+    } else if (Peek().kind == Token::Ident &&
+               (Lower(Peek().text) == "true" || Lower(Peek().text) == "false")) {
       v = Lower(Take().text) == "true" ? 1.0 : 0.0;
     } else {
       Error("expected a number before '" + Peek().text + "'");
@@ -279,11 +340,13 @@ class Compiler {
 
   static uint32_t Word(ParameterType type, double v) {
     switch (type) {
-      case ParameterType::Float: return FloatBits(float(v));
+      case ParameterType::Float:
+        return FloatBits(float(v));
       case ParameterType::Int:
         if (v > 2147483647.0 && v <= 4294967295.0) return uint32_t(v);  // a DWORD such as 0x80FF0000
         return uint32_t(int32_t(std::clamp(v, -2147483648.0, 2147483647.0)));
-      default: return v != 0.0 ? 1u : 0u;
+      default:
+        return v != 0.0 ? 1u : 0u;
     }
   }
 
@@ -337,7 +400,8 @@ class Compiler {
   void Fill(Value& v, const std::vector<double>& values) {
     const uint32_t per = v.rows * v.columns;
     const uint32_t total = per * v.ElementCount();
-    if (values.size() > total) Error(v.name + " has " + std::to_string(values.size()) + " values for " + std::to_string(total));
+    if (values.size() > total)
+      Error(v.name + " has " + std::to_string(values.size()) + " values for " + std::to_string(total));
     v.data.assign(total, Word(v.type, 0.0));
     for (uint32_t i = 0; i < values.size(); ++i) {
       const uint32_t e = i / per, k = i % per, r = k / v.columns, c = k % v.columns;
@@ -352,9 +416,12 @@ class Compiler {
     for (;;) {
       const std::string w = Lower(Peek().text);
       if (Peek().kind != Token::Ident) break;
-      if (w == "shared") p.flags |= kParameterShared;
-      else if (w == "row_major") rowMajor = true;
-      else if (!(w == "uniform" || w == "static" || w == "const" || w == "extern" || w == "column_major")) break;
+      if (w == "shared")
+        p.flags |= kParameterShared;
+      else if (w == "row_major")
+        rowMajor = true;
+      else if (!(w == "uniform" || w == "static" || w == "const" || w == "extern" || w == "column_major"))
+        break;
       Take();
     }
     const std::string typeName = Identifier("a type");
@@ -378,7 +445,8 @@ class Compiler {
         if (p.elements) Expect("{");
         for (uint32_t e = 0; e < p.ElementCount(); ++e) {
           if (e) Expect(",");
-          if (Lower(Identifier("sampler_state")) != "sampler_state") Error("a sampler's value is a sampler_state { }");
+          if (Lower(Identifier("sampler_state")) != "sampler_state")
+            Error("a sampler's value is a sampler_state { }");
           Expect("{");
           while (!Accept("}")) p.samplerStates[e].push_back(StateAssignment(true));
         }
@@ -391,9 +459,12 @@ class Compiler {
         for (uint32_t e = 0; e < p.ElementCount(); ++e) {
           if (e) Expect(",");
           if (IsShader(p.type)) {
-            if (Peek().kind == Token::Asm) bytes[e] = Assembled(Take());
-            else if (Lower(Peek().text) == "null") Take();
-            else Error(p.name + ": a shader is written as asm { }");
+            if (Peek().kind == Token::Asm)
+              bytes[e] = Assembled(Take());
+            else if (Lower(Peek().text) == "null")
+              Take();
+            else
+              Error(p.name + ": a shader is written as asm { }");
           } else if (p.type == ParameterType::String) {
             if (Peek().kind != Token::String) Error(p.name + " wants a string");
             const std::string text = Take().text;
@@ -462,11 +533,11 @@ class Compiler {
       Expect("]");
     }
     Expect("=");
-    const ParameterType objectType = info.cls == StateClass::VertexShader ? ParameterType::VertexShader
+    const ParameterType objectType = info.cls == StateClass::VertexShader  ? ParameterType::VertexShader
                                      : info.cls == StateClass::PixelShader ? ParameterType::PixelShader
-                                     : info.cls == StateClass::Texture    ? ParameterType::Texture
-                                     : info.cls == StateClass::Sampler    ? ParameterType::Sampler
-                                                                          : ParameterType::Void;
+                                     : info.cls == StateClass::Texture     ? ParameterType::Texture
+                                     : info.cls == StateClass::Sampler     ? ParameterType::Sampler
+                                                                           : ParameterType::Void;
     if (objectType != ParameterType::Void) {
       s.value = ObjectOf(objectType);
       if (Peek().kind == Token::Asm) {
@@ -482,7 +553,8 @@ class Compiler {
         const Value* p = fx_.FindParameter(ref);
         if (!p) Error("no parameter named " + ref);
         if (!angle && IsShader(objectType) && Accept("[")) {
-          if (!p->elements || p->type != objectType) Error(ref + " is not an array of " + std::string(TypeName(objectType)) + "s");
+          if (!p->elements || p->type != objectType)
+            Error(ref + " is not an array of " + std::string(TypeName(objectType)) + "s");
           s.source = StateSource::ArraySelector;
           s.expression = Expression(ExpressionNode_(), fx_, [&](const std::string& w) { Error(w); });
           Expect("]");
@@ -521,12 +593,16 @@ class Compiler {
       v.type = ParameterType::Float;
       const uint32_t n = uint32_t(values.size());
       if (n == 0) Error(name + " has no values");
-      if (n == 1) v.cls = ParameterClass::Scalar;
-      else if (n <= 4) v.cls = ParameterClass::Vector, v.columns = n;
-      else v.cls = ParameterClass::Vector, v.columns = 4, v.elements = (n + 3) / 4;
+      if (n == 1)
+        v.cls = ParameterClass::Scalar;
+      else if (n <= 4)
+        v.cls = ParameterClass::Vector, v.columns = n;
+      else
+        v.cls = ParameterClass::Vector, v.columns = 4, v.elements = (n + 3) / 4;
       Fill(v, values);
       s.value = std::move(v);
-    } else if (Peek().kind == Token::Ident && !NamedValue(name, Peek().text) && fx_.FindParameter(Peek().text)) {
+    } else if (Peek().kind == Token::Ident && !NamedValue(name, Peek().text) &&
+               fx_.FindParameter(Peek().text)) {
       const std::string ref = Take().text;
       s.value = Scalar(fx_.FindParameter(ref)->type, 0);
       s.source = StateSource::Parameter;
@@ -541,10 +617,13 @@ class Compiler {
       while (IsPunct("-", sign) || IsPunct("+", sign)) ++sign;
       const Token& number = Peek(sign);
       const bool isBool = number.kind == Token::Ident;
-      const bool isFloat = number.kind == Token::Number && number.text.find_first_of(".eEfF") != std::string::npos &&
+      const bool isFloat = number.kind == Token::Number &&
+                           number.text.find_first_of(".eEfF") != std::string::npos &&
                            number.text.rfind("0x", 0) != 0 && number.text.rfind("0X", 0) != 0;
       const double v = Number();
-      const ParameterType t = isBool ? ParameterType::Bool : isFloat ? ParameterType::Float : ParameterType::Int;
+      const ParameterType t = isBool    ? ParameterType::Bool
+                              : isFloat ? ParameterType::Float
+                                        : ParameterType::Int;
       s.value = Scalar(t, Word(t, v));
     }
     Expect(";");
@@ -585,7 +664,10 @@ class Compiler {
   }
   ExprNode Primary() {
     if (++depth_ > 64) Error("the expression nests too deeply");
-    struct Leave { int& d; ~Leave() { --d; } } leave{depth_};
+    struct Leave {
+      int& d;
+      ~Leave() { --d; }
+    } leave{depth_};
     if (Accept("(")) {
       ExprNode e = ExpressionNode_();
       Expect(")");
@@ -602,7 +684,8 @@ class Compiler {
         while (Accept(","));
       }
       Expect(")");
-      if (!ExprNode::IsFunction(w, args.size())) Error("unknown function " + word + " of " + std::to_string(args.size()) + " arguments");
+      if (!ExprNode::IsFunction(w, args.size()))
+        Error("unknown function " + word + " of " + std::to_string(args.size()) + " arguments");
       return ExprNode::Op(w, std::move(args));
     }
     const Value* p = fx_.FindParameter(word);

@@ -9,28 +9,43 @@ namespace {
 
 float AsFloat(ParameterType type, uint32_t word) {
   switch (type) {
-    case ParameterType::Float: { float f; std::memcpy(&f, &word, 4); return f; }
-    case ParameterType::Int: return float(int32_t(word));
-    default: return word ? 1.0f : 0.0f;
+    case ParameterType::Float: {
+      float f;
+      std::memcpy(&f, &word, 4);
+      return f;
+    }
+    case ParameterType::Int:
+      return float(int32_t(word));
+    default:
+      return word ? 1.0f : 0.0f;
   }
 }
 
 uint32_t FromFloat(ParameterType type, float v) {
   switch (type) {
-    case ParameterType::Float: { uint32_t u; std::memcpy(&u, &v, 4); return u; }
-    case ParameterType::Int: return std::isfinite(v) ? uint32_t(int32_t(std::clamp(v, -2147483648.0f, 2147483520.0f))) : 0u;
-    default: return v != 0.0f ? 1u : 0u;
+    case ParameterType::Float: {
+      uint32_t u;
+      std::memcpy(&u, &v, 4);
+      return u;
+    }
+    case ParameterType::Int:
+      return std::isfinite(v) ? uint32_t(int32_t(std::clamp(v, -2147483648.0f, 2147483520.0f))) : 0u;
+    default:
+      return v != 0.0f ? 1u : 0u;
   }
 }
 
 bool IsFloatState(StateClass cls, uint32_t op) {
   switch (cls) {
     case StateClass::RenderState:
-      return op == 36 || op == 37 || op == 38 || op == 154 || op == 155 || op == 166 || (op >= 158 && op <= 160) ||
-             op == 170 || op == 175 || op == 195 || (op >= 178 && op <= 183);
-    case StateClass::SamplerState: return op == 8;
-    case StateClass::TextureStage: return (op >= 7 && op <= 10) || op == 22 || op == 23;
-    default: return false;
+      return op == 36 || op == 37 || op == 38 || op == 154 || op == 155 || op == 166 ||
+             (op >= 158 && op <= 160) || op == 170 || op == 175 || op == 195 || (op >= 178 && op <= 183);
+    case StateClass::SamplerState:
+      return op == 8;
+    case StateClass::TextureStage:
+      return (op >= 7 && op <= 10) || op == 22 || op == 23;
+    default:
+      return false;
   }
 }
 
@@ -39,7 +54,9 @@ bool IsColorState(StateClass cls, uint32_t op) {
          (cls == StateClass::SamplerState && op == 4) || (cls == StateClass::TextureStage && op == 32);
 }
 
-uint32_t Channel(float v) { return uint32_t(std::lround(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 255.0f)); }
+uint32_t Channel(float v) {
+  return uint32_t(std::lround(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 255.0f));
+}
 
 }  // namespace
 
@@ -134,7 +151,8 @@ std::vector<float> EffectInstance::StateFloats(const State& s) const {
     case StateSource::Expression:
     case StateSource::ArraySelector:
       if (const Preshader* p = PreshaderOf(s)) {
-        const uint32_t count = std::max<uint32_t>(1, std::min<uint32_t>(s.value.ElementWords() * s.value.ElementCount(), 1024));
+        const uint32_t count =
+            std::max<uint32_t>(1, std::min<uint32_t>(s.value.ElementWords() * s.value.ElementCount(), 1024));
         out = p->Evaluate([this](std::string_view n) { return Parameter(n); }, count);
       }
       break;
@@ -150,7 +168,8 @@ uint32_t EffectInstance::StateWord(const State& s) const {
     return s.value.data[0];
   if (s.source == StateSource::Parameter) {
     const Value* p = Parameter(s.reference);
-    if (p && !p->data.empty() && p->type != ParameterType::Float && !IsFloatState(info->cls, info->op)) return p->data[0];
+    if (p && !p->data.empty() && p->type != ParameterType::Float && !IsFloatState(info->cls, info->op))
+      return p->data[0];
   }
   const std::vector<float> f = StateFloats(s);
   if (f.empty()) return 0;
@@ -189,8 +208,9 @@ bool EffectInstance::ApplyShader(const State& s, bool pixel, PassSetup& setup, s
       const Preshader* pre = PreshaderOf(s);
       const float at = pre ? pre->Evaluate([this](std::string_view n) { return Parameter(n); }, 1)[0] : 0.0f;
       if (!std::isfinite(at) || at < 0.0f || at >= float(p->objects.size())) {
-        if (error) *error = std::string(kind) + " index " + std::to_string(at) + " is outside " + s.reference + " (" +
-                            std::to_string(p->objects.size()) + " shaders)";
+        if (error)
+          *error = std::string(kind) + " index " + std::to_string(at) + " is outside " + s.reference + " (" +
+                   std::to_string(p->objects.size()) + " shaders)";
         return false;
       }
       object = p->objects[size_t(at)];
@@ -210,9 +230,11 @@ bool EffectInstance::ApplyShader(const State& s, bool pixel, PassSetup& setup, s
   return true;
 }
 
-std::optional<PassSetup> EffectInstance::Evaluate(const Technique& technique, uint32_t passIndex, std::string* error) const {
+std::optional<PassSetup> EffectInstance::Evaluate(const Technique& technique, uint32_t passIndex,
+                                                  std::string* error) const {
   if (passIndex >= technique.passes.size()) {
-    if (error) *error = "technique " + technique.name + " has " + std::to_string(technique.passes.size()) + " passes";
+    if (error)
+      *error = "technique " + technique.name + " has " + std::to_string(technique.passes.size()) + " passes";
     return std::nullopt;
   }
   const Pass& pass = technique.passes[passIndex];
@@ -247,8 +269,12 @@ std::optional<PassSetup> EffectInstance::Evaluate(const Technique& technique, ui
   for (const State& s : pass.states) {
     const StateInfo* info = StateInfoFor(s.operation);
     switch (info->cls) {
-      case StateClass::RenderState: setup.renderStates.emplace_back(info->op, StateWord(s)); break;
-      case StateClass::TextureStage: setup.stageStates.push_back({s.index, info->op, StateWord(s)}); break;
+      case StateClass::RenderState:
+        setup.renderStates.emplace_back(info->op, StateWord(s));
+        break;
+      case StateClass::TextureStage:
+        setup.stageStates.push_back({s.index, info->op, StateWord(s)});
+        break;
       case StateClass::VertexShader:
       case StateClass::PixelShader:
         if (!ApplyShader(s, info->cls == StateClass::PixelShader, setup, error)) return std::nullopt;
@@ -259,11 +285,15 @@ std::optional<PassSetup> EffectInstance::Evaluate(const Technique& technique, ui
       case StateClass::Texture:
         if (s.source == StateSource::Parameter) unit(s.index).texture = s.reference;
         break;
-      case StateClass::SamplerState: unit(s.index).states.emplace_back(info->op, StateWord(s)); break;
+      case StateClass::SamplerState:
+        unit(s.index).states.emplace_back(info->op, StateWord(s));
+        break;
       case StateClass::Sampler:
         if (s.source == StateSource::Parameter) useSampler(unit(s.index), s.reference);
         break;
-      default: setup.ignored.emplace_back(info->name); break;
+      default:
+        setup.ignored.emplace_back(info->name);
+        break;
     }
   }
   const ParameterLookup lookup = [this](std::string_view n) { return Parameter(n); };
@@ -275,7 +305,8 @@ std::optional<PassSetup> EffectInstance::Evaluate(const Technique& technique, ui
       const bool forPixel = cs.kind >= ShaderConstantKind::PixelFloat;
       if (forPixel != bool(pixel)) continue;
       const auto kind = ShaderConstantKind(uint32_t(cs.kind) % 3);
-      const uint64_t last = uint64_t(cs.first) * (kind == ShaderConstantKind::VertexBool ? 1 : 4) + cs.values.size();
+      const uint64_t last =
+          uint64_t(cs.first) * (kind == ShaderConstantKind::VertexBool ? 1 : 4) + cs.values.size();
       if (last > 4096 * 4) continue;
       for (size_t i = 0; i < cs.values.size(); ++i) {
         const size_t at = size_t(cs.first) * (kind == ShaderConstantKind::VertexBool ? 1 : 4) + i;

@@ -18,24 +18,24 @@
 namespace gk::gfx::fx {
 
 struct ShaderSetup {
-  uint32_t object = 0;             // the object holding the bytecode
-  std::vector<uint32_t> tokens;    // the bytecode
-  std::vector<Constant> constants; // its constant table
-  Registers registers;             // the values of its constant registers
+  uint32_t object = 0;              // the object holding the bytecode
+  std::vector<uint32_t> tokens;     // the bytecode
+  std::vector<Constant> constants;  // its constant table
+  Registers registers;              // the values of its constant registers
 };
 
 struct SamplerSetup {
   uint32_t unit = 0;
-  std::string sampler;  // the sampler parameter, when one is bound
-  std::string texture;  // the texture parameter it reads; empty: none
+  std::string sampler;                                // the sampler parameter, when one is bound
+  std::string texture;                                // the texture parameter it reads; empty: none
   std::vector<std::pair<uint32_t, uint32_t>> states;  // sampler state type, value
 };
 
 struct PassSetup {
-  std::vector<std::pair<uint32_t, uint32_t>> renderStates;              // render state, value
-  std::vector<std::array<uint32_t, 3>> stageStates;                      // stage, type, value
-  std::optional<ShaderSetup> vertexShader, pixelShader;                  // none: fixed function
-  bool setsVertexShader = false, setsPixelShader = false;                // a state sets it (perhaps to none)
+  std::vector<std::pair<uint32_t, uint32_t>> renderStates;  // render state, value
+  std::vector<std::array<uint32_t, 3>> stageStates;         // stage, type, value
+  std::optional<ShaderSetup> vertexShader, pixelShader;     // none: fixed function
+  bool setsVertexShader = false, setsPixelShader = false;   // a state sets it (perhaps to none)
   std::vector<SamplerSetup> samplers;
   std::vector<std::string> ignored;  // states we do not apply, by name
 };

@@ -9,7 +9,8 @@ namespace {
 
 constexpr uint32_t kVersion = 0x46580200;  // "FX" 2.0
 constexpr uint32_t FourCC(const char (&s)[5]) {
-  return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 | uint32_t(uint8_t(s[3])) << 24;
+  return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 |
+         uint32_t(uint8_t(s[3])) << 24;
 }
 
 std::vector<uint32_t> Comment(uint32_t fourcc, const std::vector<uint32_t>& payload) {
@@ -22,7 +23,8 @@ std::vector<uint32_t> Comment(uint32_t fourcc, const std::vector<uint32_t>& payl
 
 class Writer {
  public:
-  Writer(const EffectBinary& fx, const std::function<void(const std::string&)>& error) : fx_(fx), error_(error) {}
+  Writer(const EffectBinary& fx, const std::function<void(const std::string&)>& error)
+      : fx_(fx), error_(error) {}
 
   std::vector<uint32_t> Tokens(const ExprNode& e) {
     const Operand result = Emit(e);
@@ -87,7 +89,8 @@ class Writer {
         auto [it, added] = parameters_.emplace(e.name, uint32_t(parameters_.size()));
         return {2, it->second * 4};
       }
-      case ExprNode::Op_: break;
+      case ExprNode::Op_:
+        break;
     }
     std::vector<Operand> a;
     for (const auto& arg : e.args) a.push_back(Emit(arg));
@@ -146,7 +149,8 @@ ExprNode ExprNode::Op(std::string op, std::vector<ExprNode> args) {
   return e;
 }
 bool ExprNode::IsFunction(std::string_view name, size_t arguments) {
-  static const char* kOne[] = {"sin", "cos", "frac", "abs", "rcp", "rsqrt", "sqrt", "exp2", "log2", "saturate"};
+  static const char* kOne[] = {"sin",   "cos",  "frac", "abs",  "rcp",
+                               "rsqrt", "sqrt", "exp2", "log2", "saturate"};
   for (const char* f : kOne)
     if (name == f) return arguments == 1;
   return (name == "min" || name == "max") && arguments == 2;

@@ -8,7 +8,8 @@ namespace gk::gfx::fx {
 namespace {
 
 constexpr uint32_t FourCC(char a, char b, char c, char d) {
-  return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 | uint32_t(uint8_t(d)) << 24;
+  return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 |
+         uint32_t(uint8_t(d)) << 24;
 }
 constexpr uint32_t kCtab = FourCC('C', 'T', 'A', 'B');
 constexpr uint32_t kClit = FourCC('C', 'L', 'I', 'T');
@@ -16,7 +17,15 @@ constexpr uint32_t kFxlc = FourCC('F', 'X', 'L', 'C');
 constexpr uint32_t kPres = FourCC('P', 'R', 'E', 'S');
 constexpr uint32_t kMaxComponents = 1u << 14;  // per register file
 
-enum Table : uint32_t { kImmediate = 1, kConst = 2, kInput = 3, kOutFloat = 4, kOutBool = 5, kOutInt = 6, kTemp = 7 };
+enum Table : uint32_t {
+  kImmediate = 1,
+  kConst = 2,
+  kInput = 3,
+  kOutFloat = 4,
+  kOutBool = 5,
+  kOutInt = 6,
+  kTemp = 7
+};
 
 struct OpInfo {
   uint32_t opcode;
@@ -24,10 +33,10 @@ struct OpInfo {
   const char* name;
 };
 constexpr OpInfo kOps[] = {
-    {0x000, 0, "nop"},  {0x100, 1, "mov"},  {0x101, 1, "neg"},  {0x103, 1, "rcp"},   {0x104, 1, "frc"},
-    {0x105, 1, "exp"},  {0x106, 1, "log"},  {0x107, 1, "rsq"},  {0x108, 1, "sin"},   {0x109, 1, "cos"},
-    {0x10a, 1, "asin"}, {0x10b, 1, "acos"}, {0x10c, 1, "atan"}, {0x200, 2, "min"},   {0x201, 2, "max"},
-    {0x202, 2, "lt"},   {0x203, 2, "ge"},   {0x204, 2, "add"},  {0x205, 2, "mul"},   {0x206, 2, "atan2"},
+    {0x000, 0, "nop"},  {0x100, 1, "mov"},  {0x101, 1, "neg"},  {0x103, 1, "rcp"},     {0x104, 1, "frc"},
+    {0x105, 1, "exp"},  {0x106, 1, "log"},  {0x107, 1, "rsq"},  {0x108, 1, "sin"},     {0x109, 1, "cos"},
+    {0x10a, 1, "asin"}, {0x10b, 1, "acos"}, {0x10c, 1, "atan"}, {0x200, 2, "min"},     {0x201, 2, "max"},
+    {0x202, 2, "lt"},   {0x203, 2, "ge"},   {0x204, 2, "add"},  {0x205, 2, "mul"},     {0x206, 2, "atan2"},
     {0x208, 2, "div"},  {0x300, 3, "cmp"},  {0x500, 2, "dot"},  {0x70e, 6, "dotswiz"}, {0x70e, 8, "dotswiz"},
 };
 
@@ -37,7 +46,9 @@ const OpInfo* FindOp(uint32_t opcode, uint32_t inputs) {
   return nullptr;
 }
 
-uint32_t ComponentsPerRegister(uint32_t table) { return table == kOutBool ? 1 : 4; }
+uint32_t ComponentsPerRegister(uint32_t table) {
+  return table == kOutBool ? 1 : 4;
+}
 
 }  // namespace
 
@@ -101,34 +112,55 @@ std::vector<Constant> ReadConstantTable(std::span<const uint32_t> tokens) {
 
 void Registers::Reserve(RegisterSet set, uint32_t registers) {
   switch (set) {
-    case RegisterSet::Float4: if (floats.size() < registers * 4u) floats.resize(registers * 4u, 0.0f); break;
-    case RegisterSet::Int4: if (ints.size() < registers * 4u) ints.resize(registers * 4u, 0); break;
-    case RegisterSet::Bool: if (bools.size() < registers) bools.resize(registers, 0); break;
-    case RegisterSet::Sampler: break;
+    case RegisterSet::Float4:
+      if (floats.size() < registers * 4u) floats.resize(registers * 4u, 0.0f);
+      break;
+    case RegisterSet::Int4:
+      if (ints.size() < registers * 4u) ints.resize(registers * 4u, 0);
+      break;
+    case RegisterSet::Bool:
+      if (bools.size() < registers) bools.resize(registers, 0);
+      break;
+    case RegisterSet::Sampler:
+      break;
   }
 }
 
 void PlaceConstant(const Value& p, const Constant& c, Registers& regs) {
-  if (c.set == RegisterSet::Sampler || p.cls == ParameterClass::Object || p.cls == ParameterClass::Struct) return;
+  if (c.set == RegisterSet::Sampler || p.cls == ParameterClass::Object || p.cls == ParameterClass::Struct)
+    return;
   const uint32_t stride = c.set == RegisterSet::Bool ? 1 : 4;
   const uint64_t last = uint64_t(c.index) + c.count;
   if (last > kMaxComponents / 4) return;
   regs.Reserve(c.set, uint32_t(last));
   auto number = [&](uint32_t word) -> double {
     switch (p.type) {
-      case ParameterType::Float: { float f; std::memcpy(&f, &word, 4); return f; }
-      case ParameterType::Int: return double(int32_t(word));
-      default: return word ? 1.0 : 0.0;
+      case ParameterType::Float: {
+        float f;
+        std::memcpy(&f, &word, 4);
+        return f;
+      }
+      case ParameterType::Int:
+        return double(int32_t(word));
+      default:
+        return word ? 1.0 : 0.0;
     }
   };
   auto put = [&](uint32_t component, uint32_t word) {
     const uint32_t at = c.index * stride + component;
     if (at >= (c.index + c.count) * stride) return;
     switch (c.set) {
-      case RegisterSet::Float4: regs.floats[at] = float(number(word)); break;
-      case RegisterSet::Int4: regs.ints[at] = int32_t(std::lrint(number(word))); break;
-      case RegisterSet::Bool: regs.bools[at] = number(word) != 0.0; break;
-      default: break;
+      case RegisterSet::Float4:
+        regs.floats[at] = float(number(word));
+        break;
+      case RegisterSet::Int4:
+        regs.ints[at] = int32_t(std::lrint(number(word)));
+        break;
+      case RegisterSet::Bool:
+        regs.bools[at] = number(word) != 0.0;
+        break;
+      default:
+        break;
     }
   };
   const uint32_t perElement = p.rows * p.columns;
@@ -139,8 +171,10 @@ void PlaceConstant(const Value& p, const Constant& c, Registers& regs) {
     if (size_t(e + 1) * perElement > p.data.size()) break;
     if (!matrix) {
       for (uint32_t i = 0; i < perElement; ++i) {
-        if (stride == 1) put(reg + i, data[i]);
-        else put(reg * 4 + (i % 4) + (i / 4) * 4, data[i]);
+        if (stride == 1)
+          put(reg + i, data[i]);
+        else
+          put(reg * 4 + (i % 4) + (i / 4) * 4, data[i]);
       }
       reg += stride == 1 ? perElement : (perElement + 3) / 4;
       continue;
@@ -154,8 +188,10 @@ void PlaceConstant(const Value& p, const Constant& c, Registers& regs) {
     for (uint32_t a = 0; a < majors; ++a)
       for (uint32_t b = 0; b < minors; ++b) {
         const uint32_t word = byColumns ? m(b, a) : m(a, b);
-        if (stride == 1) put(reg + a * minors + b, word);
-        else put((reg + a) * 4 + b, word);
+        if (stride == 1)
+          put(reg + a * minors + b, word);
+        else
+          put((reg + a) * 4 + b, word);
       }
     reg += stride == 1 ? majors * minors : majors;
   }
@@ -191,7 +227,8 @@ std::optional<Preshader> Preshader::Parse(std::span<const uint32_t> tokens, std:
   for (const auto& c : p.inputs_) {
     if (c.set != RegisterSet::Float4) continue;
     const uint64_t end = (uint64_t(c.index) + c.count) * 4;
-    if (end > kMaxComponents) return fail("the expression reads constant register " + std::to_string(c.index));
+    if (end > kMaxComponents)
+      return fail("the expression reads constant register " + std::to_string(c.index));
     p.constComponents_ = std::max<uint32_t>(p.constComponents_, uint32_t(end));
   }
   const auto code = FindComment(tokens, kFxlc);
@@ -207,7 +244,8 @@ std::optional<Preshader> Preshader::Parse(std::span<const uint32_t> tokens, std:
     if (!next(&relative) || relative > 1) return false;
     if (relative && (!next(&o->indexTable) || !next(&o->indexOffset))) return false;
     if (!next(&o->table) || !next(&o->offset)) return false;
-    if (o->table < kImmediate || o->table > kTemp || (relative && (o->indexTable < kImmediate || o->indexTable > kTemp)))
+    if (o->table < kImmediate || o->table > kTemp ||
+        (relative && (o->indexTable < kImmediate || o->indexTable > kTemp)))
       return false;
     if (o->table == kOutBool) o->offset /= 4;
     return o->offset < kMaxComponents && o->indexOffset < kMaxComponents;
@@ -216,21 +254,25 @@ std::optional<Preshader> Preshader::Parse(std::span<const uint32_t> tokens, std:
   if (!next(&count) || count > code.size()) return fail("the expression's instruction count is past its end");
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t raw = 0, inputs = 0;
-    if (!next(&raw) || !next(&inputs)) return fail("the expression ends inside instruction " + std::to_string(i));
+    if (!next(&raw) || !next(&inputs))
+      return fail("the expression ends inside instruction " + std::to_string(i));
     Instruction ins;
     ins.opcode = (raw & 0x7FF00000u) >> 20;
     ins.components = raw & 0xFFFF;
     ins.scalar = (raw & 0x80000000u) != 0;
-    if (ins.components < 1 || ins.components > 4) return fail("an instruction of " + std::to_string(ins.components) + " components");
+    if (ins.components < 1 || ins.components > 4)
+      return fail("an instruction of " + std::to_string(ins.components) + " components");
     if (!FindOp(ins.opcode, inputs)) {
       char buffer[80];
-      std::snprintf(buffer, sizeof buffer, "unknown expression instruction %03x with %u inputs", ins.opcode, inputs);
+      std::snprintf(buffer, sizeof buffer, "unknown expression instruction %03x with %u inputs", ins.opcode,
+                    inputs);
       return fail(buffer);
     }
     ins.inputs.resize(inputs);
     for (auto& in : ins.inputs)
       if (!operand(&in)) return fail("a malformed operand in instruction " + std::to_string(i));
-    if (!operand(&ins.output) || ins.output.indexTable != 0) return fail("a malformed result in instruction " + std::to_string(i));
+    if (!operand(&ins.output) || ins.output.indexTable != 0)
+      return fail("a malformed result in instruction " + std::to_string(i));
     if (ins.output.table == kImmediate || ins.output.table == kConst || ins.output.table == kInput)
       return fail("instruction " + std::to_string(i) + " writes to an input");
     if (ins.output.table == kTemp)
@@ -240,17 +282,24 @@ std::optional<Preshader> Preshader::Parse(std::span<const uint32_t> tokens, std:
   return p;
 }
 
-double Preshader::Read(const std::vector<double>& temps, const std::vector<float>& consts, const Registers& out,
-                       const Operand& o, uint32_t component) const {
+double Preshader::Read(const std::vector<double>& temps, const std::vector<float>& consts,
+                       const Registers& out, const Operand& o, uint32_t component) const {
   auto at = [&](uint32_t table, uint64_t offset) -> double {
     switch (table) {
-      case kImmediate: return offset < literals_.size() ? literals_[offset] : 0.0;
-      case kConst: return offset < consts.size() ? consts[offset] : 0.0;
-      case kOutFloat: return offset < out.floats.size() ? out.floats[offset] : 0.0;
-      case kOutInt: return offset < out.ints.size() ? out.ints[offset] : 0.0;
-      case kOutBool: return offset < out.bools.size() ? out.bools[offset] : 0.0;
-      case kTemp: return offset < temps.size() ? temps[offset] : 0.0;
-      default: return 0.0;
+      case kImmediate:
+        return offset < literals_.size() ? literals_[offset] : 0.0;
+      case kConst:
+        return offset < consts.size() ? consts[offset] : 0.0;
+      case kOutFloat:
+        return offset < out.floats.size() ? out.floats[offset] : 0.0;
+      case kOutInt:
+        return offset < out.ints.size() ? out.ints[offset] : 0.0;
+      case kOutBool:
+        return offset < out.bools.size() ? out.bools[offset] : 0.0;
+      case kTemp:
+        return offset < temps.size() ? temps[offset] : 0.0;
+      default:
+        return 0.0;
     }
   };
   int64_t base = 0;
@@ -277,26 +326,40 @@ void Preshader::Run(const ParameterLookup& parameters, Registers& out) const {
   for (const auto& ins : code_) {
     // Outputs go where the instruction says, reserving the register file as needed.
     const uint32_t lastOut = ins.output.offset + ins.components;
-    if (ins.output.table == kOutFloat && out.floats.size() < lastOut) out.floats.resize((lastOut + 3) & ~3u, 0.0f);
+    if (ins.output.table == kOutFloat && out.floats.size() < lastOut)
+      out.floats.resize((lastOut + 3) & ~3u, 0.0f);
     if (ins.output.table == kOutInt && out.ints.size() < lastOut) out.ints.resize((lastOut + 3) & ~3u, 0);
     if (ins.output.table == kOutBool && out.bools.size() < lastOut) out.bools.resize(lastOut, 0);
     auto write = [&](uint32_t component, double v) {
       const uint32_t o = ins.output.offset + component;
       switch (ins.output.table) {
-        case kOutFloat: out.floats[o] = float(v); break;
-        case kOutInt: out.ints[o] = std::isfinite(v) ? int32_t(std::clamp(v, -2147483648.0, 2147483647.0)) : 0; break;
-        case kOutBool: out.bools[o] = v != 0.0; break;
-        case kTemp: temps[o] = v; break;
-        default: break;
+        case kOutFloat:
+          out.floats[o] = float(v);
+          break;
+        case kOutInt:
+          out.ints[o] = std::isfinite(v) ? int32_t(std::clamp(v, -2147483648.0, 2147483647.0)) : 0;
+          break;
+        case kOutBool:
+          out.bools[o] = v != 0.0;
+          break;
+        case kTemp:
+          temps[o] = v;
+          break;
+        default:
+          break;
       }
     };
     const uint32_t n = ins.components;
-    auto arg = [&](size_t k, uint32_t j) { return Read(temps, consts, out, ins.inputs[k], ins.scalar && k == 0 ? 0 : j); };
+    auto arg = [&](size_t k, uint32_t j) {
+      return Read(temps, consts, out, ins.inputs[k], ins.scalar && k == 0 ? 0 : j);
+    };
     if (ins.opcode == 0x500 || ins.opcode == 0x70e) {
       const uint32_t width = ins.opcode == 0x500 ? n : uint32_t(ins.inputs.size() / 2);
       double sum = 0.0;
       for (uint32_t j = 0; j < width; ++j)
-        sum += ins.opcode == 0x500 ? arg(0, j) * arg(1, j) : Read(temps, consts, out, ins.inputs[j], 0) * Read(temps, consts, out, ins.inputs[j + width], 0);
+        sum += ins.opcode == 0x500 ? arg(0, j) * arg(1, j)
+                                   : Read(temps, consts, out, ins.inputs[j], 0) *
+                                         Read(temps, consts, out, ins.inputs[j + width], 0);
       write(0, sum);
       continue;
     }
@@ -307,28 +370,71 @@ void Preshader::Run(const ParameterLookup& parameters, Registers& out) const {
       const double c = ins.inputs.size() > 2 ? arg(2, j) : 0.0;
       double r = 0.0;
       switch (ins.opcode) {
-        case 0x100: r = a; break;
-        case 0x101: r = -a; break;
-        case 0x103: r = 1.0 / a; break;
-        case 0x104: r = a - std::floor(a); break;
-        case 0x105: r = std::exp2(a); break;
-        case 0x106: r = std::fabs(a) == 0.0 ? 0.0 : std::log2(std::fabs(a)); break;
-        case 0x107: r = std::fabs(a) == 0.0 ? INFINITY : 1.0 / std::sqrt(std::fabs(a)); break;
-        case 0x108: r = std::sin(a); break;
-        case 0x109: r = std::cos(a); break;
-        case 0x10a: r = std::asin(a); break;
-        case 0x10b: r = std::acos(a); break;
-        case 0x10c: r = std::atan(a); break;
-        case 0x200: r = std::fmin(a, b); break;
-        case 0x201: r = std::fmax(a, b); break;
-        case 0x202: r = a < b ? 1.0 : 0.0; break;
-        case 0x203: r = a >= b ? 1.0 : 0.0; break;
-        case 0x204: r = a + b; break;
-        case 0x205: r = a * b; break;
-        case 0x206: r = std::atan2(a, b); break;
-        case 0x208: r = b != 0.0 ? a / b : 0.0; break;
-        case 0x300: r = a >= 0.0 ? b : c; break;
-        default: break;
+        case 0x100:
+          r = a;
+          break;
+        case 0x101:
+          r = -a;
+          break;
+        case 0x103:
+          r = 1.0 / a;
+          break;
+        case 0x104:
+          r = a - std::floor(a);
+          break;
+        case 0x105:
+          r = std::exp2(a);
+          break;
+        case 0x106:
+          r = std::fabs(a) == 0.0 ? 0.0 : std::log2(std::fabs(a));
+          break;
+        case 0x107:
+          r = std::fabs(a) == 0.0 ? INFINITY : 1.0 / std::sqrt(std::fabs(a));
+          break;
+        case 0x108:
+          r = std::sin(a);
+          break;
+        case 0x109:
+          r = std::cos(a);
+          break;
+        case 0x10a:
+          r = std::asin(a);
+          break;
+        case 0x10b:
+          r = std::acos(a);
+          break;
+        case 0x10c:
+          r = std::atan(a);
+          break;
+        case 0x200:
+          r = std::fmin(a, b);
+          break;
+        case 0x201:
+          r = std::fmax(a, b);
+          break;
+        case 0x202:
+          r = a < b ? 1.0 : 0.0;
+          break;
+        case 0x203:
+          r = a >= b ? 1.0 : 0.0;
+          break;
+        case 0x204:
+          r = a + b;
+          break;
+        case 0x205:
+          r = a * b;
+          break;
+        case 0x206:
+          r = std::atan2(a, b);
+          break;
+        case 0x208:
+          r = b != 0.0 ? a / b : 0.0;
+          break;
+        case 0x300:
+          r = a >= 0.0 ? b : c;
+          break;
+        default:
+          break;
       }
       results[j] = r;
     }
@@ -353,7 +459,8 @@ std::string Preshader::Disassemble() const {
       s = "(";
       for (uint32_t j = 0; j < components; ++j) {
         char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%s%g", j ? ", " : "", o.offset + j < literals_.size() ? literals_[o.offset + j] : 0.0);
+        std::snprintf(buffer, sizeof buffer, "%s%g", j ? ", " : "",
+                      o.offset + j < literals_.size() ? literals_[o.offset + j] : 0.0);
         s += buffer;
       }
       return s + ")";
@@ -361,7 +468,8 @@ std::string Preshader::Disassemble() const {
     const uint32_t per = ComponentsPerRegister(o.table);
     s = std::string(kTables[o.table]) + std::to_string(o.offset / per);
     if (o.indexTable)
-      s += "[" + std::string(kTables[o.indexTable]) + std::to_string(o.indexOffset / ComponentsPerRegister(o.indexTable)) + "." +
+      s += "[" + std::string(kTables[o.indexTable]) +
+           std::to_string(o.indexOffset / ComponentsPerRegister(o.indexTable)) + "." +
            "xyzw"[o.indexOffset % ComponentsPerRegister(o.indexTable)] + "]";
     if (per == 4) {
       s += ".";
@@ -375,7 +483,8 @@ std::string Preshader::Disassemble() const {
     const bool dot = ins.opcode == 0x500 || ins.opcode == 0x70e;
     text += std::string(op ? op->name : "?") + " " + operand(ins.output, dot ? 1 : ins.components);
     for (size_t k = 0; k < ins.inputs.size(); ++k)
-      text += ", " + operand(ins.inputs[k], ins.opcode == 0x70e || (ins.scalar && k == 0) ? 1 : ins.components);
+      text +=
+          ", " + operand(ins.inputs[k], ins.opcode == 0x70e || (ins.scalar && k == 0) ? 1 : ins.components);
     text += "\n";
   }
   return text;
