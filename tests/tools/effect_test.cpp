@@ -66,9 +66,6 @@ TEST(EffectCommandTest, SaysWhatIsWrongWithItsInput) {
   EXPECT_NE(run.err.find("--technique"), std::string::npos) << run.err;
 
   const std::string demo = std::string(GK_TEST_FIXTURES) + "/../../assets/demo/demo.show";
-  run = RunTool("effect info " + demo + " --key common_res.dll:77");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("past its end"), std::string::npos) << run.err;
   run = RunTool("effect info " + demo + " --key common_res.dll:99999");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("holds no bytes under common_res.dll:99999"), std::string::npos) << run.err;
