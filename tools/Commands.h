@@ -10,5 +10,6 @@ int Compile(int argc, char** argv);  // compile SCENE.json -o SHOW
 int Dump(int argc, char** argv);     // dump SHOW [-o SCENE.json]
 int Pack(int argc, char** argv);     // pack SHOW -o NAME
 int Extract(int argc, char** argv);  // extract FILE.scr -o SHOW
+int Effect(int argc, char** argv);   // effect info|constants|render|compile FILE ...
 
 }  // namespace gk::tool

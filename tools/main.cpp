@@ -22,6 +22,7 @@ const Command kCommands[] = {
     {"pack", gk::tool::Pack, "pack SHOW -o NAME                    make a standalone saver executable"},
     {"extract", gk::tool::Extract, "extract FILE.scr -o SHOW             take the show out of a Windows saver"},
     {"info", gk::tool::Info, "info FILE                            list slides, objects and resources"},
+    {"effect", gk::tool::Effect, "effect info|constants|render|compile  read, run and make compiled effects"},
 };
 
 void Usage(FILE* out) {

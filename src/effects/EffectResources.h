@@ -16,8 +16,8 @@ namespace gk {
 
 class QX_DocResManager;
 
-// The effect of a key: our GLSL registered for the key, whatever bytes the document files under it (a
-// compiled Direct3D effect we cannot run; the bytes stay as they are). Shared between the objects that
+// The effect of a key: the show's own compiled effect filed under it when it loads and translates, else
+// our GLSL registered for the key (see gfx::EffectLibrary). Shared between the objects that
 // ask for the same key. Null when we have no effect for the key, or no device.
 gfx::EffectPtr GetEffect(const ResourceKey& key);
 

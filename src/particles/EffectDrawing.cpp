@@ -36,7 +36,7 @@ void DrawPasses(Effect& effect, const std::function<void()>& draw) {
 }  // namespace
 
 EffectPtr LoadEffectResource(const ResourceKey& key) {
-  // Our GLSL for the key, whatever compiled bytes the document files under it; the resource table
+  // The show's own compiled effect for the key, or our GLSL for it (see CreateEffect); the resource table
   // tells it about device resets.
   if (key.name.empty()) return nullptr;
   return CreateEffect(key);

@@ -311,9 +311,14 @@ const TextureSet& DeviceResources::GetFrameListSet(const ResourceKey& key) {
 }
 
 gfx::EffectPtr DeviceResources::CreateEffect(const ResourceKey& key) {
-  const gfx::EffectDescription* description = gfx::EffectLibrary::Find({ToUtf8(key.name), key.stamp});
-  if (!description) return nullptr;
-  gfx::EffectPtr effect = gfx::EffectLibrary::CreateFromDescription(device_, *description);
+  // The show's own bytes for the key (its last record), else a real module file's RT_RCDATA resource.
+  std::vector<uint8_t> bytes;
+  if (const auto* records = manager_.FindRecords(key); records && !records->empty())
+    bytes = records->back().data;
+  if (bytes.empty() && QX_DocResManager::IsModuleName(key.name))
+    if (auto found = resources::FindModuleFileResource(ToUtf8(key.name), "#10", uint32_t(key.stamp)))
+      bytes = std::move(*found);
+  gfx::EffectPtr effect = gfx::EffectLibrary::CreateForKey(device_, {ToUtf8(key.name), key.stamp}, bytes);
   Track(effect);
   return effect;
 }

@@ -95,9 +95,10 @@ class DeviceResources : public QX_DocResDeviceSide {
   // The running executable's own "DDS" resource `id` as a texture (shared per id).
   TextureInfo ExecutableTexture(uint32_t id);
 
-  // A new instance of our effect for a key: the GLSL registered under the key, whatever bytes the
-  // document files there (they are compiled Direct3D effects, kept untouched). Null when no effect is
-  // registered for the key. The resource table tells it about device resets.
+  // A new instance of the effect for a key: the compiled effect the document files there (else a real
+  // module file's), run as itself when it loads and translates; otherwise the GLSL registered under the
+  // key (EffectLibrary::CreateForKey). Null when there is neither. The resource table tells it about
+  // device resets.
   gfx::EffectPtr CreateEffect(const ResourceKey& key);
   // Effects and fonts made elsewhere that should hear about device resets (held weakly).
   void Track(const gfx::EffectPtr& effect);

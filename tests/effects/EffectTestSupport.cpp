@@ -52,6 +52,13 @@ std::vector<uint8_t> EffectShowBytes(EffectShow show) {
     record.data = png;
     doc.resources->ImageRecords().push_back({key, {record}});
   }
+  for (auto& [key, bytes] : show.data) {
+    ResourceRecord record;
+    record.module = key.name;
+    record.id = int32_t(key.stamp);
+    record.data = bytes;
+    doc.resources->OtherData().push_back({key, {record}});
+  }
   doc.resources->AfterRead(3);
   return WriteSceneDocument(doc);
 }

@@ -27,6 +27,7 @@ struct EffectShow {
   std::vector<std::unique_ptr<QX_ABObj_Constructor>> objects;  // first in the list is drawn last
   std::vector<std::pair<Guid, std::vector<uint8_t>>> masks;    // GUID images of the resource table
   std::vector<std::pair<ResourceKey, std::vector<uint8_t>>> images;  // further pictures (PNG) by key
+  std::vector<std::pair<ResourceKey, std::vector<uint8_t>>> data;  // other records (compiled effects) by key
   // Replaces the slide's scene (a background scene with settings of its own).
   std::function<std::shared_ptr<QX_2D_Light>()> scene;
 };

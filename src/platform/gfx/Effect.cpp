@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/gfx/fx/CompiledEffect.h"
 #include "platform/gfx/gl/DeviceCore.h"
 #include "platform/gfx/gl/EffectData.h"
 #include "platform/gfx/gl/EffectInternal.h"
@@ -42,6 +43,16 @@ Effect::~Effect() {
 }
 
 HResult Effect::SetTechnique(std::string_view name) {
+  if (data->compiled) {
+    const auto& techniques = data->compiled->Instance().Binary().techniques;
+    for (size_t i = 0; i < techniques.size(); ++i) {
+      if (techniques[i].name == name) {
+        data->current = i;
+        return D3D_OK;
+      }
+    }
+    return D3DERR_INVALIDCALL;
+  }
   for (size_t i = 0; i < data->techniques.size(); ++i) {
     if (data->techniques[i].name == name) {
       data->current = i;
@@ -52,12 +63,20 @@ HResult Effect::SetTechnique(std::string_view name) {
 }
 
 std::string_view Effect::GetTechnique() const {
+  if (data->compiled) return data->compiled->Instance().Binary().techniques[data->current].name;
   return data->techniques.empty() ? std::string_view() : data->techniques[data->current].name;
 }
 
 HResult Effect::SetFloat(std::string_view name, float value) { return SetFloatArray(name, &value, 1); }
 
 HResult Effect::SetFloatArray(std::string_view name, const float* values, uint32_t count) {
+  if (data->compiled) {
+    if ((!values && count) ||
+        !data->compiled->Instance().SetFloats(name, std::span<const float>(values, count)))
+      return D3DERR_INVALIDCALL;
+    data->compiled->Commit();
+    return D3D_OK;
+  }
   EffectParameter* parameter = data->Find(name);
   if (!parameter || parameter->isTexture || (!values && count)) return D3DERR_INVALIDCALL;
   parameter->values.assign(values, values + count);
@@ -70,6 +89,10 @@ HResult Effect::SetMatrix(std::string_view name, const Matrix& matrix) {
 }
 
 HResult Effect::SetTexture(std::string_view name, const TexturePtr& texture) {
+  if (data->compiled) {
+    if (texture && texture->core != data->core) return D3DERR_INVALIDCALL;
+    return data->compiled->SetTexture(name, texture) ? D3D_OK : D3DERR_INVALIDCALL;
+  }
   EffectParameter* parameter = data->Find(name);
   if (!parameter || !parameter->isTexture) return D3DERR_INVALIDCALL;
   if (texture && texture->core != data->core) return D3DERR_INVALIDCALL;
@@ -79,6 +102,14 @@ HResult Effect::SetTexture(std::string_view name, const TexturePtr& texture) {
 }
 
 HResult Effect::Begin(uint32_t* passes, uint32_t) {
+  if (data->compiled) {
+    if (data->begun) return D3DERR_INVALIDCALL;
+    data->begun = true;
+    data->saved.clear();
+    if (passes)
+      *passes = uint32_t(data->compiled->Instance().Binary().techniques[data->current].passes.size());
+    return D3D_OK;
+  }
   if (data->begun || data->techniques.empty()) return D3DERR_INVALIDCALL;
   data->begun = true;
   data->saved.clear();
@@ -86,21 +117,52 @@ HResult Effect::Begin(uint32_t* passes, uint32_t) {
   return D3D_OK;
 }
 
-HResult Effect::BeginPass(uint32_t pass) {
-  const auto& technique = data->techniques[data->current];
-  if (!data->begun || data->inPass || pass >= technique.passes.size()) return D3DERR_INVALIDCALL;
-  const EffectPassProgram& program = technique.passes[pass];
+void Effect::SetPassStates(const std::vector<std::pair<RenderStateType, uint32_t>>& states) {
   DeviceCore& core = *data->core;
-  for (const auto& [state, value] : program.renderStates) {
+  for (const auto& [state, value] : states) {
     const bool known = std::any_of(data->saved.begin(), data->saved.end(),
                                    [state = state](const auto& entry) { return entry.first == state; });
     uint32_t previous = 0;
     if (!known && Succeeded(core.GetRenderState(state, &previous))) data->saved.emplace_back(state, previous);
     core.SetRenderState(state, value);
   }
+}
+
+static std::vector<std::pair<RenderStateType, uint32_t>> CompiledPassStates(fx::CompiledEffect& compiled) {
+  std::vector<std::pair<RenderStateType, uint32_t>> states;
+  if (const fx::PassSetup* setup = compiled.Setup())
+    for (const auto& [state, value] : setup->renderStates) states.emplace_back(RenderStateType(state), value);
+  return states;
+}
+
+HResult Effect::BeginPass(uint32_t pass) {
+  if (data->compiled) {
+    const auto& technique = data->compiled->Instance().Binary().techniques[data->current];
+    if (!data->begun || data->inPass || pass >= technique.passes.size()) return D3DERR_INVALIDCALL;
+    if (!data->compiled->BeginPass(uint32_t(data->current), pass)) return E_FAIL;
+    SetPassStates(CompiledPassStates(*data->compiled));
+    data->inPass = true;
+    data->core->activeEffect = this;
+    data->core->activePass = &data->compiled->marker;
+    return D3D_OK;
+  }
+  const auto& technique = data->techniques[data->current];
+  if (!data->begun || data->inPass || pass >= technique.passes.size()) return D3DERR_INVALIDCALL;
+  const EffectPassProgram& program = technique.passes[pass];
+  DeviceCore& core = *data->core;
+  SetPassStates(program.renderStates);
   data->inPass = true;
   core.activeEffect = this;
   core.activePass = &program;
+  return D3D_OK;
+}
+
+HResult Effect::CommitChanges() {
+  if (!data->inPass) return D3DERR_INVALIDCALL;
+  if (data->compiled) {
+    data->compiled->Commit();
+    SetPassStates(CompiledPassStates(*data->compiled));
+  }
   return D3D_OK;
 }
 
@@ -122,6 +184,7 @@ HResult Effect::End() {
 }
 
 HResult Effect::OnLostDevice() {
+  if (data->compiled) data->compiled->DropDefaultPoolTextures();
   // Default-pool textures held as parameters would keep the device from being reset; they are made anew
   // after the reset anyway, and the owner sets them again.
   for (auto& parameter : data->parameters) {
@@ -136,14 +199,32 @@ HResult Effect::OnLostDevice() {
 HResult Effect::OnResetDevice() { return D3D_OK; }
 
 bool Effect::HasTechnique(std::string_view name) const {
+  if (data->compiled) return data->compiled->Instance().Binary().FindTechnique(name) != nullptr;
   return std::any_of(data->techniques.begin(), data->techniques.end(),
                      [name](const EffectTechnique& t) { return t.name == name; });
 }
 
-bool Effect::HasParameter(std::string_view name) const { return data->parameterIndex.count(name) != 0; }
+bool Effect::HasParameter(std::string_view name) const {
+  if (data->compiled) return data->compiled->Instance().Parameter(name) != nullptr;
+  return data->parameterIndex.count(name) != 0;
+}
+
+bool Effect::IsCompiled() const {
+  return data->compiled != nullptr;
+}
 
 void ApplyEffectPass(DeviceCore& core, Effect& effect, const EffectPassProgram& pass) {
   EffectData& data = *effect.data;
+  if (data.compiled) {
+    const auto bindings = data.compiled->Apply(core);
+    for (const auto& b : bindings)
+      if (b.texture) b.texture->FinishPending(true);
+    for (const auto& b : bindings) {
+      core.BindTexture(b.unit, b.texture ? b.texture->glName : core.whiteTexture);
+      core.BindSampler(b.unit, b.sampler);
+    }
+    return;
+  }
   core.UseProgram(pass.program);
   for (auto& uniform : pass.uniforms) {
     EffectParameter& parameter = data.parameters[uniform.parameter];

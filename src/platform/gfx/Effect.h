@@ -1,8 +1,8 @@
 #pragma once
-// A compiled effect: techniques of passes, parameters addressed by name. It stands in for an effect binary
-// of a document: the effect library (EffectLibrary.h) makes it from our own GLSL for the effect's resource
-// key. A technique or parameter name the effect lacks is ignored (the call returns D3DERR_INVALIDCALL and
-// nothing changes), so callers can set every parameter they know.
+// A compiled effect: techniques of passes, parameters addressed by name. The effect library (EffectLibrary.h)
+// makes it from a document's compiled effect bytes (their shaders translated to GLSL), or from our own GLSL
+// registered for the effect's resource key. A technique or parameter name the effect lacks is ignored (the
+// call returns D3DERR_INVALIDCALL and nothing changes), so callers can set every parameter they know.
 //
 // Between BeginPass and EndPass the device draws with the pass's program and the effect's current parameter
 // values (values set inside a pass apply to the next draw). The render states a pass sets stay set on the
@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/gfx/Resources.h"
 #include "platform/gfx/Types.h"
@@ -41,6 +43,8 @@ class Effect {
   // Starts the current technique; *passes receives its pass count.
   HResult Begin(uint32_t* passes, uint32_t flags);
   HResult BeginPass(uint32_t pass);
+  // Values set inside a pass reach its states (expressions) and shaders: the draws that follow use them.
+  HResult CommitChanges();
   HResult EndPass();
   HResult End();
   HResult OnLostDevice();
@@ -48,11 +52,14 @@ class Effect {
 
   bool HasTechnique(std::string_view name) const;
   bool HasParameter(std::string_view name) const;
+  // True when the effect runs a document's own compiled effect rather than our GLSL.
+  bool IsCompiled() const;
 
  private:
   friend class EffectLibrary;
   friend void ApplyEffectPass(DeviceCore& core, Effect& effect, const EffectPassProgram& pass);
   Effect() = default;
+  void SetPassStates(const std::vector<std::pair<RenderStateType, uint32_t>>& states);
   std::unique_ptr<EffectData> data;
 };
 

@@ -5,9 +5,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <map>
+#include <set>
+#include <tuple>
 
 #include "platform/gfx/Device.h"
+#include "platform/gfx/fx/CompiledEffect.h"
 #include "platform/gfx/gl/DeviceCore.h"
 #include "platform/gfx/gl/EffectData.h"
 #include "platform/gfx/gl/FixedFunction.h"
@@ -114,12 +118,68 @@ const EffectDescription* EffectLibrary::Find(const EffectKey& key) {
   return found == Effects().end() ? nullptr : &found->second;
 }
 
-EffectPtr EffectLibrary::Create(Device& device, const EffectKey& key, std::span<const uint8_t> bytes) {
-  if (bytes.size() < 4) return nullptr;
-  const uint32_t magic = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                         uint32_t(bytes[3]) << 24;
-  if (magic != kCompiledEffectMagic) return nullptr;
+namespace {
+
+bool IsCompiledEffect(std::span<const uint8_t> bytes) {
+  if (bytes.size() < 4) return false;
+  const uint32_t magic =
+      uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+  return magic == kCompiledEffectMagic;
+}
+
+// Our own shows carry a stand-in for an effect: the magic and the effect's name, no effect at all. It picks
+// our GLSL for its key without a word.
+bool IsStandIn(std::span<const uint8_t> bytes) {
+  if (bytes.size() > 4 + 64) return false;
+  return std::all_of(bytes.begin() + 4, bytes.end(),
+                     [](uint8_t b) { return (b >= 0x20 && b < 0x7F) || b == '\n' || b == 0; });
+}
+
+// One line per effect (key and bytes) that falls back, however often it is made.
+void TellFallback(const EffectKey& key, std::span<const uint8_t> bytes, const std::string& why,
+                  bool haveOurs) {
+  static std::set<std::tuple<std::string, int64_t, size_t, uint64_t>> told;
+  uint64_t h = 1469598103934665603ull;
+  for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+  if (!told.insert({Normalized(key).first, key.stamp, bytes.size(), h}).second) return;
+  std::fprintf(
+      stderr, "glimmerkit: effect %s #%lld: the show's compiled effect is not used (%s); %s\n",
+      key.name.c_str(), static_cast<long long>(key.stamp), why.c_str(),
+      haveOurs ? "drawing with our own effect instead" : "we have no effect of our own for it either");
+}
+
+}  // namespace
+
+EffectPtr EffectLibrary::CreateFromCompiled(Device& device, std::span<const uint8_t> bytes,
+                                            std::string* error) {
+  std::string why;
+  auto compiled = fx::CompiledEffect::Make(device.core, bytes, &why);
+  if (!compiled) {
+    if (error) *error = why;
+    return nullptr;
+  }
+  auto data = std::make_unique<EffectData>();
+  data->core = device.core;
+  data->compiled = std::move(compiled);
+  EffectPtr effect(new Effect());
+  effect->data = std::move(data);
+  return effect;
+}
+
+EffectPtr EffectLibrary::CreateForKey(Device& device, const EffectKey& key, std::span<const uint8_t> bytes) {
+  if (IsCompiledEffect(bytes)) return Create(device, key, bytes);
   const EffectDescription* description = Find(key);
+  return description ? CreateFromDescription(device, *description) : nullptr;
+}
+
+EffectPtr EffectLibrary::Create(Device& device, const EffectKey& key, std::span<const uint8_t> bytes) {
+  if (!IsCompiledEffect(bytes)) return nullptr;
+  std::string why;
+  const bool standIn = IsStandIn(bytes);
+  if (!standIn)
+    if (EffectPtr own = CreateFromCompiled(device, bytes, &why)) return own;
+  const EffectDescription* description = Find(key);
+  if (!standIn) TellFallback(key, bytes, why, description != nullptr);
   if (!description) return nullptr;
   std::string error;
   EffectPtr effect = CreateFromDescription(device, *description, &error);

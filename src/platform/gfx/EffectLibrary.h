@@ -1,7 +1,10 @@
 #pragma once
-// The effects we supply in place of the compiled effect binaries of documents, registered by the effect's
-// resource key. A document's effect bytes (a compiled effect begins with the magic 0xFEFF0901, bytes
-// 01 09 FF FE) select our implementation for that key; a key without an implementation gives no effect.
+// Effects by resource key. A show's own compiled effect (an fx_2_0 binary: the magic 0xFEFF0901, bytes
+// 01 09 FF FE) runs as itself when it loads and every pass's shaders translate to GLSL; otherwise the
+// effect we supply for the key in our own GLSL stands in (registered here by key), and one line on
+// standard error tells which effect fell back and why. A key without bytes of its own (the show does not
+// carry the effect) gets ours without a word, as does a stand-in (the magic and a name, as our own shows
+// file them); a key with neither gives no effect.
 //
 // Adding an effect: one folder per effect under src/effects/shaders/<name>/ with
 // - one GLSL file per pass, holding both stages (see "Shader sources" below), written inside a raw string
@@ -72,9 +75,14 @@ class EffectLibrary {
   static void Register(const EffectKey& key, EffectDescription description);
   static const EffectDescription* Find(const EffectKey& key);
 
-  // The effect for a document's compiled effect bytes: null when the bytes are not a compiled effect or no
-  // effect is registered for the key.
+  // The effect for a document's compiled effect bytes: the bytes' own effect, else ours for the key (with
+  // the reason on stderr); null when the bytes are not a compiled effect, or neither can be made.
   static EffectPtr Create(Device& device, const EffectKey& key, std::span<const uint8_t> bytes);
+  // As Create, but bytes that are empty or no compiled effect give ours for the key.
+  static EffectPtr CreateForKey(Device& device, const EffectKey& key, std::span<const uint8_t> bytes);
+  // Only the bytes' own effect: null with the reason in *error when they do not load or translate.
+  static EffectPtr CreateFromCompiled(Device& device, std::span<const uint8_t> bytes,
+                                      std::string* error = nullptr);
   // An effect straight from a description; null, with the compiler's message in *error, when a pass does
   // not compile or link.
   static EffectPtr CreateFromDescription(Device& device, const EffectDescription& description,

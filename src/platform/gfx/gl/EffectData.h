@@ -14,6 +14,9 @@
 namespace gk::gfx {
 
 struct DeviceCore;
+namespace fx {
+class CompiledEffect;
+}
 
 struct EffectParameter {
   std::string name;
@@ -58,6 +61,8 @@ struct EffectData {
   std::vector<EffectParameter> parameters;
   bool begun = false, inPass = false;
   std::vector<std::pair<RenderStateType, uint32_t>> saved;
+  // Set when the effect runs a document's compiled effect (techniques and parameters are then its own).
+  std::unique_ptr<fx::CompiledEffect> compiled;
 };
 
 }  // namespace gk::gfx

@@ -1,0 +1,83 @@
+#pragma once
+// An effect's current parameter values and what a pass asks of the device once its states and expressions
+// have run: render, stage and sampler states as 32-bit values, the vertex and pixel shader it selects with
+// the constant registers each gets (from parameters through the shader's constant table, its preshader and
+// the pass's shader-constant states), and which texture each sampler reads. Independent of any device:
+// the gfx effect applies a setup to ours, and the effect tool prints one.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/gfx/fx/EffectBinary.h"
+#include "platform/gfx/fx/Preshader.h"
+
+namespace gk::gfx::fx {
+
+struct ShaderSetup {
+  uint32_t object = 0;              // the object holding the bytecode
+  std::vector<uint32_t> tokens;     // the bytecode
+  std::vector<Constant> constants;  // its constant table
+  Registers registers;              // the values of its constant registers
+};
+
+struct SamplerSetup {
+  uint32_t unit = 0;
+  std::string sampler;                                // the sampler parameter, when one is bound
+  std::string texture;                                // the texture parameter it reads; empty: none
+  std::vector<std::pair<uint32_t, uint32_t>> states;  // sampler state type, value
+};
+
+struct PassSetup {
+  std::vector<std::pair<uint32_t, uint32_t>> renderStates;  // render state, value
+  std::vector<std::array<uint32_t, 3>> stageStates;         // stage, type, value
+  std::optional<ShaderSetup> vertexShader, pixelShader;     // none: fixed function
+  bool setsVertexShader = false, setsPixelShader = false;   // a state sets it (perhaps to none)
+  std::vector<SamplerSetup> samplers;
+  std::vector<std::string> ignored;  // states we do not apply, by name
+};
+
+class EffectInstance {
+ public:
+  // Fails (with a reason) when an expression or a shader's preshader cannot be read.
+  static std::optional<EffectInstance> Make(EffectBinary binary, std::string* error);
+
+  const EffectBinary& Binary() const { return binary_; }
+  const Value* Parameter(std::string_view name) const;
+  // Values as floats; a matrix's are given row by row, whatever order it keeps them in. Fewer values than
+  // the parameter holds leave the rest as they are. False when the parameter is absent or not numeric.
+  bool SetFloats(std::string_view name, std::span<const float> values);
+  // The current values of a numeric parameter as floats, row by row for a matrix.
+  std::vector<float> Floats(std::string_view name) const;
+
+  // The setup of pass `pass` of the technique; nullopt with a reason when the pass cannot run (a shader
+  // index out of range, say).
+  std::optional<PassSetup> Evaluate(const Technique& technique, uint32_t pass, std::string* error) const;
+
+  // The 32-bit value of a state (render, stage or sampler) after its expression, if any, has run.
+  uint32_t StateWord(const State& state) const;
+
+ private:
+  EffectInstance() = default;
+
+ public:
+  EffectInstance(EffectInstance&&) = default;
+  EffectInstance& operator=(EffectInstance&&) = default;
+  EffectInstance(const EffectInstance&) = delete;
+
+ private:
+  std::vector<float> StateFloats(const State& state) const;
+  const Preshader* PreshaderOf(const State& state) const;
+  bool ApplyShader(const State& state, bool pixel, PassSetup& setup, std::string* error) const;
+
+  EffectBinary binary_;
+  std::vector<Value> values_;  // current values, parallel to the binary's parameters
+  // Preshaders of expression states (by the state's address in binary_) and of shader objects.
+  std::vector<std::pair<const State*, Preshader>> expressions_;
+  std::vector<std::optional<Preshader>> shaderPreshaders_;  // by object
+};
+
+}  // namespace gk::gfx::fx
