@@ -111,7 +111,7 @@ TEST_F(SaverLoop, AFailedResetOrRestoreEntersErrorModeWithTheGeneralText) {
   for (bool failReset : {true, false}) {
     SCOPED_TRACE(failReset ? "reset fails" : "restore fails");
     RecordingSaver local;
-    if (!local.AddUnit()) GTEST_SKIP();
+    if (!local.AddUnit()) GTEST_SKIP() << "no offscreen GL device";
     local.Initialise();
     gfx::Device& device = *local.ScreenDevices()[0].device;
     gfx::TexturePtr target;  // a default-pool object still held makes the reset fail

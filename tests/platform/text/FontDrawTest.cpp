@@ -253,7 +253,7 @@ TEST(FontCreate, UnknownFaceFallsBack) {
     params.backBufferHeight = 64;
     std::string error;
     auto device = Device::CreateHeadless(params, &error);
-    if (!device) GTEST_SKIP() << error;
+    if (!device) GTEST_SKIP() << "no headless device: " << error;
     auto font = Font::Create(*device, {24, 400, false, u"Glimmer Imaginary Face"}, &error);
     ASSERT_TRUE(font) << error;
     EXPECT_FALSE(font->Rasterizer().Match().file.empty());
