@@ -26,8 +26,8 @@ TEST(MissingPictureTest, ALinkToNothingIsMarkedByInfoAndReportedOnceByRender) {
   const fs::path dir = fs::path(GK_TEST_OUTPUT) / "missing_picture";
   fs::remove_all(dir);
   fs::create_directories(dir);
-  // The demo's first slide, without objects, linking a picture the show does not carry.
-  std::ifstream demoFile(std::string(GK_TEST_FIXTURES) + "/../../assets/shows/demo/demo.json");
+  // The classic demo's first slide, without objects, linking a picture the show does not carry.
+  std::ifstream demoFile(std::string(GK_TEST_FIXTURES) + "/../../assets/shows/classic/classic.json");
   nlohmann::json show = nlohmann::json::parse(demoFile);
   nlohmann::json slide = show["slideshow"]["Slides"][0];
   slide["Objects"] = nlohmann::json::array();
