@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gfx/Device.h"
+#include "platform/gfx/gl/ShaderStage.h"
 #include "platform/gfx/shader/ShaderTranslator.h"
 
 namespace gk::gfx::shader::testing {
@@ -20,20 +21,7 @@ using Vec4 = std::array<float, 4>;
 constexpr GLuint kPositionLocation = 0, kColorLocation = 2, kTexCoordLocation = 3;
 
 inline GLuint CompileStage(GLenum type, const std::string& source, std::string* log) {
-  GLuint shader = glCreateShader(type);
-  const char* text = source.c_str();
-  glShaderSource(shader, 1, &text, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char buffer[4096] = {};
-    glGetShaderInfoLog(shader, sizeof buffer, nullptr, buffer);
-    *log = buffer;
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
+  return CompileShaderStage(type, source, log);
 }
 
 // Links a translated vertex and pixel shader; 0 with log set when GL refuses them.

@@ -7,6 +7,7 @@
 
 #include "platform/gfx/gl/DeviceCore.h"
 #include "platform/gfx/gl/FixedFunction.h"
+#include "platform/gfx/gl/ShaderStage.h"
 #include "platform/gfx/shader/ShaderTranslator.h"
 
 namespace gk::gfx::fx {
@@ -58,22 +59,12 @@ const Translation& Translate(const std::vector<uint32_t>& tokens) {
 }
 
 GLuint CompileStage(GLenum type, const std::string& source, std::string* error) {
-  GLuint s = glCreateShader(type);
-  const char* text = source.c_str();
-  glShaderSource(s, 1, &text, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+  std::string log;
+  const GLuint stage = CompileShaderStage(type, source, &log);
+  if (!stage)
     *error = std::string(type == GL_VERTEX_SHADER ? "the vertex shader" : "the pixel shader") +
              " does not compile: " + log;
-    while (!error->empty() && (error->back() == '\n' || error->back() == ' ')) error->pop_back();
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
+  return stage;
 }
 
 GLuint AttributeFor(uint32_t usage, uint32_t index) {

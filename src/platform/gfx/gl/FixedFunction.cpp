@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "platform/gfx/gl/ShaderStage.h"
+
 namespace gk::gfx {
 namespace {
 
@@ -48,19 +50,10 @@ std::string Op(uint32_t op, const std::string& a1, const std::string& a2, const 
 }
 
 GLuint Compile(GLenum type, const std::string& source, std::string* error) {
-  GLuint shader = glCreateShader(type);
-  const char* text = source.c_str();
-  glShaderSource(shader, 1, &text, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[4096] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    if (error) *error = std::string(type == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + log;
-    glDeleteShader(shader);
-    return 0;
-  }
+  std::string log;
+  const GLuint shader = CompileShaderStage(type, source, &log);
+  if (!shader && error)
+    *error = std::string(type == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + log;
   return shader;
 }
 
