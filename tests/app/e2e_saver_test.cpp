@@ -460,13 +460,17 @@ TEST_F(E2eSaver, TheSoftwareRendererKeepsARoundObjectRoundOnMonitorsOfTwoShapes)
                 "[Software\\Brightvane\\Glimmerkit Maker\\Screensaver\\Screen 2]\n\"Disable Hardware\" = dword:1\n");
 
   pid_t saver = Spawn({GK_SAVER_PATH, "/s"}, Env(x, {kRoundShow, "LIBGL_ALWAYS_SOFTWARE=1"}), Log("round"));
-  // The show is up once both monitors show their disc.
+  // The show is up once both monitors show their disc: a bright box at least half the monitor high (the
+  // loading picture before it is a short line of text).
+  const auto discShown = [](const gk::image::Image& shot, Region monitor) {
+    const auto box = BrightBox(shot, monitor);
+    return box && 2 * (box->bottom - box->top) >= monitor.bottom - monitor.top;
+  };
   gk::image::Image shot;
   WaitUntil(
       [&] {
         shot = x.Screenshot("round");
-        return (shot.width >= 2304 && BrightBox(shot, {0, 0, 1024, 768}) &&
-                BrightBox(shot, {1024, 0, 2304, 720})) ||
+        return (shot.width >= 2304 && discShown(shot, {0, 0, 1024, 768}) && discShown(shot, {1024, 0, 2304, 720})) ||
                Ended(saver);
       },
       60s, 200ms);
