@@ -101,7 +101,8 @@ inline void RunShowFrames(benchmark::State& state, const std::vector<uint8_t>& d
     device->EndScene();
     device->Present();
   }
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   doc.slideshow.reset();
   SetCurrentDevice(nullptr);
   SetCurrentViewState(nullptr);

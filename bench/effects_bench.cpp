@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "OneSlideShow.h"
 #include "effects/QX_UnderwaterFX.h"
 #include "effects/QX_WaterFX.h"
 #include "effects/QX_WavesFX.h"
@@ -20,7 +21,6 @@
 #include "scene/SceneDocument.h"
 #include "scene/SceneLayout.h"
 #include "scene/ViewState.h"
-#include "OneSlideShow.h"
 
 namespace {
 
@@ -37,7 +37,9 @@ void RunSlide(benchmark::State& state, std::vector<std::unique_ptr<QX_FX_Constru
   bench::RunShowFrames(state, show.Written());
 }
 
-void BM_SlideWithoutEffects(benchmark::State& state) { RunSlide(state, {}); }
+void BM_SlideWithoutEffects(benchmark::State& state) {
+  RunSlide(state, {});
+}
 
 void BM_SlideWithOneWavesEffect(benchmark::State& state) {
   std::vector<std::unique_ptr<QX_FX_Constructor>> effects;
@@ -51,8 +53,8 @@ void BM_SlideWithThreeChainedEffects(benchmark::State& state) {
   waves->FXMode.SetValue(1);
   auto underwater = std::make_unique<QX_UnderwaterFX>();
   underwater->FXMode.SetValue(1);
-  effects.push_back(std::move(waves));       // drawn last, onto the screen
-  effects.push_back(std::move(underwater));  // reads the water's output
+  effects.push_back(std::move(waves));                // drawn last, onto the screen
+  effects.push_back(std::move(underwater));           // reads the water's output
   effects.push_back(std::make_unique<QX_WaterFX>());  // drawn first, over the picture
   RunSlide(state, std::move(effects));
 }

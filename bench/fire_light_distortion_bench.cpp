@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "OneSlideShow.h"
 #include "document/QX_DocResManager.h"
 #include "effects/QX_BendFX.h"
 #include "effects/QX_CloudFX.h"
@@ -26,7 +27,6 @@
 #include "scene/SceneDocument.h"
 #include "scene/SceneLayout.h"
 #include "scene/ViewState.h"
-#include "OneSlideShow.h"
 
 namespace {
 
@@ -59,9 +59,15 @@ std::unique_ptr<T> Covering() {
   return effect;
 }
 
-void BM_Fire(benchmark::State& state) { RunSlide(state, Covering<QX_FireFX>()); }
-void BM_Clouds(benchmark::State& state) { RunSlide(state, Covering<QX_CloudFX>()); }
-void BM_Light(benchmark::State& state) { RunSlide(state, std::make_unique<QX_LightFX>()); }
+void BM_Fire(benchmark::State& state) {
+  RunSlide(state, Covering<QX_FireFX>());
+}
+void BM_Clouds(benchmark::State& state) {
+  RunSlide(state, Covering<QX_CloudFX>());
+}
+void BM_Light(benchmark::State& state) {
+  RunSlide(state, std::make_unique<QX_LightFX>());
+}
 void BM_LightII(benchmark::State& state) {
   auto light = std::make_unique<QX_LightFX_II>();
   light->BlendMode.SetValue(static_cast<int32_t>(state.range(0)));
@@ -69,7 +75,9 @@ void BM_LightII(benchmark::State& state) {
   light->LightColor.SetValue(0x0080C0FF);
   RunSlide(state, std::move(light));
 }
-void BM_Move(benchmark::State& state) { RunSlide(state, std::make_unique<QX_MoveFX>()); }
+void BM_Move(benchmark::State& state) {
+  RunSlide(state, std::make_unique<QX_MoveFX>());
+}
 void BM_Expand(benchmark::State& state) {
   auto expand = std::make_unique<QX_ExpandFX>();
   expand->Center.value = {960, 540, 0};
@@ -93,7 +101,9 @@ void BM_Bend(benchmark::State& state) {
   bend->BendAmount.SetValue(50);
   RunSlide(state, std::move(bend));
 }
-void BM_FlameScene(benchmark::State& state) { RunSlide(state, nullptr, std::make_shared<QX_FlameLight>()); }
+void BM_FlameScene(benchmark::State& state) {
+  RunSlide(state, nullptr, std::make_shared<QX_FlameLight>());
+}
 
 BENCHMARK(BM_Fire)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Clouds)->Unit(benchmark::kMillisecond)->UseRealTime();

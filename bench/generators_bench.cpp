@@ -34,7 +34,9 @@ using namespace gk;
 
 constexpr uint32_t kParticles = 10000;
 
-Vector3 Spot(uint32_t i) { return {static_cast<float>(i % 200) * 9.0f, static_cast<float>(i / 200) * 20.0f, 0}; }
+Vector3 Spot(uint32_t i) {
+  return {static_cast<float>(i % 200) * 9.0f, static_cast<float>(i / 200) * 20.0f, 0};
+}
 
 // A generator and how many particles one of its frames moves and writes.
 struct Made {

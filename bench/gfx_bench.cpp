@@ -99,7 +99,8 @@ void BM_TenThousandSpritesOneDraw(benchmark::State& state) {
   auto* index = static_cast<uint16_t*>(data);
   for (uint32_t k = 0; k < kSprites; ++k) {
     const uint16_t b = uint16_t(k * 4);  // 40,000 vertices: within 16-bit indices
-    const uint16_t quad[6] = {b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 1), uint16_t(b + 3)};
+    const uint16_t quad[6] = {
+        b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 1), uint16_t(b + 3)};
     std::memcpy(index + k * 6, quad, sizeof quad);
   }
   indices->Unlock();

@@ -24,7 +24,9 @@ void RunFrames(benchmark::State& state, QX_ABObj_Constructor& constructor) {
   test::SlideRenderRig rig(1920, 1080);
   if (!rig.Ok()) return state.SkipWithError(rig.error.c_str());
   const ResourceKey picture{u"C:\\picture.png", 1};
-  rig.FileImage(picture, test::Png(1920, 1080, [](uint32_t x, uint32_t y) { return 0xFF140000u | ((x / 8) << 8) | (y / 8); }));
+  rig.FileImage(picture, test::Png(1920, 1080, [](uint32_t x, uint32_t y) {
+                  return 0xFF140000u | ((x / 8) << 8) | (y / 8);
+                }));
   rig.Open(picture);
   rig.Add(constructor);  // says once on standard error which values were cut
   float t = 0;

@@ -48,7 +48,8 @@ std::vector<uint8_t> LeafMesh() {
   x += " MeshTextureCoords {\n  25;\n";
   for (int j = 0; j <= 4; ++j)
     for (int i = 0; i <= 4; ++i)
-      x += "  " + std::to_string(i * 0.25) + ";" + std::to_string(j * 0.25) + ";" + (i == 4 && j == 4 ? ";\n" : ",\n");
+      x += "  " + std::to_string(i * 0.25) + ";" + std::to_string(j * 0.25) + ";" +
+           (i == 4 && j == 4 ? ";\n" : ",\n");
   x += " }\n}\n";
   return {x.begin(), x.end()};
 }

@@ -93,7 +93,9 @@ void BM_ShowFrameWithFog(benchmark::State& state) {
   test::SlideRenderRig rig(1920, 1080);
   if (!rig.Ok()) return state.SkipWithError(rig.error.c_str());
   const ResourceKey picture{u"C:\\picture.png", 1}, sprite{u"C:\\fog.png", 2};
-  rig.FileImage(picture, test::Png(1920, 1080, [](uint32_t x, uint32_t y) { return 0xFF000000u | ((x / 8) << 8) | (y / 8); }));
+  rig.FileImage(picture, test::Png(1920, 1080, [](uint32_t x, uint32_t y) {
+                  return 0xFF000000u | ((x / 8) << 8) | (y / 8);
+                }));
   rig.FileImage(sprite, test::Png(64, 64, [](uint32_t x, uint32_t y) {
                   const float dx = x - 31.5f, dy = y - 31.5f;
                   const float a = std::max(0.0f, 1.0f - (dx * dx + dy * dy) / 1024.0f);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "OneSlideShow.h"
 #include "document/Guid.h"
 #include "platform/gfx/Device.h"
 #include "platform/image/Image.h"
@@ -20,7 +21,6 @@
 #include "scene/SceneDocument.h"
 #include "scene/SceneLayout.h"
 #include "scene/ViewState.h"
-#include "OneSlideShow.h"
 
 namespace {
 
@@ -47,14 +47,18 @@ void RunScene(benchmark::State& state, std::shared_ptr<QX_2D_Light> scene) {
   bench::RunShowFrames(state, show.Written());
 }
 
-void BM_PlainPictureScene(benchmark::State& state) { RunScene(state, std::make_shared<QX_2D_Light>()); }
+void BM_PlainPictureScene(benchmark::State& state) {
+  RunScene(state, std::make_shared<QX_2D_Light>());
+}
 
 void BM_GlassBallScene(benchmark::State& state) {
   auto ball = std::make_shared<QX_GlassBallLight>();
   RunScene(state, ball);
 }
 
-void BM_FallingCodeScene(benchmark::State& state) { RunScene(state, std::make_shared<QX_MatrixCodeLight>()); }
+void BM_FallingCodeScene(benchmark::State& state) {
+  RunScene(state, std::make_shared<QX_MatrixCodeLight>());
+}
 
 void BM_LakeScene(benchmark::State& state) {
   auto lake = std::make_shared<FakeLake2D>();

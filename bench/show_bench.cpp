@@ -98,7 +98,8 @@ void BM_TimeToFirstShowFrame(benchmark::State& state) {
   for (auto _ : state) {
     auto player = std::make_unique<ScenePlayer>([&bytes] { return bytes; });
     player->AddDisplay(*device);
-    for (int frame = 0; frame < 3; ++frame) player->RenderFrame(0);  // loading picture, load, first show frame
+    for (int frame = 0; frame < 3; ++frame)
+      player->RenderFrame(0);  // loading picture, load, first show frame
     device->Present();
     // The pictures still decoding for later slides are let go outside the figure.
     state.PauseTiming();

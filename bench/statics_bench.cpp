@@ -34,7 +34,9 @@ void RunFrames(benchmark::State& state, QX_ABObj_Constructor& constructor) {
   test::SlideRenderRig rig(1920, 1080);
   if (!rig.Ok()) return state.SkipWithError(rig.error.c_str());
   const ResourceKey picture{u"C:\\picture.png", 1};
-  rig.FileImage(picture, test::Png(1920, 1080, [](uint32_t x, uint32_t y) { return 0xFF140000u | ((x / 8) << 8) | (y / 8); }));
+  rig.FileImage(picture, test::Png(1920, 1080, [](uint32_t x, uint32_t y) {
+                  return 0xFF140000u | ((x / 8) << 8) | (y / 8);
+                }));
   rig.Open(picture);
   rig.Add(constructor);
   float t = 0;
@@ -84,12 +86,12 @@ BENCHMARK(BM_PictureFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 // before it draws: shaping, line breaking and placing the glyphs. Latin text, the same with each
 // character measured on its own (no shaping), and a line of Arabic, Devanagari, Chinese and Greek.
 class UnshapedMeasure : public TextMeasure {
-public:
+ public:
   explicit UnshapedMeasure(const FontRasterizer& font) : font(font) {}
   int Advance(char32_t c) const override { return font.Advance(c); }
   int LineHeight() const override { return font.LineHeight(); }
 
-private:
+ private:
   const FontRasterizer& font;
 };
 
@@ -108,7 +110,8 @@ void BM_TextLayout(benchmark::State& state, const char16_t* line, bool shaped) {
 }
 BENCHMARK_CAPTURE(BM_TextLayout, latin, u"The quick brown fox jumps over the lazy dog, line by line.", true)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_TextLayout, latin_unshaped, u"The quick brown fox jumps over the lazy dog, line by line.", false)
+BENCHMARK_CAPTURE(BM_TextLayout, latin_unshaped,
+                  u"The quick brown fox jumps over the lazy dog, line by line.", false)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_TextLayout, scripts, u"مرحبا بالعالم · नमस्ते दुनिया · 你好，世界 · Γειά σου κόσμε", true)
     ->Unit(benchmark::kMicrosecond);

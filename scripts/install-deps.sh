@@ -3,7 +3,7 @@
 # Installs only what is missing, so a second run is quick.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libgles-dev
   libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core libassimp-dev libgtk-3-dev
   libstb-dev nlohmann-json3-dev zlib1g-dev libx11-dev

@@ -22,8 +22,8 @@ void TransferTopRecord(FieldIO& io, const char* name, QX_IOF_Item& item) {
   io.BeginRecord(name, className, version);
   if (io.Reading()) {
     if (className != item.ClassName())
-      throw DocumentError(std::string(name) + ".class: expected \"" + ToUtf8(item.ClassName()) + "\", not \"" +
-                          ToUtf8(className) + "\"");
+      throw DocumentError(std::string(name) + ".class: expected \"" + ToUtf8(item.ClassName()) +
+                          "\", not \"" + ToUtf8(className) + "\"");
     item.recordVersion = version;
   }
   item.TransferBody(io, version);
@@ -157,7 +157,8 @@ void AuthoringFileStore::Commit() const {
   if (files_.empty()) return;
   std::error_code ec;
   std::filesystem::create_directories(folder_ / subfolder_, ec);
-  if (ec) throw DocumentError("cannot make the folder " + (folder_ / subfolder_).string() + ": " + ec.message());
+  if (ec)
+    throw DocumentError("cannot make the folder " + (folder_ / subfolder_).string() + ": " + ec.message());
   for (const auto& [reference, bytes] : files_) WriteFileAtomically(folder_ / reference, bytes);
 }
 
@@ -170,8 +171,10 @@ void WriteFileAtomically(const std::filesystem::path& path, std::span<const uint
   size_t done = 0;
   while (ok && done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) ok = false;
-    else done += size_t(n);
+    if (n <= 0)
+      ok = false;
+    else
+      done += size_t(n);
   }
   // mkstemp makes the file readable by its owner only; give it the usual permissions.
   const mode_t mask = umask(0);

@@ -53,8 +53,8 @@ class AuthoringFileStore : public JsonBytesStore {
  private:
   std::filesystem::path folder_;
   std::string subfolder_;
-  std::map<std::string, std::vector<uint8_t>> files_;          // reference -> bytes
-  std::map<std::vector<uint8_t>, std::string> byContent_;      // bytes -> reference
+  std::map<std::string, std::vector<uint8_t>> files_;      // reference -> bytes
+  std::map<std::vector<uint8_t>, std::string> byContent_;  // bytes -> reference
   std::set<std::string> namesUsed_;
 };
 

@@ -14,8 +14,7 @@ namespace gk::tool {
 
 namespace {
 
-const char* kUsage =
-    "usage: glimmerkit-tool compile SCENE.json -o SHOW\n";
+const char* kUsage = "usage: glimmerkit-tool compile SCENE.json -o SHOW\n";
 const char* kHelp =
     "\n"
     "Writes the show document that SCENE.json describes: the header, the slideshow (slides with their\n"

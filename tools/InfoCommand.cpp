@@ -20,7 +20,8 @@ namespace {
 
 std::string Key(const ResourceKey& key) {
   if (QX_DocResManager::IsModuleName(key.name) || key.name.empty())
-    return (key.name.empty() ? std::string("(executable)") : ToUtf8(key.name)) + " #" + std::to_string(key.stamp);
+    return (key.name.empty() ? std::string("(executable)") : ToUtf8(key.name)) + " #" +
+           std::to_string(key.stamp);
   return ToUtf8(key.name) + " @" + std::to_string(key.stamp);
 }
 
@@ -34,21 +35,21 @@ void PrintObjects(const char* kind, const std::vector<std::unique_ptr<QX_ABObj_C
   for (size_t i = 0; i < list.size(); ++i) {
     const auto& c = list[i];
     if (!c) continue;
-    std::printf("    %s %zu: %s \"%s\" v%u\n", kind, i, ToUtf8(c->ClassName()).c_str(), ToUtf8(c->name).c_str(),
-                c->recordVersion);
+    std::printf("    %s %zu: %s \"%s\" v%u\n", kind, i, ToUtf8(c->ClassName()).c_str(),
+                ToUtf8(c->name).c_str(), c->recordVersion);
   }
 }
 
 void Print(const std::string& path, const resources::DocumentSource& source, const SceneDocument& doc) {
-  std::printf("%s: %s, %zu bytes\n", path.c_str(), std::string(resources::DescribeOrigin(source.origin)).c_str(),
-              source.bytes.size());
+  std::printf("%s: %s, %zu bytes\n", path.c_str(),
+              std::string(resources::DescribeOrigin(source.origin)).c_str(), source.bytes.size());
   std::printf("header: \"%s\"\n", ToUtf8(doc.header).c_str());
   const auto& show = *doc.slideshow;
   std::printf("slides: %zu\n", show.slides.size());
   for (size_t i = 0; i < show.slides.size(); ++i) {
     const auto& s = *show.slides[i];
-    std::printf("  slide %zu \"%s\" v%u: fade in %u s, show %u s, fade out %u s\n", i, ToUtf8(s.SlideName).c_str(),
-                s.recordVersion, s.FadeIn, s.Show, s.FadeOut);
+    std::printf("  slide %zu \"%s\" v%u: fade in %u s, show %u s, fade out %u s\n", i,
+                ToUtf8(s.SlideName).c_str(), s.recordVersion, s.FadeIn, s.Show, s.FadeOut);
     if (s.scene) {
       const auto& c = s.scene->Camera;
       // A link to a picture the show does not carry draws the slide black.
@@ -69,16 +70,17 @@ void Print(const std::string& path, const resources::DocumentSource& source, con
   const auto& res = *doc.resources;
   std::printf("resources: %s v%u\n", ToUtf8(res.ClassName()).c_str(), res.recordVersion);
   for (const auto& e : res.ImageRecords())
-    std::printf("  image %s: %zu record(s), %zu bytes\n", Key(e.key).c_str(), e.records.size(), Bytes(e.records));
+    std::printf("  image %s: %zu record(s), %zu bytes\n", Key(e.key).c_str(), e.records.size(),
+                Bytes(e.records));
   for (const auto& e : res.FrameTimeLists())
     std::printf("  frame times %s: %zu\n", Key(e.key).c_str(), e.times.size());
   for (const auto& e : res.OtherData())
-    std::printf("  data %s: %zu record(s), %zu bytes\n", Key(e.key).c_str(), e.records.size(), Bytes(e.records));
+    std::printf("  data %s: %zu record(s), %zu bytes\n", Key(e.key).c_str(), e.records.size(),
+                Bytes(e.records));
   for (const auto& g : res.GuidImages())
-    std::printf("  guid image %s \"%s\": %zu bytes\n", ToUtf8(GuidToString(g.guid)).c_str(), ToUtf8(g.name).c_str(),
-                g.image.data.size());
-  for (const auto& d : res.DroppedGuidImages())
-    std::printf("  guid image dropped: %s\n", d.c_str());
+    std::printf("  guid image %s \"%s\": %zu bytes\n", ToUtf8(GuidToString(g.guid)).c_str(),
+                ToUtf8(g.name).c_str(), g.image.data.size());
+  for (const auto& d : res.DroppedGuidImages()) std::printf("  guid image dropped: %s\n", d.c_str());
   if (!doc.trailing.empty())
     std::printf("after the resource table: %zu bytes at offset %zu (not read)\n", doc.trailing.size(),
                 doc.trailingOffset);

@@ -58,15 +58,20 @@ int Play(int argc, char** argv) {
       char* end = nullptr;
       errno = 0;
       const unsigned long n = std::strtoul(value, &end, 10);
-      if (!*value || *end || errno || value[0] == '-' || value[0] == '+' || n > FramePacer::kMaxFramesPerSecond) {
-        std::fputs("glimmerkit-tool play: --fps needs a number of frames per second from 1 to 240 (0: unpaced)\n",
-                   stderr);
+      if (!*value || *end || errno || value[0] == '-' || value[0] == '+' ||
+          n > FramePacer::kMaxFramesPerSecond) {
+        std::fputs(
+            "glimmerkit-tool play: --fps needs a number of frames per second from 1 to 240 (0: unpaced)\n",
+            stderr);
         return 2;
       }
       framesPerSecond = static_cast<uint32_t>(n);
-    } else if (a == "--demo") demo = true;
-    else if (a == "--fullscreen") fullscreen = true;
-    else if (!a.empty() && a[0] != '-' && file.empty()) file = a;
+    } else if (a == "--demo")
+      demo = true;
+    else if (a == "--fullscreen")
+      fullscreen = true;
+    else if (!a.empty() && a[0] != '-' && file.empty())
+      file = a;
     else {
       std::fprintf(stderr, "glimmerkit-tool play: unexpected argument %s\n", a.c_str());
       std::fputs(kPlayUsage, stderr);
@@ -100,7 +105,8 @@ int Play(int argc, char** argv) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   uint32_t flags = SDL_WINDOW_OPENGL | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  SDL_Window* window = SDL_CreateWindow("Glimmerkit", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, flags);
+  SDL_Window* window =
+      SDL_CreateWindow("Glimmerkit", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, flags);
   if (!window) {
     const std::string reason = SDL_GetError();
     SDL_Quit();

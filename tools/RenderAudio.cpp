@@ -12,7 +12,8 @@ namespace gk::tool {
 AudioRenderOptions RenderFrameTimes(double start, double fps, long frames) {
   AudioRenderOptions options;
   if (!(fps > 0) || frames < 0) return options;
-  for (long i = 0; static_cast<double>(i) / fps < start; ++i) options.frameTimes.push_back(static_cast<double>(i) / fps);
+  for (long i = 0; static_cast<double>(i) / fps < start; ++i)
+    options.frameTimes.push_back(static_cast<double>(i) / fps);
   for (long i = 0; i < frames; ++i) options.frameTimes.push_back(start + static_cast<double>(i) / fps);
   options.trackStart = start;
   options.trackEnd = start + static_cast<double>(frames) / fps;

@@ -128,10 +128,14 @@ int Parse(const char* command, int argc, char** argv, Options& o, bool needOut) 
     } else if (a == "--picture-position") {
       const char* v = value("--picture-position");
       std::string m = v ? v : "";
-      if (m == "stretch") o.mode = 0;
-      else if (m == "fit") o.mode = 1;
-      else if (m == "fill") o.mode = 2;
-      else return bad("--picture-position is stretch, fit or fill");
+      if (m == "stretch")
+        o.mode = 0;
+      else if (m == "fit")
+        o.mode = 1;
+      else if (m == "fill")
+        o.mode = 2;
+      else
+        return bad("--picture-position is stretch, fit or fill");
     } else if (!a.empty() && a[0] == '-') {
       return bad("unknown option " + a);
     } else if (o.file.empty()) {
@@ -167,12 +171,16 @@ class VideoPipe {
     const std::string size = std::to_string(o.width) + "x" + std::to_string(o.height);
     char rate[32];
     std::snprintf(rate, sizeof rate, "%g", o.fps);
-    std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
-                                     "-pix_fmt", "rgba", "-s", size, "-r", rate, "-i", "-"};
+    std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
+                                     "-f",     "rawvideo",     "-pix_fmt",  "rgba",  "-s",
+                                     size,     "-r",           rate,        "-i",    "-"};
     const bool webm = EndsWith(o.out, ".webm");
-    if (!o.audio.empty()) args.insert(args.end(), {"-i", o.audio, "-c:a", webm ? "libopus" : "aac", "-shortest"});
-    if (webm) args.insert(args.end(), {"-c:v", "libvpx-vp9", "-b:v", "0", "-crf", "32"});
-    else args.insert(args.end(), {"-c:v", "libx264", "-preset", "medium", "-crf", "20"});
+    if (!o.audio.empty())
+      args.insert(args.end(), {"-i", o.audio, "-c:a", webm ? "libopus" : "aac", "-shortest"});
+    if (webm)
+      args.insert(args.end(), {"-c:v", "libvpx-vp9", "-b:v", "0", "-crf", "32"});
+    else
+      args.insert(args.end(), {"-c:v", "libx264", "-preset", "medium", "-crf", "20"});
     args.insert(args.end(), {"-pix_fmt", "yuv420p", o.out});
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -252,10 +260,10 @@ int Render(int argc, char** argv) {
   }
   const bool video = EndsWith(o.out, ".mp4") || EndsWith(o.out, ".webm");
   const bool single = EndsWith(o.out, ".png");
-  long frames = o.frames ? *o.frames
+  long frames = o.frames    ? *o.frames
                 : o.seconds ? std::max(1L, std::lround(*o.seconds * o.fps))
-                : single ? 1
-                         : std::lround(10 * o.fps);
+                : single    ? 1
+                            : std::lround(10 * o.fps);
 
   auto bytes = ShowBytes("render", o);
   if (!bytes) return 1;
@@ -264,8 +272,8 @@ int Render(int argc, char** argv) {
     // would be kept.
     LoadSceneDocument(*bytes);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "glimmerkit-tool render: %s: %s %s\n", o.demo ? "demo" : o.file.c_str(), kErrMediaLoad,
-                 e.what());
+    std::fprintf(stderr, "glimmerkit-tool render: %s: %s %s\n", o.demo ? "demo" : o.file.c_str(),
+                 kErrMediaLoad, e.what());
     return 1;
   }
   if (!video && !single) {
@@ -306,7 +314,8 @@ int Render(int argc, char** argv) {
   SceneUnit& unit = player.AddDisplay(*device);
   auto failed = [&]() {
     if (!unit.Failed()) return false;
-    std::fprintf(stderr, "glimmerkit-tool render: %s: %s\n", o.demo ? "demo" : o.file.c_str(), unit.Error().c_str());
+    std::fprintf(stderr, "glimmerkit-tool render: %s: %s\n", o.demo ? "demo" : o.file.c_str(),
+                 unit.Error().c_str());
     return true;
   };
   if (o.start > 0) {

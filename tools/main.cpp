@@ -16,11 +16,13 @@ struct Command {
 
 const Command kCommands[] = {
     {"play", gk::tool::Play, "play FILE|--demo [--fps N] [...]     show a show in a window until closed"},
-    {"render", gk::tool::Render, "render FILE|--demo --out PATH [...]  render frames headless to PNG or video"},
+    {"render", gk::tool::Render,
+     "render FILE|--demo --out PATH [...]  render frames headless to PNG or video"},
     {"compile", gk::tool::Compile, "compile SCENE.json -o SHOW           write a show document from JSON"},
     {"dump", gk::tool::Dump, "dump SHOW [-o SCENE.json]            write a show document as JSON"},
     {"pack", gk::tool::Pack, "pack SHOW -o NAME                    make a standalone saver executable"},
-    {"extract", gk::tool::Extract, "extract FILE.scr -o SHOW             take the show out of a Windows saver"},
+    {"extract", gk::tool::Extract,
+     "extract FILE.scr -o SHOW             take the show out of a Windows saver"},
     {"info", gk::tool::Info, "info FILE                            list slides, objects and resources"},
     {"effect", gk::tool::Effect, "effect info|constants|render|compile  read, run and make compiled effects"},
 };

@@ -10,7 +10,9 @@ namespace {
 
 constexpr std::uint64_t kMaxWindowId = 0x1FFFFFFF;  // X11 resource ids keep their top three bits zero
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 int HexValue(char c) {
   if (IsDigit(c)) return c - '0';
@@ -19,7 +21,9 @@ int HexValue(char c) {
   return -1;
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // Reads the longest window-id number at the start of text ("0x" and hex digits, or decimal digits).
 // Returns the value (capped above the window-id range, so it cannot overflow) and the length read.
@@ -56,13 +60,27 @@ CommandLine ReadCommandLineArguments(std::string_view arguments) {
 
   char letter = Upper(arguments[i + 1]);
   switch (letter) {
-    case 'C': result.runMode = RunMode::Config; break;
-    case 'P': result.runMode = RunMode::Preview; break;
-    case 'A': result.runMode = RunMode::SetPassword; break;
-    case 'T': result.runMode = RunMode::Test; break;
-    case 'R': result.runMode = RunMode::NoAction; break;
-    case 'N': result.runMode = RunMode::Prompt; break;
-    default: result.runMode = RunMode::Saver; break;
+    case 'C':
+      result.runMode = RunMode::Config;
+      break;
+    case 'P':
+      result.runMode = RunMode::Preview;
+      break;
+    case 'A':
+      result.runMode = RunMode::SetPassword;
+      break;
+    case 'T':
+      result.runMode = RunMode::Test;
+      break;
+    case 'R':
+      result.runMode = RunMode::NoAction;
+      break;
+    case 'N':
+      result.runMode = RunMode::Prompt;
+      break;
+    default:
+      result.runMode = RunMode::Saver;
+      break;
   }
   if (letter != 'C' && letter != 'P' && letter != 'A') return result;
 
@@ -91,7 +109,8 @@ CommandLine ReadCommandLine(std::string_view commandLine) {
   return ReadCommandLineArguments(commandLine.substr(i));
 }
 
-CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments, const char* xscreensaverWindow) {
+CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments,
+                                   const char* xscreensaverWindow) {
   CommandLineResult result;
   auto hostWindow = [&](WindowId id, WindowSource source) {
     result.commandLine = CommandLine{RunMode::Preview, id, source};
@@ -103,7 +122,8 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments, 
   };
   auto fromEnvironment = [&]() {
     auto id = ParseWindowId(xscreensaverWindow);
-    if (!id) return fail("XSCREENSAVER_WINDOW is not a window id: \"" + std::string(xscreensaverWindow) + "\"");
+    if (!id)
+      return fail("XSCREENSAVER_WINDOW is not a window id: \"" + std::string(xscreensaverWindow) + "\"");
     return hostWindow(*id, WindowSource::Environment);
   };
 
@@ -117,10 +137,14 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments, 
     };
     if (word == "--picture-position") {
       auto v = value();
-      if (v == "stretch") result.overrides.picturePosition = 0;
-      else if (v == "fit") result.overrides.picturePosition = 1;
-      else if (v == "fill") result.overrides.picturePosition = 2;
-      else return fail("--picture-position needs stretch, fit or fill");
+      if (v == "stretch")
+        result.overrides.picturePosition = 0;
+      else if (v == "fit")
+        result.overrides.picturePosition = 1;
+      else if (v == "fill")
+        result.overrides.picturePosition = 2;
+      else
+        return fail("--picture-position needs stretch, fit or fill");
     } else if (word == "--volume") {
       auto v = value();
       auto [number, length] = v ? ReadNumber(*v) : std::pair<std::uint64_t, std::size_t>{0, 0};
@@ -132,7 +156,8 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments, 
     } else if (word == "--fps") {
       auto v = value();
       auto [number, length] = v ? ReadNumber(*v) : std::pair<std::uint64_t, std::size_t>{0, 0};
-      if (!v || length == 0 || length != v->size() || v->starts_with("0x") || number > FramePacer::kMaxFramesPerSecond)
+      if (!v || length == 0 || length != v->size() || v->starts_with("0x") ||
+          number > FramePacer::kMaxFramesPerSecond)
         return fail("--fps needs a number of frames per second from 1 to 240, or 0 for the classic loop");
       result.overrides.framesPerSecond = static_cast<std::uint32_t>(number);
     } else if (word.starts_with("--") && word != "--window-id" && word != "--root") {
@@ -152,7 +177,8 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments, 
     if (word == "-window-id" || word == "--window-id") {
       if (i + 1 >= arguments.size()) return fail(std::string(word) + " needs a window id");
       auto id = ParseWindowId(arguments[i + 1]);
-      if (!id) return fail(std::string(word) + ": not a window id: \"" + std::string(arguments[i + 1]) + "\"");
+      if (!id)
+        return fail(std::string(word) + ": not a window id: \"" + std::string(arguments[i + 1]) + "\"");
       return hostWindow(*id, WindowSource::WindowIdArg);
     }
     if (word == "-root" || word == "--root") root = true;

@@ -81,6 +81,7 @@ struct CommandLineResult {
 
 // The program's arguments (without the program name) and the value of $XSCREENSAVER_WINDOW (null when
 // unset): the host options first, then the classic rules over the arguments joined by spaces.
-CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments, const char* xscreensaverWindow);
+CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments,
+                                   const char* xscreensaverWindow);
 
 }  // namespace gk

@@ -7,7 +7,9 @@ namespace gk {
 
 namespace {
 
-std::uint64_t Area(const DisplayModeEntry& e) { return std::uint64_t{e.width} * e.height; }
+std::uint64_t Area(const DisplayModeEntry& e) {
+  return std::uint64_t{e.width} * e.height;
+}
 
 struct FormatChoice {
   std::uint32_t behaviour = 0;
@@ -100,7 +102,8 @@ std::vector<AdapterRecord> CollectAdapters(const std::vector<AdapterDescription>
     const std::vector<DisplayMode> modes = AcceptedModes(description.modes);
     std::vector<DisplayFormat> formats{description.desktopMode.format};
     for (const auto& mode : modes) {
-      if (std::find(formats.begin(), formats.end(), mode.format) == formats.end()) formats.push_back(mode.format);
+      if (std::find(formats.begin(), formats.end(), mode.format) == formats.end())
+        formats.push_back(mode.format);
     }
 
     for (DeviceType type : {DeviceType::HAL, DeviceType::SW}) {
@@ -215,7 +218,8 @@ std::optional<std::size_t> ChooseInitialMode(const AdapterRecord& adapter, const
   } else {
     // The desktop size: its first 32-bit mode, or its first mode.
     for (std::size_t i = 0; i < modes.size(); ++i) {
-      if (modes[i].width != adapter.desktopMode.width || modes[i].height != adapter.desktopMode.height) continue;
+      if (modes[i].width != adapter.desktopMode.width || modes[i].height != adapter.desktopMode.height)
+        continue;
       if (Is32BitFormat(modes[i].format)) return i;
       if (!chosen) chosen = i;
     }
@@ -233,7 +237,8 @@ std::optional<std::size_t> ChooseInitialMode(const AdapterRecord& adapter, const
   return best;
 }
 
-bool SameShape(std::uint32_t width, std::uint32_t height, std::uint32_t shapeWidth, std::uint32_t shapeHeight) {
+bool SameShape(std::uint32_t width, std::uint32_t height, std::uint32_t shapeWidth,
+               std::uint32_t shapeHeight) {
   if (width == 0 || height == 0 || shapeWidth == 0 || shapeHeight == 0) return false;
   const double a = double(width) * shapeHeight, b = double(height) * shapeWidth;
   return std::abs(a - b) <= 0.005 * b;
@@ -276,8 +281,9 @@ std::optional<std::size_t> NextLowerMode(const std::vector<DisplayModeEntry>& mo
   return best;
 }
 
-DeviceSetupResult SetUpFullScreenDevice(int adapterIndex, AdapterRecord& adapter, const DeviceOptions& options,
-                                        bool storeModes, const CreateDeviceFn& createDevice) {
+DeviceSetupResult SetUpFullScreenDevice(int adapterIndex, AdapterRecord& adapter,
+                                        const DeviceOptions& options, bool storeModes,
+                                        const CreateDeviceFn& createDevice) {
   DeviceSetupResult setup;
   auto typeIndex = ChooseFullScreenDeviceType(adapter);
   if (!typeIndex) {
@@ -296,9 +302,16 @@ DeviceSetupResult SetUpFullScreenDevice(int adapterIndex, AdapterRecord& adapter
   for (bool retried = false;; retried = true) {
     type.currentModeIndex = static_cast<std::uint32_t>(*mode);
     const DisplayModeEntry& entry = type.modes[*mode];
-    setup.request = DeviceRequest{adapterIndex, type.deviceType, entry.behaviour, false, entry.width,
-                                  entry.height, entry.format, options.wantDepthBuffer,
-                                  options.wantDepthBuffer ? entry.depthStencilFormat : DisplayFormat::Unknown};
+    setup.request =
+        DeviceRequest{adapterIndex,
+                      type.deviceType,
+                      entry.behaviour,
+                      false,
+                      entry.width,
+                      entry.height,
+                      entry.format,
+                      options.wantDepthBuffer,
+                      options.wantDepthBuffer ? entry.depthStencilFormat : DisplayFormat::Unknown};
     setup.result = createDevice(setup.request);
     if (!IsFailure(setup.result)) {
       if (retried && storeModes) {
@@ -327,7 +340,8 @@ DeviceSetupResult SetUpWindowedDevice(int adapterIndex, AdapterRecord& adapter, 
   }
   if (!typeIndex) {
     for (std::uint32_t i = 0; i < adapter.deviceTypes.size(); ++i) {
-      if (adapter.deviceTypes[i].deviceType == DeviceType::SW && adapter.deviceTypes[i].canWindowed) typeIndex = i;
+      if (adapter.deviceTypes[i].deviceType == DeviceType::SW && adapter.deviceTypes[i].canWindowed)
+        typeIndex = i;
     }
   }
   adapter.currentDeviceTypeIndex = typeIndex ? *typeIndex : kNoIndex;
@@ -344,8 +358,8 @@ DeviceSetupResult SetUpWindowedDevice(int adapterIndex, AdapterRecord& adapter, 
     if (!probe.CheckDeviceType(adapterIndex, type.deviceType, desktop, format, true)) continue;
     auto choice = ChooseForFormat(probe, adapterIndex, type.caps, format, accept, options);
     if (!choice) continue;
-    setup.request = DeviceRequest{adapterIndex, type.deviceType, choice->behaviour, true, 0, 0, format,
-                                  options.wantDepthBuffer, choice->depthFormat};
+    setup.request = DeviceRequest{adapterIndex, type.deviceType,         choice->behaviour,  true, 0, 0,
+                                  format,       options.wantDepthBuffer, choice->depthFormat};
     setup.result = createDevice(setup.request);
     return setup;
   }

@@ -29,7 +29,8 @@ class AdapterProbe {
 };
 
 // The AcceptDevice hook: true accepts the device type (caps), vertex processing (behaviour) and format.
-using AcceptDeviceFn = std::function<bool(const DeviceCaps& caps, std::uint32_t behaviour, DisplayFormat format)>;
+using AcceptDeviceFn =
+    std::function<bool(const DeviceCaps& caps, std::uint32_t behaviour, DisplayFormat format)>;
 
 // What the platform reports about one adapter before the choice.
 struct AdapterDescription {
@@ -99,7 +100,8 @@ BackBufferSize FullScreenBackBufferSize(std::uint32_t width, std::uint32_t heigh
                                         int monitorHeight);
 
 // Whether width x height has the shape of shapeWidth x shapeHeight (within half a percent).
-bool SameShape(std::uint32_t width, std::uint32_t height, std::uint32_t shapeWidth, std::uint32_t shapeHeight);
+bool SameShape(std::uint32_t width, std::uint32_t height, std::uint32_t shapeWidth,
+               std::uint32_t shapeHeight);
 
 // The mode to try after modes[current] failed: the same size in a format that is not 32-bit when current
 // is 32-bit, else the largest smaller mode, preferring 32-bit formats. nullopt when there is none.
@@ -124,15 +126,16 @@ using CreateDeviceFn = std::function<HResult(const DeviceRequest&)>;
 
 struct DeviceSetupResult {
   HResult result = hr::E_FAIL;
-  DeviceRequest request;       // the request that succeeded (or the last one tried)
+  DeviceRequest request;        // the request that succeeded (or the last one tried)
   bool storeSavedMode = false;  // a lower mode worked: savedWidth/Height/Format now hold it, store them
 };
 
 // A full-screen device for the adapter, walking down the modes while creation fails. Sets the adapter's
 // current device type and the type's current mode. When a lower mode worked and storeModes is set, the
 // adapter's saved mode becomes the mode that worked.
-DeviceSetupResult SetUpFullScreenDevice(int adapterIndex, AdapterRecord& adapter, const DeviceOptions& options,
-                                        bool storeModes, const CreateDeviceFn& createDevice);
+DeviceSetupResult SetUpFullScreenDevice(int adapterIndex, AdapterRecord& adapter,
+                                        const DeviceOptions& options, bool storeModes,
+                                        const CreateDeviceFn& createDevice);
 
 // A windowed device (Preview, Test) for the adapter: the first HAL type that renders windowed unless
 // hardware is disabled, else the last such SW type; the first back-buffer format of desktop, A8R8G8B8,

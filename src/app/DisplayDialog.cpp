@@ -46,7 +46,8 @@ GtkWidget* Label(const char* text, bool wrap = false) {
 }
 
 void SetModeControlsEnabled(Page& page, bool enabled) {
-  for (GtkWidget* w : {page.modes, page.modeLabel, page.modeGroup, page.note}) gtk_widget_set_sensitive(w, enabled);
+  for (GtkWidget* w : {page.modes, page.modeLabel, page.modeGroup, page.note})
+    gtk_widget_set_sensitive(w, enabled);
 }
 
 void Refresh(Page& page) {
@@ -57,12 +58,15 @@ void Refresh(Page& page) {
   gtk_widget_set_sensitive(page.disable, view.disableEnabled);
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(page.disable), view.disableChecked);
   if (page.usage) {
-    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(view.leaveBlackChecked ? page.leaveBlack : page.showSaver), TRUE);
-    for (GtkWidget* w : {page.usage, page.showSaver, page.leaveBlack}) gtk_widget_set_sensitive(w, view.usageEnabled);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(view.leaveBlackChecked ? page.leaveBlack : page.showSaver),
+                                 TRUE);
+    for (GtkWidget* w : {page.usage, page.showSaver, page.leaveBlack})
+      gtk_widget_set_sensitive(w, view.usageEnabled);
   }
   SetModeControlsEnabled(page, view.modeControlsEnabled);
   gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(page.modes));
-  for (const ModeItem& item : view.modes) gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(page.modes), item.text.c_str());
+  for (const ModeItem& item : view.modes)
+    gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(page.modes), item.text.c_str());
   gtk_combo_box_set_active(GTK_COMBO_BOX(page.modes), view.selectedMode);
   page.refreshing = false;
 }
@@ -125,7 +129,8 @@ GtkWidget* BuildPage(Page& page, bool several) {
   gtk_grid_attach(GTK_GRID(adapter), page.rendering, 1, 1, 1, 1);
   gtk_grid_attach(GTK_GRID(adapter), help, 2, 1, 1, 1);
   gtk_grid_attach(GTK_GRID(adapter), page.disable, 0, 2, 3, 1);
-  gtk_box_pack_start(GTK_BOX(column), Group(several ? "Video adapter" : "Video Adapter", adapter), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(column), Group(several ? "Video adapter" : "Video Adapter", adapter), FALSE,
+                     FALSE, 0);
 
   // Monitor usage.
   if (several) {
@@ -197,8 +202,10 @@ bool RunDisplayDialog(GtkWindow* owner, DisplayDialogModel& model) {
   if (notebook) gtk_widget_grab_focus(notebook);
 
   const bool accepted = RunDialog(dialog) == GTK_RESPONSE_OK;
-  if (accepted) model.Ok();
-  else model.Cancel();
+  if (accepted)
+    model.Ok();
+  else
+    model.Cancel();
   gtk_widget_destroy(dialog);
   FlushDialogEvents();
   return accepted;

@@ -16,17 +16,23 @@ std::string Format(const char* format, int a, int b = 0, int c = 0) {
 
 }  // namespace
 
-DisplayDialogModel::DisplayDialogModel(const std::vector<MonitorRecord>& monitors, std::vector<AdapterRecord>& adapters,
-                                       bool& allScreensSame)
-    : monitors(monitors), adapters(adapters), allScreensSame(allScreensSame), backup(adapters),
+DisplayDialogModel::DisplayDialogModel(const std::vector<MonitorRecord>& monitors,
+                                       std::vector<AdapterRecord>& adapters, bool& allScreensSame)
+    : monitors(monitors),
+      adapters(adapters),
+      allScreensSame(allScreensSame),
+      backup(adapters),
       backupAllScreensSame(allScreensSame) {}
 
-int DisplayDialogModel::PageCount() const { return HasTabs() ? static_cast<int>(monitors.size()) : 1; }
+int DisplayDialogModel::PageCount() const {
+  return HasTabs() ? static_cast<int>(monitors.size()) : 1;
+}
 
 std::vector<std::string> DisplayDialogModel::TabLabels() const {
   std::vector<std::string> labels;
   if (!HasTabs()) return labels;
-  for (std::size_t i = 0; i < monitors.size(); ++i) labels.push_back(Format(kMonitorTabFormat, static_cast<int>(i) + 1));
+  for (std::size_t i = 0; i < monitors.size(); ++i)
+    labels.push_back(Format(kMonitorTabFormat, static_cast<int>(i) + 1));
   return labels;
 }
 
@@ -40,14 +46,14 @@ AdapterRecord* DisplayDialogModel::AdapterOf(int monitor) const {
 DisplayPageView DisplayDialogModel::Page(int monitor) const {
   DisplayPageView view;
   const AdapterRecord* adapter = AdapterOf(monitor);
-  if (monitor >= 0 && monitor < static_cast<int>(monitors.size())) view.adapterName = monitors[monitor].adapterName;
+  if (monitor >= 0 && monitor < static_cast<int>(monitors.size()))
+    view.adapterName = monitors[monitor].adapterName;
   view.shortTextId = ShortStatusText(adapter);
   if (adapter && adapter->halPresent && adapter->halUsable) {
     view.disableEnabled = true;
     view.disableChecked = adapter->disableHardware;
   }
-  const bool canShow =
-      adapter && ((adapter->halUsable && !adapter->disableHardware) || adapter->swUsable);
+  const bool canShow = adapter && ((adapter->halUsable && !adapter->disableHardware) || adapter->swUsable);
   if (canShow) {
     view.usageEnabled = true;
     view.leaveBlackChecked = adapter->leaveBlack;
@@ -64,10 +70,11 @@ DisplayPageView DisplayDialogModel::Page(int monitor) const {
     const auto& modes = adapter->deviceTypes[adapter->currentDeviceTypeIndex].modes;
     for (std::size_t i = 0; i < modes.size(); ++i) {
       const DisplayModeEntry& mode = modes[i];
-      const int bits = (mode.format == DisplayFormat::A8R8G8B8 || mode.format == DisplayFormat::X8R8G8B8) ? 32 : 16;
-      view.modes.push_back(ModeItem{Format(kModeTextFormat, static_cast<int>(mode.width),
-                                           static_cast<int>(mode.height), bits),
-                                    static_cast<int>(i)});
+      const int bits =
+          (mode.format == DisplayFormat::A8R8G8B8 || mode.format == DisplayFormat::X8R8G8B8) ? 32 : 16;
+      view.modes.push_back(
+          ModeItem{Format(kModeTextFormat, static_cast<int>(mode.width), static_cast<int>(mode.height), bits),
+                   static_cast<int>(i)});
       if (mode.width == adapter->savedWidth && mode.height == adapter->savedHeight &&
           static_cast<std::uint32_t>(mode.format) == adapter->savedFormat && view.selectedMode == 0)
         view.selectedMode = static_cast<int>(view.modes.size()) - 1;
@@ -102,13 +109,16 @@ void DisplayDialogModel::SelectMode(int monitor, int item) {
     adapter->savedWidth = adapter->savedHeight = adapter->savedFormat = 0;
     return;
   }
-  const DisplayModeEntry& mode = adapter->deviceTypes[adapter->currentDeviceTypeIndex].modes[view.modes[item].entry];
+  const DisplayModeEntry& mode =
+      adapter->deviceTypes[adapter->currentDeviceTypeIndex].modes[view.modes[item].entry];
   adapter->savedWidth = mode.width;
   adapter->savedHeight = mode.height;
   adapter->savedFormat = static_cast<std::uint32_t>(mode.format);
 }
 
-void DisplayDialogModel::Ok() { backup.clear(); }
+void DisplayDialogModel::Ok() {
+  backup.clear();
+}
 
 void DisplayDialogModel::Cancel() {
   if (backup.size() == adapters.size()) adapters = backup;

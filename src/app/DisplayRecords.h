@@ -84,12 +84,12 @@ struct MessageBoxGeometry {
 };
 
 struct MonitorRecord {
-  std::string adapterName;      // description of the display adapter
-  std::string monitorName;      // description of the monitor
+  std::string adapterName;           // description of the display adapter
+  std::string monitorName;           // description of the monitor
   std::uintptr_t monitorHandle = 0;  // 0: not attached to the desktop
-  ScreenRect desktopRect;       // virtual-screen pixels
+  ScreenRect desktopRect;            // virtual-screen pixels
   int adapterIndex = -1;
-  std::uintptr_t window = 0;    // the saver window on this monitor, 0 if none
+  std::uintptr_t window = 0;  // the saver window on this monitor, 0 if none
   MessageBoxGeometry messageBox;
 };
 
@@ -97,7 +97,7 @@ struct DisplayModeEntry {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   DisplayFormat format = DisplayFormat::X8R8G8B8;
-  std::uint32_t behaviour = 0;  // D3DCREATE_* flags
+  std::uint32_t behaviour = 0;                                // D3DCREATE_* flags
   DisplayFormat depthStencilFormat = DisplayFormat::Unknown;  // only with a depth buffer
   bool operator==(const DisplayModeEntry&) const = default;
 };
@@ -114,7 +114,7 @@ struct DeviceTypeRecord {
 struct AdapterRecord {
   int monitorIndex = -1;
   std::string description;
-  AdapterGuid deviceIdentifier{};  // stored as "Adapter ID"
+  AdapterGuid deviceIdentifier{};    // stored as "Adapter ID"
   std::uintptr_t monitorHandle = 0;  // the monitor this adapter shows on
   DisplayMode desktopMode;
   std::vector<DeviceTypeRecord> deviceTypes;

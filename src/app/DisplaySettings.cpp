@@ -15,10 +15,12 @@ bool ReadFlag(const SettingsKey& key, const char* name, bool current) {
 
 }  // namespace
 
-std::string ScreenKeyName(int monitorIndex) { return "Screen " + std::to_string(monitorIndex + 1); }
+std::string ScreenKeyName(int monitorIndex) {
+  return "Screen " + std::to_string(monitorIndex + 1);
+}
 
-void LoadDisplaySettings(const SettingsKey& key, bool& allScreensSame, const std::vector<MonitorRecord>& monitors,
-                         std::vector<AdapterRecord>& adapters) {
+void LoadDisplaySettings(const SettingsKey& key, bool& allScreensSame,
+                         const std::vector<MonitorRecord>& monitors, std::vector<AdapterRecord>& adapters) {
   allScreensSame = ReadFlag(key, "AllScreensSame", allScreensSame);
   for (std::size_t m = 0; m < monitors.size(); ++m) {
     int a = monitors[m].adapterIndex;

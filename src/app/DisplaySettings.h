@@ -21,8 +21,8 @@ inline constexpr const char* kRegistryPath = "Software\\Brightvane\\Glimmerkit M
 // "Screen 1" for monitor 0.
 std::string ScreenKeyName(int monitorIndex);
 
-void LoadDisplaySettings(const SettingsKey& key, bool& allScreensSame, const std::vector<MonitorRecord>& monitors,
-                         std::vector<AdapterRecord>& adapters);
+void LoadDisplaySettings(const SettingsKey& key, bool& allScreensSame,
+                         const std::vector<MonitorRecord>& monitors, std::vector<AdapterRecord>& adapters);
 void StoreDisplaySettings(SettingsKey& key, bool allScreensSame, const std::vector<MonitorRecord>& monitors,
                           const std::vector<AdapterRecord>& adapters);
 

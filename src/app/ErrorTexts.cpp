@@ -17,39 +17,51 @@ constexpr TextEntry kTexts[] = {
     {2103, "Could not create the Direct3D device."},
     {2104, "Could not find any compatible Direct3D devices."},
     {2105, "No hardware-accelerated Direct3D devices were found."},
-    {2106, "This screen saver requires functionality that is not available on your Direct3D hardware "
-           "accelerator."},
-    {2107, "This screen saver requires functionality that is not available on your Direct3D hardware "
-           "accelerator with the current desktop display settings."},
+    {2106,
+     "This screen saver requires functionality that is not available on your Direct3D hardware "
+     "accelerator."},
+    {2107,
+     "This screen saver requires functionality that is not available on your Direct3D hardware "
+     "accelerator with the current desktop display settings."},
     {2108, "Could not load required media."},
     {2109, "Could not reset the Direct3D device."},
     {2110, "Not enough memory."},
     {2111, "Not enough video memory."},
     {2112, "No preview available"},
-    {2200, "This video adapter supports hardware 3D rendering.  This screen saver can be displayed on this "
-           "monitor."},
-    {2201, "This video adapter supports hardware 3D rendering, but this screensaver requires functionality "
-           "not available in hardware.  A software renderer will be used instead.  This screen saver can be "
-           "displayed on this monitor."},
-    {2202, "This video adapter supports hardware 3D rendering, but this screensaver requires functionality "
-           "not available in hardware or software.  This screen saver cannot be displayed on this monitor."},
-    {2203, "This video adapter supports hardware 3D rendering, but this screensaver requires functionality "
-           "not available in hardware.  No software renderer is available.  This screen saver cannot be "
-           "displayed on this monitor."},
-    {2204, "This video adapter does not support hardware 3D rendering.  A software renderer will be used "
-           "instead.  This screen saver can be displayed on this monitor."},
-    {2205, "This video adapter does not support hardware 3D rendering.  This screensaver requires "
-           "functionality not available in the software renderer.  This screen saver cannot be displayed "
-           "on this monitor."},
-    {2206, "This video adapter does not support hardware 3D rendering.  No software renderer is available.  "
-           "This screen saver cannot be displayed on this monitor."},
-    {2207, "The video adapter supports hardware 3D rendering, but it has been disabled.  A software "
-           "renderer will be used instead.  This screen saver can be displayed on this monitor."},
-    {2208, "This video adapter supports hardware 3D rendering, but it has been disabled.  This screensaver "
-           "requires functionality not available in the software renderer.  This screen saver cannot be "
-           "displayed on this monitor."},
-    {2209, "This video adapter supports hardware 3D rendering, but it has been disabled.  No software "
-           "renderer is available.  This screen saver cannot be displayed on this monitor."},
+    {2200,
+     "This video adapter supports hardware 3D rendering.  This screen saver can be displayed on this "
+     "monitor."},
+    {2201,
+     "This video adapter supports hardware 3D rendering, but this screensaver requires functionality "
+     "not available in hardware.  A software renderer will be used instead.  This screen saver can be "
+     "displayed on this monitor."},
+    {2202,
+     "This video adapter supports hardware 3D rendering, but this screensaver requires functionality "
+     "not available in hardware or software.  This screen saver cannot be displayed on this monitor."},
+    {2203,
+     "This video adapter supports hardware 3D rendering, but this screensaver requires functionality "
+     "not available in hardware.  No software renderer is available.  This screen saver cannot be "
+     "displayed on this monitor."},
+    {2204,
+     "This video adapter does not support hardware 3D rendering.  A software renderer will be used "
+     "instead.  This screen saver can be displayed on this monitor."},
+    {2205,
+     "This video adapter does not support hardware 3D rendering.  This screensaver requires "
+     "functionality not available in the software renderer.  This screen saver cannot be displayed "
+     "on this monitor."},
+    {2206,
+     "This video adapter does not support hardware 3D rendering.  No software renderer is available.  "
+     "This screen saver cannot be displayed on this monitor."},
+    {2207,
+     "The video adapter supports hardware 3D rendering, but it has been disabled.  A software "
+     "renderer will be used instead.  This screen saver can be displayed on this monitor."},
+    {2208,
+     "This video adapter supports hardware 3D rendering, but it has been disabled.  This screensaver "
+     "requires functionality not available in the software renderer.  This screen saver cannot be "
+     "displayed on this monitor."},
+    {2209,
+     "This video adapter supports hardware 3D rendering, but it has been disabled.  No software "
+     "renderer is available.  This screen saver cannot be displayed on this monitor."},
     {2210, "The screen saver can use hardware 3D rendering on this monitor."},
     {2211, "The screen saver can use software 3D rendering on this monitor."},
     {2212, "The screen saver cannot be displayed on this monitor."},
@@ -61,18 +73,10 @@ struct CodeEntry {
 };
 
 constexpr CodeEntry kErrorCodes[] = {
-    {hr::E_FAIL, 2100},
-    {ErrNoDirect3D, 2101},
-    {ErrInitFailed, 2102},
-    {ErrCreateDevice, 2103},
-    {ErrNoCompatibleDevice, 2104},
-    {ErrNoHardwareDevice, 2105},
-    {ErrNeedsFeatures, 2106},
-    {ErrNeedsFeaturesInMode, 2107},
-    {ErrMediaLoad, 2108},
-    {ErrResetFailed, 2109},
-    {hr::E_OUTOFMEMORY, 2110},
-    {hr::D3DERR_OUTOFVIDEOMEMORY, 2111},
+    {hr::E_FAIL, 2100},       {ErrNoDirect3D, 2101},          {ErrInitFailed, 2102},
+    {ErrCreateDevice, 2103},  {ErrNoCompatibleDevice, 2104},  {ErrNoHardwareDevice, 2105},
+    {ErrNeedsFeatures, 2106}, {ErrNeedsFeaturesInMode, 2107}, {ErrMediaLoad, 2108},
+    {ErrResetFailed, 2109},   {hr::E_OUTOFMEMORY, 2110},      {hr::D3DERR_OUTOFVIDEOMEMORY, 2111},
     {ErrNoPreview, 2112},
 };
 

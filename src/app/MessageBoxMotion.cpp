@@ -12,7 +12,8 @@ MessageBoxUpdate UpdateMessageBoxGeometry(MessageBoxGeometry& box, const ScreenR
   MessageBoxUpdate update;
   if (box.width == 0) {
     if (preview) {
-      box = MessageBoxGeometry{0, 0, static_cast<float>(bounds.Width()), static_cast<float>(bounds.Height()), 0, 0};
+      box = MessageBoxGeometry{0, 0, static_cast<float>(bounds.Width()), static_cast<float>(bounds.Height()),
+                               0, 0};
       update.repaintAll = true;
     } else {
       box.width = kMessageBoxWidth;
@@ -29,10 +30,14 @@ MessageBoxUpdate UpdateMessageBoxGeometry(MessageBoxGeometry& box, const ScreenR
   if (preview) return update;
 
   update.oldRect = MessageBoxRect(box);
-  if (box.vx > 0 && box.x + box.width + box.vx * dt > bounds.right) box.vx = -box.vx;
-  else if (box.vx < 0 && box.x + box.vx * dt < bounds.left) box.vx = -box.vx;
-  if (box.vy > 0 && box.y + box.height + box.vy * dt > bounds.bottom) box.vy = -box.vy;
-  else if (box.vy < 0 && box.y + box.vy * dt < bounds.top) box.vy = -box.vy;
+  if (box.vx > 0 && box.x + box.width + box.vx * dt > bounds.right)
+    box.vx = -box.vx;
+  else if (box.vx < 0 && box.x + box.vx * dt < bounds.left)
+    box.vx = -box.vx;
+  if (box.vy > 0 && box.y + box.height + box.vy * dt > bounds.bottom)
+    box.vy = -box.vy;
+  else if (box.vy < 0 && box.y + box.vy * dt < bounds.top)
+    box.vy = -box.vy;
   box.x += box.vx * dt;
   box.y += box.vy * dt;
   update.newRect = MessageBoxRect(box);
@@ -40,6 +45,8 @@ MessageBoxUpdate UpdateMessageBoxGeometry(MessageBoxGeometry& box, const ScreenR
   return update;
 }
 
-int MessageTextTop(const ScreenRect& box, int textHeight) { return (box.top + box.bottom - textHeight) / 2; }
+int MessageTextTop(const ScreenRect& box, int textHeight) {
+  return (box.top + box.bottom - textHeight) / 2;
+}
 
 }  // namespace gk

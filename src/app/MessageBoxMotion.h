@@ -23,7 +23,8 @@ ScreenRect MessageBoxRect(const MessageBoxGeometry& box);
 // places the box: in a preview it fills the bounds and never moves; otherwise a 300 x 150 box centred in
 // the bounds, crossing them in about 10 s horizontally and 20 s vertically. Later calls move it,
 // reversing a speed when the step would carry the box past the edge it is heading for.
-MessageBoxUpdate UpdateMessageBoxGeometry(MessageBoxGeometry& box, const ScreenRect& bounds, bool preview, float dt);
+MessageBoxUpdate UpdateMessageBoxGeometry(MessageBoxGeometry& box, const ScreenRect& bounds, bool preview,
+                                          float dt);
 
 // Top of the text area that centres a text of height textHeight vertically in the box.
 int MessageTextTop(const ScreenRect& box, int textHeight);

@@ -18,13 +18,20 @@ enum class RunMode : std::int32_t {
 
 constexpr std::string_view RunModeName(RunMode mode) {
   switch (mode) {
-    case RunMode::Config: return "Config";
-    case RunMode::Preview: return "Preview";
-    case RunMode::Saver: return "Saver";
-    case RunMode::Test: return "Test";
-    case RunMode::SetPassword: return "SetPassword";
-    case RunMode::NoAction: return "NoAction";
-    case RunMode::Prompt: return "Prompt";
+    case RunMode::Config:
+      return "Config";
+    case RunMode::Preview:
+      return "Preview";
+    case RunMode::Saver:
+      return "Saver";
+    case RunMode::Test:
+      return "Test";
+    case RunMode::SetPassword:
+      return "SetPassword";
+    case RunMode::NoAction:
+      return "NoAction";
+    case RunMode::Prompt:
+      return "Prompt";
   }
   return "Unknown";
 }

@@ -7,8 +7,12 @@ namespace gk {
 
 using HResult = std::int32_t;
 
-constexpr HResult HResultFromBits(std::uint32_t bits) { return static_cast<HResult>(bits); }
-constexpr bool IsFailure(HResult code) { return code < 0; }
+constexpr HResult HResultFromBits(std::uint32_t bits) {
+  return static_cast<HResult>(bits);
+}
+constexpr bool IsFailure(HResult code) {
+  return code < 0;
+}
 
 // The framework's own failures.
 constexpr HResult ErrNoDirect3D = HResultFromBits(0x82000001);

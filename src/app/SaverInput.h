@@ -21,8 +21,8 @@ namespace gk {
 enum class SaverEventType {
   KeyDown,
   ButtonDown,
-  MouseMove,       // x, y: pointer position in the window
-  FocusLost,       // the application as a whole lost the focus (not a move between its own windows)
+  MouseMove,  // x, y: pointer position in the window
+  FocusLost,  // the application as a whole lost the focus (not a move between its own windows)
   FocusGained,
   SuspendRequest,  // the system is about to sleep
   WindowClosed,    // the run's window was closed or destroyed

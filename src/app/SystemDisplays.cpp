@@ -34,7 +34,8 @@ std::string_view AdapterIdentityName(std::string_view name) {
     int depth = 0;
     std::size_t open = std::string_view::npos;
     for (std::size_t i = name.size(); i-- > 0;) {
-      if (name[i] == ')') ++depth;
+      if (name[i] == ')')
+        ++depth;
       else if (name[i] == '(' && --depth == 0) {
         open = i;
         break;
@@ -51,7 +52,8 @@ std::string_view AdapterIdentityName(std::string_view name) {
 AdapterGuid AdapterGuidFromName(std::string_view rendererName) {
   rendererName = AdapterIdentityName(rendererName);
   AdapterGuid guid{};
-  std::uint64_t halves[2] = {Fnv1a(rendererName, 0xcbf29ce484222325ULL), Fnv1a(rendererName, 0x84222325cbf29ce4ULL)};
+  std::uint64_t halves[2] = {Fnv1a(rendererName, 0xcbf29ce484222325ULL),
+                             Fnv1a(rendererName, 0x84222325cbf29ce4ULL)};
   for (int i = 0; i < 16; ++i) guid[i] = static_cast<std::uint8_t>(halves[i / 8] >> (8 * (i % 8)));
   return guid;
 }
@@ -67,7 +69,8 @@ SystemDisplays DescribeDisplays(const std::vector<DisplayInfo>& displays, std::s
     monitor.adapterName = std::string(rendererName);
     monitor.monitorName = display.name;
     monitor.monitorHandle = handle;
-    monitor.desktopRect = ScreenRect{display.x, display.y, display.x + display.width, display.y + display.height};
+    monitor.desktopRect =
+        ScreenRect{display.x, display.y, display.x + display.width, display.y + display.height};
     result.monitors.push_back(monitor);
 
     AdapterDescription adapter;

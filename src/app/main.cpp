@@ -56,7 +56,8 @@ bool StoreOverrides(const gk::SettingOverrides& overrides, std::string* why) {
   gk::SettingsWriteBatch batch(store);
   bool ok = key.Valid();
   if (overrides.picturePosition)
-    ok = key.SetDword(gk::kPicturePositionValue, static_cast<std::uint32_t>(*overrides.picturePosition)) && ok;
+    ok =
+        key.SetDword(gk::kPicturePositionValue, static_cast<std::uint32_t>(*overrides.picturePosition)) && ok;
   if (overrides.volume)
     ok = key.SetDword("\"SoundVolume\"", static_cast<std::uint32_t>(*overrides.volume)) && ok;
   if (overrides.mute) ok = key.SetDword("\"MuteSound\"", *overrides.mute ? 1u : 0u) && ok;

@@ -17,14 +17,30 @@ void ArchiveReaderIO::Guard(const char* name, Read&& read) {
   }
 }
 
-void ArchiveReaderIO::Bool(const char* name, bool& v) { Guard(name, [&] { ar_.ReadBool(v); }); }
-void ArchiveReaderIO::Byte(const char* name, uint8_t& v) { Guard(name, [&] { ar_.ReadByte(v); }); }
-void ArchiveReaderIO::Int(const char* name, int32_t& v) { Guard(name, [&] { ar_.ReadInt(v); }); }
-void ArchiveReaderIO::UInt(const char* name, uint32_t& v) { Guard(name, [&] { ar_.ReadUInt(v); }); }
-void ArchiveReaderIO::Dword(const char* name, uint32_t& v) { Guard(name, [&] { ar_.ReadDword(v); }); }
-void ArchiveReaderIO::Float(const char* name, float& v) { Guard(name, [&] { ar_.ReadFloat(v); }); }
-void ArchiveReaderIO::Int64(const char* name, int64_t& v) { Guard(name, [&] { ar_.ReadInt64(v); }); }
-void ArchiveReaderIO::Point(const char* name, QX_Point& v) { Guard(name, [&] { ar_.ReadPoint(v); }); }
+void ArchiveReaderIO::Bool(const char* name, bool& v) {
+  Guard(name, [&] { ar_.ReadBool(v); });
+}
+void ArchiveReaderIO::Byte(const char* name, uint8_t& v) {
+  Guard(name, [&] { ar_.ReadByte(v); });
+}
+void ArchiveReaderIO::Int(const char* name, int32_t& v) {
+  Guard(name, [&] { ar_.ReadInt(v); });
+}
+void ArchiveReaderIO::UInt(const char* name, uint32_t& v) {
+  Guard(name, [&] { ar_.ReadUInt(v); });
+}
+void ArchiveReaderIO::Dword(const char* name, uint32_t& v) {
+  Guard(name, [&] { ar_.ReadDword(v); });
+}
+void ArchiveReaderIO::Float(const char* name, float& v) {
+  Guard(name, [&] { ar_.ReadFloat(v); });
+}
+void ArchiveReaderIO::Int64(const char* name, int64_t& v) {
+  Guard(name, [&] { ar_.ReadInt64(v); });
+}
+void ArchiveReaderIO::Point(const char* name, QX_Point& v) {
+  Guard(name, [&] { ar_.ReadPoint(v); });
+}
 
 template <class T, class Read>
 void ArchiveReaderIO::ReadMaybeEmpty(const char* name, T& v, Read&& read) {
@@ -67,14 +83,15 @@ uint32_t ArchiveReaderIO::BeginList(const char* name, uint32_t, size_t minItemBy
   size_t perItem = std::max<size_t>(minItemBytes, 1);
   size_t left = ar_.Remaining();
   if (count > left / perItem)
-    Fail("list count " + std::to_string(count) + " needs at least " + std::to_string(uint64_t{count} * perItem) +
-         " bytes, " + std::to_string(left) + " left");
+    Fail("list count " + std::to_string(count) + " needs at least " +
+         std::to_string(uint64_t{count} * perItem) + " bytes, " + std::to_string(left) + " left");
   return count;
 }
 
 void ArchiveReaderIO::Fail(const std::string& what) {
   std::string where = path_.ToString();
-  throw DocumentError("offset " + std::to_string(ar_.Offset()) + ": " + what + (where.empty() ? "" : " (reading " + where + ")"));
+  throw DocumentError("offset " + std::to_string(ar_.Offset()) + ": " + what +
+                      (where.empty() ? "" : " (reading " + where + ")"));
 }
 
 void ArchiveWriterIO::BeginRecord(const char* name, qx_string& className, uint32_t& version) {

@@ -39,19 +39,41 @@ qx_string FromUtf8(std::string_view s) {
     auto b = static_cast<unsigned char>(s[i]);
     uint32_t c;
     size_t len;
-    if (b < 0x80) { c = b; len = 1; }
-    else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; len = 2; }
-    else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; len = 3; }
-    else if ((b & 0xF8) == 0xF0) { c = b & 0x07; len = 4; }
-    else { out += u'\uFFFD'; ++i; continue; }
-    if (i + len > s.size()) { out += u'\uFFFD'; break; }
+    if (b < 0x80) {
+      c = b;
+      len = 1;
+    } else if ((b & 0xE0) == 0xC0) {
+      c = b & 0x1F;
+      len = 2;
+    } else if ((b & 0xF0) == 0xE0) {
+      c = b & 0x0F;
+      len = 3;
+    } else if ((b & 0xF8) == 0xF0) {
+      c = b & 0x07;
+      len = 4;
+    } else {
+      out += u'\uFFFD';
+      ++i;
+      continue;
+    }
+    if (i + len > s.size()) {
+      out += u'\uFFFD';
+      break;
+    }
     bool ok = true;
     for (size_t k = 1; k < len; ++k) {
       auto cb = static_cast<unsigned char>(s[i + k]);
-      if ((cb & 0xC0) != 0x80) { ok = false; break; }
+      if ((cb & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
       c = (c << 6) | (cb & 0x3F);
     }
-    if (!ok) { out += u'\uFFFD'; ++i; continue; }
+    if (!ok) {
+      out += u'\uFFFD';
+      ++i;
+      continue;
+    }
     i += len;
     if (c >= 0x10000) {
       c -= 0x10000;

@@ -70,6 +70,7 @@ void TransferPolymorphicList(FieldIO& io, const char* name, std::vector<std::uni
 
 #define GK_REGISTER_CLASS_CONCAT2(a, b) a##b
 #define GK_REGISTER_CLASS_CONCAT(a, b) GK_REGISTER_CLASS_CONCAT2(a, b)
-#define GK_REGISTER_CLASS(Base, Class, Name)                                                             \
-  static const bool GK_REGISTER_CLASS_CONCAT(gkRegistered_, Class) = ::gk::ClassRegistry<Base>::Instance().Register( \
-      u"" Name, [] { return std::unique_ptr<Base>(std::make_unique<Class>()); })
+#define GK_REGISTER_CLASS(Base, Class, Name)                         \
+  static const bool GK_REGISTER_CLASS_CONCAT(gkRegistered_, Class) = \
+      ::gk::ClassRegistry<Base>::Instance().Register(                \
+          u"" Name, [] { return std::unique_ptr<Base>(std::make_unique<Class>()); })

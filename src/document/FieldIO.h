@@ -64,7 +64,8 @@ class FieldIO {
 // An embedded record (a base class's record or an owned object's) whose class is fixed.
 // The record's version is kept by the caller so that it is written back as it was read.
 template <class Body>
-void TransferRecord(FieldIO& io, const char* name, const char16_t* className, uint32_t& version, Body&& body) {
+void TransferRecord(FieldIO& io, const char* name, const char16_t* className, uint32_t& version,
+                    Body&& body) {
   qx_string cls = className;
   io.BeginRecord(name, cls, version);
   body(version);

@@ -9,7 +9,9 @@ void FieldPath::PushName(const char* name) {
   steps_.push_back({name, 0, false, hidden});
 }
 
-void FieldPath::PushIndex(uint32_t index) { steps_.push_back({nullptr, index, true, false}); }
+void FieldPath::PushIndex(uint32_t index) {
+  steps_.push_back({nullptr, index, true, false});
+}
 
 std::string FieldPath::ToString(const char* leaf) const {
   std::string out;

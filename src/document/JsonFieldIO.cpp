@@ -79,8 +79,8 @@ std::optional<std::string> JsonFolderStore::Store(const std::string& where, cons
   if (slash != std::string::npos) hint = hint.substr(slash + 1);
   std::string safe;
   for (char c : hint) {
-    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
-              c == '_';
+    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+              c == '-' || c == '_';
     safe += ok ? c : '_';
   }
   while (!safe.empty() && safe.front() == '.') safe.erase(0, 1);
@@ -102,19 +102,23 @@ std::vector<uint8_t> JsonFolderStore::Load(const std::string& where, const std::
                 reference.find('\\') == std::string::npos;
   for (const auto& part : rel)
     if (part == "..") inside = false;
-  if (!inside) throw DocumentError(where + ".file: \"" + reference + "\" is not a relative path inside the folder");
+  if (!inside)
+    throw DocumentError(where + ".file: \"" + reference + "\" is not a relative path inside the folder");
   std::ifstream in(folder_ / rel, std::ios::binary);
   if (!in) throw DocumentError(where + ".file: cannot open \"" + reference + "\"");
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) throw DocumentError(where + ".file: cannot read \"" + reference + "\"");
-  if (bytes.size() > UINT32_MAX) throw DocumentError(where + ".file: \"" + reference + "\" is larger than 4 GiB");
+  if (bytes.size() > UINT32_MAX)
+    throw DocumentError(where + ".file: \"" + reference + "\" is larger than 4 GiB");
   return bytes;
 }
 
 // ---------------------------------------------------------------------------------------------
 // JsonWriterIO
 
-JsonWriterIO::JsonWriterIO(JsonBytesStore* store) : store_(store) { frames_.push_back({&root_, Kind::Object}); }
+JsonWriterIO::JsonWriterIO(JsonBytesStore* store) : store_(store) {
+  frames_.push_back({&root_, Kind::Object});
+}
 
 void JsonWriterIO::Fail(const std::string& what) {
   std::string where = path_.ToString();
@@ -158,15 +162,33 @@ void JsonWriterIO::Close() {
   path_.Pop();
 }
 
-void JsonWriterIO::Bool(const char* name, bool& v) { Put(name, v); }
-void JsonWriterIO::Byte(const char* name, uint8_t& v) { Put(name, static_cast<unsigned>(v)); }
-void JsonWriterIO::Int(const char* name, int32_t& v) { Put(name, v); }
-void JsonWriterIO::UInt(const char* name, uint32_t& v) { Put(name, v); }
-void JsonWriterIO::Dword(const char* name, uint32_t& v) { Put(name, v); }
-void JsonWriterIO::Float(const char* name, float& v) { Put(name, FloatToJson(v)); }
-void JsonWriterIO::Int64(const char* name, int64_t& v) { Put(name, v); }
-void JsonWriterIO::Point(const char* name, QX_Point& v) { Put(name, Json{{"x", v.x}, {"y", v.y}}); }
-void JsonWriterIO::String(const char* name, qx_string& v) { Put(name, StringToJson(v)); }
+void JsonWriterIO::Bool(const char* name, bool& v) {
+  Put(name, v);
+}
+void JsonWriterIO::Byte(const char* name, uint8_t& v) {
+  Put(name, static_cast<unsigned>(v));
+}
+void JsonWriterIO::Int(const char* name, int32_t& v) {
+  Put(name, v);
+}
+void JsonWriterIO::UInt(const char* name, uint32_t& v) {
+  Put(name, v);
+}
+void JsonWriterIO::Dword(const char* name, uint32_t& v) {
+  Put(name, v);
+}
+void JsonWriterIO::Float(const char* name, float& v) {
+  Put(name, FloatToJson(v));
+}
+void JsonWriterIO::Int64(const char* name, int64_t& v) {
+  Put(name, v);
+}
+void JsonWriterIO::Point(const char* name, QX_Point& v) {
+  Put(name, Json{{"x", v.x}, {"y", v.y}});
+}
+void JsonWriterIO::String(const char* name, qx_string& v) {
+  Put(name, StringToJson(v));
+}
 
 void JsonWriterIO::PutBytes(Json& holder, const char* name, const qx_string& hint,
                             const std::vector<uint8_t>& bytes) {
@@ -195,13 +217,19 @@ void JsonWriterIO::Resource(const char* name, ResourceRecord& v) {
   Put(name, std::move(record));
 }
 
-void JsonWriterIO::BeginGroup(const char* name) { Open(name, Json::object(), Kind::Object); }
-void JsonWriterIO::EndGroup() { Close(); }
+void JsonWriterIO::BeginGroup(const char* name) {
+  Open(name, Json::object(), Kind::Object);
+}
+void JsonWriterIO::EndGroup() {
+  Close();
+}
 
 void JsonWriterIO::BeginRecord(const char* name, qx_string& className, uint32_t& version) {
   Open(name, Json{{"class", StringToJson(className)}, {"version", version}}, Kind::Object);
 }
-void JsonWriterIO::EndRecord() { Close(); }
+void JsonWriterIO::EndRecord() {
+  Close();
+}
 
 uint32_t JsonWriterIO::BeginList(const char* name, uint32_t count, size_t) {
   Open(name, Json::array(), Kind::Array);
@@ -220,7 +248,9 @@ void JsonWriterIO::EndItem() {
   Close();
 }
 
-void JsonWriterIO::EndList() { Close(); }
+void JsonWriterIO::EndList() {
+  Close();
+}
 
 // ---------------------------------------------------------------------------------------------
 // JsonReaderIO
@@ -286,7 +316,8 @@ uint64_t JsonReaderIO::Unsigned(const char* name, uint64_t max, const char* expe
   if (j.is_number_unsigned()) {
     auto v = j.get<uint64_t>();
     if (v <= max) return v;
-  } else if (j.is_number_integer() && j.get<int64_t>() >= 0 && static_cast<uint64_t>(j.get<int64_t>()) <= max) {
+  } else if (j.is_number_integer() && j.get<int64_t>() >= 0 &&
+             static_cast<uint64_t>(j.get<int64_t>()) <= max) {
     return static_cast<uint64_t>(j.get<int64_t>());
   }
   FailAt(name, std::string("expected ") + expected);
@@ -380,7 +411,9 @@ void JsonReaderIO::Point(const char* name, QX_Point& v) {
   Close();
 }
 
-void JsonReaderIO::String(const char* name, qx_string& v) { v = Text(name, Get(name)); }
+void JsonReaderIO::String(const char* name, qx_string& v) {
+  v = Text(name, Get(name));
+}
 
 std::vector<uint8_t> JsonReaderIO::Bytes(const Json& holder) {
   bool hasData = holder.contains("data"), hasFile = holder.contains("file");
@@ -432,15 +465,21 @@ void JsonReaderIO::Close() {
   path_.Pop();
 }
 
-void JsonReaderIO::BeginGroup(const char* name) { OpenObject(name, "expected an object"); }
-void JsonReaderIO::EndGroup() { Close(); }
+void JsonReaderIO::BeginGroup(const char* name) {
+  OpenObject(name, "expected an object");
+}
+void JsonReaderIO::EndGroup() {
+  Close();
+}
 
 void JsonReaderIO::BeginRecord(const char* name, qx_string& className, uint32_t& version) {
   OpenObject(name, "expected a record {\"class\", \"version\", ...}");
   className = Text("class", Get("class"));
   version = static_cast<uint32_t>(Unsigned("version", UINT32_MAX, "an unsigned integer"));
 }
-void JsonReaderIO::EndRecord() { Close(); }
+void JsonReaderIO::EndRecord() {
+  Close();
+}
 
 uint32_t JsonReaderIO::BeginList(const char* name, uint32_t, size_t) {
   const Json& list = Get(name);
@@ -458,7 +497,9 @@ void JsonReaderIO::BeginItem(uint32_t index) {
   frames_.push_back({&list[index], Kind::Item, false, {}});
 }
 
-void JsonReaderIO::EndItem() { Close(); }
+void JsonReaderIO::EndItem() {
+  Close();
+}
 
 void JsonReaderIO::EndList() {
   frames_.pop_back();

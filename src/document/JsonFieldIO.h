@@ -39,8 +39,8 @@ class JsonBytesStore {
 };
 
 // Resource bytes as files in a folder beside the JSON file: references are paths relative to the
-// JSON file's folder ("resources/0003_sky.png"); empty data stays inline. Reading accepts only relative references that stay
-// inside that folder.
+// JSON file's folder ("resources/0003_sky.png"); empty data stays inline. Reading accepts only relative
+// references that stay inside that folder.
 class JsonFolderStore : public JsonBytesStore {
  public:
   // `jsonFolder`: the folder of the JSON file; `subfolder`: where new files go, relative to it.

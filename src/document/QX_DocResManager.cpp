@@ -17,9 +17,9 @@ int64_t NextAdoptedStamp() {
 }
 
 // Smallest archive sizes, for bounding the stored counts.
-constexpr size_t kMinKeyBytes = kMinStringBytes + 8;           // file link
+constexpr size_t kMinKeyBytes = kMinStringBytes + 8;  // file link
 constexpr size_t kMinResourceBytes = 4 + kMinStringBytes + 4 + kMinStringBytes;
-constexpr size_t kMinKeyedListBytes = kMinKeyBytes + 4;        // key, count
+constexpr size_t kMinKeyedListBytes = kMinKeyBytes + 4;  // key, count
 constexpr size_t kMinGuidImageBytes = kMinStringBytes * 2 + 1 + 4 + kMinStringBytes;
 
 void TransferKeyedRecords(FieldIO& io, const char* name, std::vector<QX_DocResManager::KeyedRecords>& list) {
@@ -58,10 +58,11 @@ void QX_DocResManager::TransferBody(FieldIO& io, uint32_t version) {
   }
 
   TransferKeyedRecords(io, "images", imageRecords_);
-  TransferList(io, "frameTimes", frameTimeLists_, kMinKeyedListBytes, [](FieldIO& io, KeyedFrameTimes& entry) {
-    TransferFileLink(io, "key", entry.key);
-    TransferList(io, "times", entry.times, 4, [](FieldIO& io, float& t) { io.Float(kItemName, t); });
-  });
+  TransferList(
+      io, "frameTimes", frameTimeLists_, kMinKeyedListBytes, [](FieldIO& io, KeyedFrameTimes& entry) {
+        TransferFileLink(io, "key", entry.key);
+        TransferList(io, "times", entry.times, 4, [](FieldIO& io, float& t) { io.Float(kItemName, t); });
+      });
   if (io.Reading()) {
     otherData_.clear();
     guidImages_.clear();
@@ -147,8 +148,8 @@ std::vector<std::string> QX_DocResManager::DroppedGuidImages() const {
   std::vector<std::string> dropped;
   for (const auto& [index, text] : malformedGuids_)
     if (index < guidImages_.size())
-      dropped.push_back("\"" + ToUtf8(text) + "\" is no GUID (" + std::to_string(guidImages_[index].image.data.size()) +
-                        " bytes not used)");
+      dropped.push_back("\"" + ToUtf8(text) + "\" is no GUID (" +
+                        std::to_string(guidImages_[index].image.data.size()) + " bytes not used)");
   return dropped;
 }
 
@@ -199,8 +200,12 @@ ResourceKey QX_DocResManager::AdoptRecords(const RecordList& records, const std:
   return key;
 }
 
-QX_DocResManager* QX_DocResManager::Current() { return currentManager; }
-void QX_DocResManager::SetCurrent(QX_DocResManager* manager) { currentManager = manager; }
+QX_DocResManager* QX_DocResManager::Current() {
+  return currentManager;
+}
+void QX_DocResManager::SetCurrent(QX_DocResManager* manager) {
+  currentManager = manager;
+}
 
 void QX_DocResManager::SetDeviceSide(std::unique_ptr<QX_DocResDeviceSide> deviceSide) {
   deviceSide_ = std::move(deviceSide);

@@ -63,8 +63,8 @@ class QX_DocResManager : public QX_IOF_Item {
   };
 
   // The bytes of a module's resource (module, type, id), or std::nullopt.
-  using ModuleResourceSource =
-      std::function<std::optional<std::vector<uint8_t>>(std::string_view module, std::string_view type, uint32_t id)>;
+  using ModuleResourceSource = std::function<std::optional<std::vector<uint8_t>>(
+      std::string_view module, std::string_view type, uint32_t id)>;
 
   static constexpr uint32_t kCurrentVersion = 3;
 
@@ -155,7 +155,7 @@ class QX_DocResManager : public QX_IOF_Item {
   std::map<ResourceKey, StoredSlot> stored_;
   std::map<ResourceKey, RecordList> added_;  // module records made by GetRecords, adopted records
   std::map<ResourceKey, std::vector<float>> frameTimes_;
-  std::map<Guid, size_t> guidIndex_;  // into guidImages_
+  std::map<Guid, size_t> guidIndex_;            // into guidImages_
   std::map<size_t, qx_string> malformedGuids_;  // by index into guidImages_
 
   ModuleResourceSource moduleSource_;

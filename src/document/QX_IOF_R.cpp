@@ -32,7 +32,9 @@ void QX_IOF_R<ResourceBuffer>::ReadBlob(QX_Blob& v) {
   ReadArchiveString(*buffer_, v.name);
 }
 
-void QX_IOF_R<ResourceBuffer>::ReadString(qx_string& v) { ReadArchiveString(*buffer_, v); }
+void QX_IOF_R<ResourceBuffer>::ReadString(qx_string& v) {
+  ReadArchiveString(*buffer_, v);
+}
 
 void QX_IOF_R<ResourceBuffer>::ReadInt64(int64_t& v) {
   uint8_t b[8];
@@ -52,11 +54,19 @@ void QX_IOF_R<ResourceBuffer>::ReadPoint(QX_Point& v) {
   v.y = static_cast<int32_t>(ReadU32("point y"));
 }
 
-void QX_IOF_R<ResourceBuffer>::ReadDword(uint32_t& v) { v = ReadU32("uint32"); }
-void QX_IOF_R<ResourceBuffer>::ReadUInt(uint32_t& v) { v = ReadU32("uint32"); }
-void QX_IOF_R<ResourceBuffer>::ReadInt(int32_t& v) { v = static_cast<int32_t>(ReadU32("int32")); }
+void QX_IOF_R<ResourceBuffer>::ReadDword(uint32_t& v) {
+  v = ReadU32("uint32");
+}
+void QX_IOF_R<ResourceBuffer>::ReadUInt(uint32_t& v) {
+  v = ReadU32("uint32");
+}
+void QX_IOF_R<ResourceBuffer>::ReadInt(int32_t& v) {
+  v = static_cast<int32_t>(ReadU32("int32"));
+}
 
-void QX_IOF_R<ResourceBuffer>::ReadByte(uint8_t& v) { buffer_->Read(&v, 1, "byte"); }
+void QX_IOF_R<ResourceBuffer>::ReadByte(uint8_t& v) {
+  buffer_->Read(&v, 1, "byte");
+}
 
 void QX_IOF_R<ResourceBuffer>::ReadBool(bool& v) {
   uint8_t b = 0;

@@ -14,7 +14,8 @@ void AppendU32(std::vector<uint8_t>& out, uint32_t v) {
 }  // namespace
 
 void AppendArchiveString(std::vector<uint8_t>& out, const qx_string& s) {
-  if (s.size() > UINT32_MAX) throw DocumentError("a string of " + std::to_string(s.size()) + " units is too long");
+  if (s.size() > UINT32_MAX)
+    throw DocumentError("a string of " + std::to_string(s.size()) + " units is too long");
   const uint8_t marker[] = {0xFF, 0xFE, 0xFF};
   out.insert(out.end(), marker, marker + 3);
   auto n = static_cast<uint32_t>(s.size());
@@ -37,12 +38,17 @@ void AppendArchiveString(std::vector<uint8_t>& out, const qx_string& s) {
   }
 }
 
-void QX_IOF_W::ReadNotSupported() { throw std::logic_error("QX_IOF_W is a writer and cannot read"); }
+void QX_IOF_W::ReadNotSupported() {
+  throw std::logic_error("QX_IOF_W is a writer and cannot read");
+}
 
-void QX_IOF_W::PutU32(uint32_t v) { AppendU32(bytes_, v); }
+void QX_IOF_W::PutU32(uint32_t v) {
+  AppendU32(bytes_, v);
+}
 
 void QX_IOF_W::PutBytes(const std::vector<uint8_t>& data) {
-  if (data.size() > UINT32_MAX) throw DocumentError("a block of " + std::to_string(data.size()) + " bytes is too large");
+  if (data.size() > UINT32_MAX)
+    throw DocumentError("a block of " + std::to_string(data.size()) + " bytes is too large");
   PutU32(static_cast<uint32_t>(data.size()));
   bytes_.insert(bytes_.end(), data.begin(), data.end());
 }
@@ -59,7 +65,9 @@ void QX_IOF_W::WriteBlob(const QX_Blob& v) {
   AppendArchiveString(bytes_, v.name);
 }
 
-void QX_IOF_W::WriteString(const qx_string& v) { AppendArchiveString(bytes_, v); }
+void QX_IOF_W::WriteString(const qx_string& v) {
+  AppendArchiveString(bytes_, v);
+}
 
 void QX_IOF_W::WriteInt64(const int64_t& v) {
   auto u = static_cast<uint64_t>(v);
@@ -77,10 +85,20 @@ void QX_IOF_W::WritePoint(const QX_Point& v) {
   PutU32(static_cast<uint32_t>(v.y));
 }
 
-void QX_IOF_W::WriteDword(const uint32_t& v) { PutU32(v); }
-void QX_IOF_W::WriteUInt(const uint32_t& v) { PutU32(v); }
-void QX_IOF_W::WriteByte(const uint8_t& v) { bytes_.push_back(v); }
-void QX_IOF_W::WriteBool(const bool& v) { bytes_.push_back(v ? 1 : 0); }
-void QX_IOF_W::WriteInt(const int32_t& v) { PutU32(static_cast<uint32_t>(v)); }
+void QX_IOF_W::WriteDword(const uint32_t& v) {
+  PutU32(v);
+}
+void QX_IOF_W::WriteUInt(const uint32_t& v) {
+  PutU32(v);
+}
+void QX_IOF_W::WriteByte(const uint8_t& v) {
+  bytes_.push_back(v);
+}
+void QX_IOF_W::WriteBool(const bool& v) {
+  bytes_.push_back(v ? 1 : 0);
+}
+void QX_IOF_W::WriteInt(const int32_t& v) {
+  PutU32(static_cast<uint32_t>(v));
+}
 
 }  // namespace gk

@@ -16,7 +16,8 @@ constexpr size_t kStreamPiece = size_t{1} << 20;
 ResourceBuffer::ResourceBuffer(const uint8_t* data, size_t size, size_t baseOffset)
     : pos_(data), end_(data ? data + size : nullptr), offset_(baseOffset) {}
 
-ResourceBuffer::ResourceBuffer(std::istream& stream, size_t baseOffset) : stream_(&stream), offset_(baseOffset) {
+ResourceBuffer::ResourceBuffer(std::istream& stream, size_t baseOffset)
+    : stream_(&stream), offset_(baseOffset) {
   std::istream::pos_type here = stream.tellg();
   if (here != std::istream::pos_type(-1) && stream.seekg(0, std::ios::end)) {
     std::istream::pos_type end = stream.tellg();

@@ -4,8 +4,8 @@
 
 namespace gk {
 
-bool BuildBrushGrid(EffectMesh& mesh, const MediaQuad& quad, int cells, GridCoordinates coordinates, float uMax,
-                    float vMax) {
+bool BuildBrushGrid(EffectMesh& mesh, const MediaQuad& quad, int cells, GridCoordinates coordinates,
+                    float uMax, float vMax) {
   if (cells < 1) cells = 1;
   const SceneMetrics& metrics = CurrentSceneMetrics();
   const float pw = static_cast<float>(metrics.PictureWidth), ph = static_cast<float>(metrics.PictureHeight);

@@ -43,8 +43,8 @@ bool EffectMesh::Set(const std::vector<EffectVertex>& vertexList, const std::vec
   const auto indexBytes = static_cast<uint32_t>(indexList.size() * sizeof(uint16_t));
   if (!vertices || vertices->Length() != vertexBytes) {
     vertices.reset();
-    if (gfx::Failed(device->CreateVertexBuffer(vertexBytes, gfx::D3DUSAGE_WRITEONLY, kEffectFvf, gfx::D3DPOOL_MANAGED,
-                                               &vertices)))
+    if (gfx::Failed(device->CreateVertexBuffer(vertexBytes, gfx::D3DUSAGE_WRITEONLY, kEffectFvf,
+                                               gfx::D3DPOOL_MANAGED, &vertices)))
       return false;
   }
   if (!indices || indices->Length() != indexBytes) {

@@ -92,7 +92,9 @@ std::vector<uint32_t> NoisePixels() {
     const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
     const float tx = fx - x0, ty = fy - y0;
     const float sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
-    auto at = [&](int x, int y) { return lattice(((x % cells) + cells) % cells, ((y % cells) + cells) % cells, seed); };
+    auto at = [&](int x, int y) {
+      return lattice(((x % cells) + cells) % cells, ((y % cells) + cells) % cells, seed);
+    };
     const float a = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
     const float b = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;
     return a + (b - a) * sy;
@@ -103,7 +105,8 @@ std::vector<uint32_t> NoisePixels() {
       const float u = (x + 0.5f) / kSize, v = (y + 0.5f) / kSize;
       const float r = 0.65f * smooth(u, v, 8, 1) + 0.35f * smooth(u, v, 16, 2);
       const float g = 0.65f * smooth(u, v, 8, 3) + 0.35f * smooth(u, v, 16, 4);
-      const auto R = static_cast<uint32_t>(std::lround(r * 255)), G = static_cast<uint32_t>(std::lround(g * 255));
+      const auto R = static_cast<uint32_t>(std::lround(r * 255)),
+                 G = static_cast<uint32_t>(std::lround(g * 255));
       pixels[y * kSize + x] = 0xFF0000FFu | (R << 16) | (G << 8);
     }
   return pixels;
@@ -131,7 +134,8 @@ gfx::TexturePtr GetGuidTexture(const Guid& guid) {
   const auto cacheKey = std::make_tuple(Owner{device, manager}, guid, Fingerprint(image->image.data));
   if (auto found = GuidTextures().Find(cacheKey)) return found;
   gfx::TexturePtr texture;
-  if (gfx::Failed(gfx::CreateTextureFromFileInMemory(*device, image->image.data, 1, &texture)) || !texture) return nullptr;
+  if (gfx::Failed(gfx::CreateTextureFromFileInMemory(*device, image->image.data, 1, &texture)) || !texture)
+    return nullptr;
   GuidTextures().Store(cacheKey, texture);
   return texture;
 }

@@ -9,7 +9,8 @@ void FakeUndervater::TransferBody(FieldIO& io, uint32_t version) {
   if (version > 1) {
     TransferItem(io, "Underwater", Underwater);
   } else {
-    if (!io.Reading() && version1Speed_ / 2 != Underwater.Speed.value) version1Speed_ = Underwater.Speed.value * 2;
+    if (!io.Reading() && version1Speed_ / 2 != Underwater.Speed.value)
+      version1Speed_ = Underwater.Speed.value * 2;
     io.UInt("Speed", version1Speed_);
     if (io.Reading()) Underwater.Speed.SetValue(version1Speed_ / 2);
   }

@@ -13,6 +13,8 @@ namespace gk {
 gfx::EffectPtr KindEffect(const gfx::EffectKey& kind);
 
 // The "common_res.dll" key of an effect id.
-inline gfx::EffectKey CommonEffectKey(int64_t id) { return {"common_res.dll", id}; }
+inline gfx::EffectKey CommonEffectKey(int64_t id) {
+  return {"common_res.dll", id};
+}
 
 }  // namespace gk

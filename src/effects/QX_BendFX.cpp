@@ -4,9 +4,9 @@
 
 #include "document/ClassRegistry.h"
 #include "effects/BrushGrid.h"
-#include "params/FractalNoise.h"
 #include "effects/KindEffect.h"
 #include "effects/shaders/bend/BendKey.h"
+#include "params/FractalNoise.h"
 #include "params/ParamIO.h"
 #include "scene/QX_2D_Light.h"
 

@@ -8,8 +8,8 @@ namespace gk {
 QX_CentralBased::QX_CentralBased() {
   recordVersion = 1;
   const SceneMetrics& metrics = CurrentSceneMetrics();
-  Center.value = {static_cast<float>(metrics.PictureWidth) * 0.5f, static_cast<float>(metrics.PictureHeight) * 0.5f,
-                  0.0f};
+  Center.value = {static_cast<float>(metrics.PictureWidth) * 0.5f,
+                  static_cast<float>(metrics.PictureHeight) * 0.5f, 0.0f};
 }
 
 void QX_CentralBased::TransferBody(FieldIO& io, uint32_t version) {

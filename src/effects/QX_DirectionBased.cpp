@@ -12,7 +12,9 @@ QX_DirectionBased::QX_DirectionBased() {
 }
 
 QX_DirectionBased::QX_DirectionBased(const QX_DirectionBased& other)
-    : QX_FX_Constructor(other), Distance(other.Distance), Angle(other.Angle),
+    : QX_FX_Constructor(other),
+      Distance(other.Distance),
+      Angle(other.Angle),
       directionRecordVersion(other.directionRecordVersion) {
   UpdateDirection();
 }

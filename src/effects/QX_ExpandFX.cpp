@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "document/ClassRegistry.h"
-#include "params/FractalNoise.h"
 #include "effects/KindEffect.h"
+#include "params/FractalNoise.h"
 #include "params/ParamIO.h"
 
 namespace gk {

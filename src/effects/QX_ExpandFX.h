@@ -13,7 +13,9 @@ class QX_ExpandFX : public QX_CentralBased {
   const char16_t* ClassName() const override { return u"QX_ExpandFX"; }
   // uint32 Expand1, uint32 Expand2, int32 ExpandMode; the "QX_CentralBased" record.
   void TransferBody(FieldIO& io, uint32_t version) override;
-  std::unique_ptr<QX_ABObj_Constructor> Clone() const override { return std::make_unique<QX_ExpandFX>(*this); }
+  std::unique_ptr<QX_ABObj_Constructor> Clone() const override {
+    return std::make_unique<QX_ExpandFX>(*this);
+  }
 
   void LoadEffect(const gfx::TexturePtr& mask) override;
   // The clock, then Expansion = opacity × Swing(wave, Expand1, Expand2); the wave is a sine of the clock

@@ -26,9 +26,13 @@ Guid FreshGuid() {
 
 }  // namespace
 
-ResourceKey CommonResource(int64_t id) { return {u"common_res.dll", id}; }
+ResourceKey CommonResource(int64_t id) {
+  return {u"common_res.dll", id};
+}
 
-QX_FX_Constructor::QX_FX_Constructor() : MaskId(FreshGuid()) { recordVersion = 3; }
+QX_FX_Constructor::QX_FX_Constructor() : MaskId(FreshGuid()) {
+  recordVersion = 3;
+}
 
 QX_FX_Constructor::QX_FX_Constructor(const QX_FX_Constructor& other) = default;
 
@@ -86,7 +90,9 @@ void QX_FX_Constructor::UpdateBrushMesh() {
   BrushMesh.Set(vertices, {0, 1, 2, 2, 1, 3});  // the corners in triangle-strip order
 }
 
-void QX_FX_Constructor::Advance(float t) { Speed.AdvanceClock(t); }
+void QX_FX_Constructor::Advance(float t) {
+  Speed.AdvanceClock(t);
+}
 
 void QX_FX_Constructor::SetMaskTexture(const gfx::TexturePtr& texture) {
   MaskTexture = texture;

@@ -97,7 +97,8 @@ class QX_FX_Constructor : public QX_ABObj_Constructor {
   void DrawBrush(QX_2D_Light& scene);
   // For effects about a centre point (picture pixels): "Scale" becomes float4 (a / s, 1 / s, s / a, s)
   // and "Center" the point as fractions of the picture (SceneMetrics' picture size).
-  void SetCentredParameters(EffectValues& values, const QX_2D_Light& scene, float centerX, float centerY) const;
+  void SetCentredParameters(EffectValues& values, const QX_2D_Light& scene, float centerX,
+                            float centerY) const;
   // The mask to bind: the painted one, or a stand-in.
   gfx::TexturePtr MaskOrStandIn() const;
   void BindShared(QX_2D_Light& scene);

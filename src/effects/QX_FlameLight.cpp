@@ -20,8 +20,8 @@ gfx::VertexBufferPtr MakeQuad() {
   gfx::Device* device = CurrentDevice();
   gfx::VertexBufferPtr buffer;
   if (!device || gfx::Failed(device->CreateVertexBuffer(4 * sizeof(EffectVertex), gfx::D3DUSAGE_WRITEONLY,
-                                                        gfx::D3DFVF_XYZ | gfx::D3DFVF_TEX1, gfx::D3DPOOL_MANAGED,
-                                                        &buffer)))
+                                                        gfx::D3DFVF_XYZ | gfx::D3DFVF_TEX1,
+                                                        gfx::D3DPOOL_MANAGED, &buffer)))
     return nullptr;
   return buffer;
 }
@@ -99,8 +99,9 @@ void QX_FlameLight::UpdateQuads() {
   FillQuad(hazeQuad_, {{0, h, 0, 0, 1}, {0, 0, 0, 0, 0}, {w, h, 0, 1, 1}, {w, 0, 0, 1, 0}});
   // The flames' texture runs from their top (v 0) to just above their foot (v 0.95).
   const auto band = FireBand();
-  FillQuad(fireQuad_, {{0, band[0], 0, 0, 0}, {w, band[0], 0, 1, 0}, {0, band[1], 0, 0, 0.95f},
-                       {w, band[1], 0, 1, 0.95f}});
+  FillQuad(
+      fireQuad_,
+      {{0, band[0], 0, 0, 0}, {w, band[0], 0, 1, 0}, {0, band[1], 0, 0, 0.95f}, {w, band[1], 0, 1, 0.95f}});
 }
 
 void QX_FlameLight::Advance(float t) {

@@ -5,8 +5,8 @@
 
 #include "document/ClassRegistry.h"
 #include "effects/BrushGrid.h"
-#include "params/FractalNoise.h"
 #include "effects/KindEffect.h"
+#include "params/FractalNoise.h"
 #include "params/ParamIO.h"
 #include "scene/QX_2D_Light.h"
 
@@ -14,9 +14,15 @@ namespace gk {
 
 namespace {
 
-float SmoothPulse(float clock) { return (std::sin(clock * 0.2f) + 1.0f) * 0.5f; }
-float Blink(float clock) { return SmoothPulse(clock) > 0.5f ? 1.0f : 0.0f; }
-float Flicker(float clock) { return (FractalNoise(clock * 10.0, 75.0, 0.5, 2) + 1.0f) * 0.5f; }
+float SmoothPulse(float clock) {
+  return (std::sin(clock * 0.2f) + 1.0f) * 0.5f;
+}
+float Blink(float clock) {
+  return SmoothPulse(clock) > 0.5f ? 1.0f : 0.0f;
+}
+float Flicker(float clock) {
+  return (FractalNoise(clock * 10.0, 75.0, 0.5, 2) + 1.0f) * 0.5f;
+}
 
 }  // namespace
 
@@ -75,10 +81,17 @@ void QX_LightFX_II::SetParameters(EffectValues& values, const QX_2D_Light& scene
   const float clock = Speed.time;
   float a = 1.0f;
   switch (LightMode.value) {
-    case 1: a = SmoothPulse(clock); break;
-    case 2: a = Blink(clock); break;
-    case 3: a = Flicker(clock); break;
-    default: break;
+    case 1:
+      a = SmoothPulse(clock);
+      break;
+    case 2:
+      a = Blink(clock);
+      break;
+    case 3:
+      a = Flicker(clock);
+      break;
+    default:
+      break;
   }
   a *= Timeline().OpacityFactor();
   const auto colour = LightColor.ToFloat3();
@@ -87,11 +100,16 @@ void QX_LightFX_II::SetParameters(EffectValues& values, const QX_2D_Light& scene
 
 const char* QX_LightFX_II::BlendTechnique(int32_t mode) {
   switch (mode) {
-    case 0: return "Blend_Normal";
-    case 1: return "Blend_Screen";
-    case 2: return "PS_ColorDodge";
-    case 3: return "Blend_Sum";
-    default: return nullptr;
+    case 0:
+      return "Blend_Normal";
+    case 1:
+      return "Blend_Screen";
+    case 2:
+      return "PS_ColorDodge";
+    case 3:
+      return "Blend_Sum";
+    default:
+      return nullptr;
   }
 }
 

@@ -39,7 +39,9 @@ class QX_LightFX_II : public QX_FX_Constructor {
   // uint32 Intensity, int32 LightMode, int32 BlendMode, uint32 LightColor; the "QX_FX_Constructor"
   // record.
   void TransferBody(FieldIO& io, uint32_t version) override;
-  std::unique_ptr<QX_ABObj_Constructor> Clone() const override { return std::make_unique<QX_LightFX_II>(*this); }
+  std::unique_ptr<QX_ABObj_Constructor> Clone() const override {
+    return std::make_unique<QX_LightFX_II>(*this);
+  }
 
   // Our light effect, the mask, then a 2 × 2 grid over the brush quad (kept; drawing covers the whole
   // picture).

@@ -57,14 +57,16 @@ void QX_PatternBrush::SetParameters(EffectValues& values, const QX_2D_Light& sce
   values.Set("mix_color", {1, 1, 1, alpha});
   if (PatternHeight == 0) return;
   const float factor = PatternScale.Scaled();
-  const float tileW = static_cast<float>(PatternWidth) * factor, tileH = static_cast<float>(PatternHeight) * factor;
+  const float tileW = static_cast<float>(PatternWidth) * factor,
+              tileH = static_cast<float>(PatternHeight) * factor;
   // A pattern scale of 0 would make endless tiles: the pattern is then drawn at its own size.
   kx = static_cast<float>(scene.ImageWidth()) / (tileW != 0 ? tileW : static_cast<float>(PatternWidth));
   ky = static_cast<float>(scene.ImageHeight()) / (tileH != 0 ? tileH : static_cast<float>(PatternHeight));
   values.Set("scale", {static_cast<float>(PatternWidth) / static_cast<float>(PatternHeight), 1});
   values.Set("offset", {OffsetX.Scaled(), OffsetY.Scaled()});
   const float sx = FlipX.value != 0 ? -kx : kx, sy = FlipY.value != 0 ? -ky : ky;
-  const Matrix t = MatrixScaling(sx, sy, 1) * MatrixRotationZ(static_cast<float>(Angle.value) * 3.1415927f / 180.0f);
+  const Matrix t =
+      MatrixScaling(sx, sy, 1) * MatrixRotationZ(static_cast<float>(Angle.value) * 3.1415927f / 180.0f);
   values.Set("coord_transf", {t(0, 0), t(0, 1), t(1, 0), t(1, 1)});
 }
 

@@ -14,7 +14,9 @@ class QX_RadialWaveFX : public QX_CentralBased {
   // Version 2: uint32 Amplitude, Wavelength, RingScale, int32 Reverse; versions 0 and 1: nothing of its
   // own. Then the "QX_CentralBased" record.
   void TransferBody(FieldIO& io, uint32_t version) override;
-  std::unique_ptr<QX_ABObj_Constructor> Clone() const override { return std::make_unique<QX_RadialWaveFX>(*this); }
+  std::unique_ptr<QX_ABObj_Constructor> Clone() const override {
+    return std::make_unique<QX_RadialWaveFX>(*this);
+  }
 
   void LoadEffect(const gfx::TexturePtr& mask) override;
   // "bg_scale_factor", "center", "frequency", "amplitude" (faded with the opacity), "time".

@@ -14,7 +14,9 @@ class QX_RotationFX : public QX_CentralBased {
   const char16_t* ClassName() const override { return u"QX_RotationFX"; }
   // uint32 Aspect, uint32 AxisAngle, int32 Reverse; the "QX_CentralBased" record.
   void TransferBody(FieldIO& io, uint32_t version) override;
-  std::unique_ptr<QX_ABObj_Constructor> Clone() const override { return std::make_unique<QX_RotationFX>(*this); }
+  std::unique_ptr<QX_ABObj_Constructor> Clone() const override {
+    return std::make_unique<QX_RotationFX>(*this);
+  }
 
   void LoadEffect(const gfx::TexturePtr& mask) override;
   // The clock, then RotationAngle = ±Clock (radians).

@@ -20,9 +20,17 @@ QX_WaterFX::QX_WaterFX() {
 }
 
 QX_WaterFX::QX_WaterFX(const QX_WaterFX& other)
-    : QX_FX_Constructor(other), Ripple(other.Ripple), BumpScale(other.BumpScale), Wave2(other.Wave2),
-      Wave1(other.Wave1), WaterAngle(other.WaterAngle), Shadows(other.Shadows), LightHeight(other.LightHeight),
-      WaterColor(other.WaterColor), BumpMap(other.BumpMap.key), BumpTexture(other.BumpTexture) {
+    : QX_FX_Constructor(other),
+      Ripple(other.Ripple),
+      BumpScale(other.BumpScale),
+      Wave2(other.Wave2),
+      Wave1(other.Wave1),
+      WaterAngle(other.WaterAngle),
+      Shadows(other.Shadows),
+      LightHeight(other.LightHeight),
+      WaterColor(other.WaterColor),
+      BumpMap(other.BumpMap.key),
+      BumpTexture(other.BumpTexture) {
   std::copy(std::begin(other.BumpTransform), std::end(other.BumpTransform), BumpTransform);
   UpdateFlow();
 }

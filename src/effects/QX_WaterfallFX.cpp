@@ -87,7 +87,8 @@ void QX_WaterfallFX::Advance(float t) {
     const float f = a - std::trunc(a);
     // Each band is the picture shifted further along the fall as its phase grows, so the bands stream
     // toward Angle (270 down the screen).
-    Bands[i] = {Direction[0] * f * d, Direction[1] * f * d, BandStrength.Scaled() * (1 - std::fabs(2 * f - 1))};
+    Bands[i] = {Direction[0] * f * d, Direction[1] * f * d,
+                BandStrength.Scaled() * (1 - std::fabs(2 * f - 1))};
     a = a + 1.0f / static_cast<float>(n);
   }
   const float s = BrushScale.Scaled() != 0 ? BrushScale.Scaled() : 1.0f;

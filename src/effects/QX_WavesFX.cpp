@@ -16,7 +16,10 @@ QX_WavesFX::QX_WavesFX() {
 }
 
 QX_WavesFX::QX_WavesFX(const QX_WavesFX& other)
-    : QX_FX_Constructor(other), Amplitude(other.Amplitude), Wavelength(other.Wavelength), Angle(other.Angle),
+    : QX_FX_Constructor(other),
+      Amplitude(other.Amplitude),
+      Wavelength(other.Wavelength),
+      Angle(other.Angle),
       Flip(other.Flip) {
   UpdateDirection();
 }

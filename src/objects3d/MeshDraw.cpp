@@ -47,9 +47,11 @@ void DrawMeshInstances(QX_2D_Light& scene, MeshList& list) {
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
   }
-  for (const QX_Frame* frame : list.Frames) DrawOne(scene, *device, list, *frame, CullFor(frame->CullFlag, false));
+  for (const QX_Frame* frame : list.Frames)
+    DrawOne(scene, *device, list, *frame, CullFor(frame->CullFlag, false));
   if (list.AlphaBlend) {
-    for (const QX_Frame* frame : list.Frames) DrawOne(scene, *device, list, *frame, CullFor(frame->CullFlag, true));
+    for (const QX_Frame* frame : list.Frames)
+      DrawOne(scene, *device, list, *frame, CullFor(frame->CullFlag, true));
   }
   device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);

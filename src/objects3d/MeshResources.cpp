@@ -54,7 +54,9 @@ MeshEntry Build(gfx::Device& device, std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-const std::string& LastMeshError() { return lastError; }
+const std::string& LastMeshError() {
+  return lastError;
+}
 
 namespace {
 
@@ -121,8 +123,8 @@ gfx::TexturePtr DefaultWingTexture() {
   constexpr uint32_t kSize = 64;
   auto holder = std::make_shared<gfx::TexturePtr>();
   gfx::TexturePtr texture;
-  if (resources->Device().CreateTexture(kSize, kSize, 1, 0, gfx::D3DFMT_A8R8G8B8, gfx::D3DPOOL_MANAGED, &texture) ==
-      gfx::D3D_OK) {
+  if (resources->Device().CreateTexture(kSize, kSize, 1, 0, gfx::D3DFMT_A8R8G8B8, gfx::D3DPOOL_MANAGED,
+                                        &texture) == gfx::D3D_OK) {
     gfx::LockedRect locked;
     if (texture->LockRect(0, &locked, nullptr, 0) == gfx::D3D_OK) {
       for (uint32_t y = 0; y < kSize; ++y) {

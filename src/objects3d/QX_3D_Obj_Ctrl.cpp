@@ -26,9 +26,12 @@ std::unique_ptr<QX_ABObj> QX_3D_Obj_Ctrl::CreateRenderObject() {
   return std::make_unique<QX_3DObjArray>(std::unique_ptr<QX_3D_Obj_Ctrl>(owner));
 }
 
-void QX_3D_Obj_Ctrl::ResizeLists(std::vector<MeshList>& lists) { lists.resize(2); }
+void QX_3D_Obj_Ctrl::ResizeLists(std::vector<MeshList>& lists) {
+  lists.resize(2);
+}
 
-void QX_3D_Obj_Ctrl::AssignInstances(std::vector<std::unique_ptr<QX_Frame>>& instances, std::vector<MeshList>& lists) {
+void QX_3D_Obj_Ctrl::AssignInstances(std::vector<std::unique_ptr<QX_Frame>>& instances,
+                                     std::vector<MeshList>& lists) {
   ResizeLists(lists);
   lists[0].Frames.clear();
   lists[1].Frames.clear();
@@ -43,17 +46,20 @@ void QX_3D_Obj_Ctrl::TransferBody(FieldIO& io, uint32_t) {
   TransferValue(io, "Size", size);
   image.Transfer(io, "Image");
   mesh.Transfer(io, "Mesh");
-  TransferRecord(io, "base", u"QX_ViewObjCtrl", viewVersion_, [&](uint32_t v) { QX_ViewObjCtrl::TransferBody(io, v); });
+  TransferRecord(io, "base", u"QX_ViewObjCtrl", viewVersion_,
+                 [&](uint32_t v) { QX_ViewObjCtrl::TransferBody(io, v); });
 }
 
 void QX_3D_Obj_Ctrl::TransferBaseRecord(FieldIO& io) {
-  TransferRecord(io, "base", u"QX_3D_Obj_Ctrl", baseVersion_, [&](uint32_t v) { QX_3D_Obj_Ctrl::TransferBody(io, v); });
+  TransferRecord(io, "base", u"QX_3D_Obj_Ctrl", baseVersion_,
+                 [&](uint32_t v) { QX_3D_Obj_Ctrl::TransferBody(io, v); });
 }
 
 QX_3DObjArray::QX_3DObjArray(std::unique_ptr<QX_3D_Obj_Ctrl> owner) : QX_ABObj(std::move(owner)) {
   ctrl_ = static_cast<QX_3D_Obj_Ctrl*>(owner_.get());
   ctrl_->BuildMeshLists(meshLists_);
-  countListener_ = std::make_unique<QX_FunLightCtrl<uint32_t, QX_3DObjArray>>(ctrl_->count, &QX_3DObjArray::SetCount, *this);
+  countListener_ = std::make_unique<QX_FunLightCtrl<uint32_t, QX_3DObjArray>>(
+      ctrl_->count, &QX_3DObjArray::SetCount, *this);
   countListener_->Apply();
 }
 
@@ -68,7 +74,8 @@ void QX_3DObjArray::SetCount(uint32_t n) {
   const double area = static_cast<double>(ctrl_->size.value) * static_cast<double>(ctrl_->size.value);
   n = Limited(*ctrl_, "Count", n, CoverageLimit(area, kMaxInstances));
   while (instances_.size() < n) instances_.push_back(ctrl_->MakeInstance());
-  if (instances_.size() > n) instances_.erase(instances_.begin(), instances_.begin() + (instances_.size() - n));
+  if (instances_.size() > n)
+    instances_.erase(instances_.begin(), instances_.begin() + (instances_.size() - n));
   ctrl_->AssignInstances(instances_, meshLists_);
 }
 
@@ -76,7 +83,9 @@ void QX_3DObjArray::Render(QX_2D_Light& scene) {
   for (MeshList& list : meshLists_) DrawMeshInstances(scene, list);
 }
 
-bool QX_3DObjArray::HitTest(float x, float y) const { return ctrl_->HitTest(x, y); }
+bool QX_3DObjArray::HitTest(float x, float y) const {
+  return ctrl_->HitTest(x, y);
+}
 
 void QX_3DObjArray::Advance(float time) {
   ctrl_->AdvanceClocks(time);

@@ -24,7 +24,8 @@ class QX_3D_Obj_Ctrl : public QX_ViewObjCtrl {
   // Makes `lists` hold exactly two mesh lists and binds them.
   virtual void BuildMeshLists(std::vector<MeshList>& lists) = 0;
   // Files the instances' frames into the lists: every root in list 0, every root's children in list 1.
-  virtual void AssignInstances(std::vector<std::unique_ptr<QX_Frame>>& instances, std::vector<MeshList>& lists);
+  virtual void AssignInstances(std::vector<std::unique_ptr<QX_Frame>>& instances,
+                               std::vector<MeshList>& lists);
   // A new root frame with its children and animations.
   virtual std::unique_ptr<QX_Frame> MakeInstance() = 0;
   // 0 for the butterfly, 1 for the clock.

@@ -17,21 +17,30 @@ namespace gk {
 namespace {
 
 constexpr float kPi = 3.1415927f;
-float Radians(float degrees) { return degrees * 2.0f * kPi / 360.0f; }
+float Radians(float degrees) {
+  return degrees * 2.0f * kPi / 360.0f;
+}
 
 float leafClock = 0;
 
 // Angles keep growing as a leaf turns; held to one turn so that they keep their precision.
-void Turn(QX_LeafFallAnim::Spin& spin, float by) { spin.angle = std::fmod(spin.angle + spin.rate * by, 360.0f); }
+void Turn(QX_LeafFallAnim::Spin& spin, float by) {
+  spin.angle = std::fmod(spin.angle + spin.rate * by, 360.0f);
+}
 
 }  // namespace
 
-float LeafClock() { return leafClock; }
-void SetLeafClock(float t) { leafClock = t; }
+float LeafClock() {
+  return leafClock;
+}
+void SetLeafClock(float t) {
+  leafClock = t;
+}
 
 void LeafSettings::SetLeafDirection(uint32_t angle) {
   leafDirection = angle;
-  const Vector3 along = Vec3TransformNormal(Vector3{1, 0, 0}, MatrixRotationZ(static_cast<float>(angle) * kPi / 180.0f));
+  const Vector3 along =
+      Vec3TransformNormal(Vector3{1, 0, 0}, MatrixRotationZ(static_cast<float>(angle) * kPi / 180.0f));
   const Vector3 across =
       Vec3TransformNormal(Vector3{1, 0, 0}, MatrixRotationZ(static_cast<float>(angle + 90u) * kPi / 180.0f));
   driftAlong[0] = along.x, driftAlong[1] = -along.y, driftAlong[2] = along.z, driftAlong[3] = 0;
@@ -121,14 +130,18 @@ Matrix QX_LeafFallAnim::Animate(QX_Frame& frame) {
   Turn(WobbleX, swing);
   // A mesh without extent gives no finite scale: the leaf is drawn at no size at all.
   const float radius = frame.sphere.radius;
-  const float s = radius > 0 && std::isfinite(radius) ? static_cast<float>(st.leafSize.value) * 0.5f / radius : 0.0f;
-  const Matrix M = MatrixScaling(s, s, s) * MatrixRotationX(Radians(SpinX.angle)) * MatrixRotationZ(Radians(SpinZ.angle)) *
-                   MatrixRotationY(Radians(SpinY.angle)) * MatrixTranslation(0, 0, 50) *
-                   MatrixRotationY(Radians(WobbleY.angle)) * MatrixRotationX(Radians(WobbleX.angle)) * DriftMatrix;
+  const float s =
+      radius > 0 && std::isfinite(radius) ? static_cast<float>(st.leafSize.value) * 0.5f / radius : 0.0f;
+  const Matrix M = MatrixScaling(s, s, s) * MatrixRotationX(Radians(SpinX.angle)) *
+                   MatrixRotationZ(Radians(SpinZ.angle)) * MatrixRotationY(Radians(SpinY.angle)) *
+                   MatrixTranslation(0, 0, 50) * MatrixRotationY(Radians(WobbleY.angle)) *
+                   MatrixRotationX(Radians(WobbleX.angle)) * DriftMatrix;
   return frame.Local * M;
 }
 
-QX_3D_in_2D_array_Constructor::QX_3D_in_2D_array_Constructor() { recordVersion = 1; }
+QX_3D_in_2D_array_Constructor::QX_3D_in_2D_array_Constructor() {
+  recordVersion = 1;
+}
 QX_3D_in_2D_array_Constructor::~QX_3D_in_2D_array_Constructor() = default;
 
 QX_3D_in_2D_array_Constructor::QX_3D_in_2D_array_Constructor(const QX_3D_in_2D_array_Constructor& other)
@@ -201,7 +214,9 @@ QX_3D_in_2D_array::~QX_3D_in_2D_array() {
   ctrl_->renderObject = nullptr;
 }
 
-void QX_3D_in_2D_array::Render(QX_2D_Light& scene) { DrawMeshInstancesTwoSided(scene, leafMesh_); }
+void QX_3D_in_2D_array::Render(QX_2D_Light& scene) {
+  DrawMeshInstancesTwoSided(scene, leafMesh_);
+}
 
 void QX_3D_in_2D_array::Advance(float time) {
   SetLeafClock(time);

@@ -12,7 +12,9 @@ namespace gk {
 namespace {
 
 constexpr float kPi = 3.1415927f;
-float Radians(float degrees) { return degrees * 2.0f * kPi / 360.0f; }
+float Radians(float degrees) {
+  return degrees * 2.0f * kPi / 360.0f;
+}
 
 }  // namespace
 
@@ -46,7 +48,8 @@ AC_Butterfly::AC_Butterfly(QX_ButterflyConstructor& owner)
   Position.z = 0;
   Course.Value = Course.Target = static_cast<float>(Rand15()) / 32767.0f * 360.0f;
   Course.Rate = 350;
-  sizeListener_ = std::make_unique<QX_FunLightCtrl<uint32_t, AC_Butterfly>>(owner.size, &AC_Butterfly::SetSize, *this);
+  sizeListener_ =
+      std::make_unique<QX_FunLightCtrl<uint32_t, AC_Butterfly>>(owner.size, &AC_Butterfly::SetSize, *this);
   sizeListener_->Apply();
 }
 
@@ -57,7 +60,9 @@ void AC_Butterfly::SetSize(uint32_t size) {
   SizeMatrix = MatrixScaling(s, s, s);
 }
 
-std::unique_ptr<AC_ButterflyWing> AC_Butterfly::TakeWing(int index) { return std::move(ownedWings_[index]); }
+std::unique_ptr<AC_ButterflyWing> AC_Butterfly::TakeWing(int index) {
+  return std::move(ownedWings_[index]);
+}
 
 Matrix AC_Butterfly::Animate(QX_Frame& frame) {
   const float dt = Owner.frameStep;

@@ -12,7 +12,9 @@ namespace gk {
 namespace {
 
 constexpr float kPi = 3.1415927f;
-float Radians(float degrees) { return degrees * 2.0f * kPi / 360.0f; }
+float Radians(float degrees) {
+  return degrees * 2.0f * kPi / 360.0f;
+}
 
 std::function<std::time_t()>& TimeSource() {
   static std::function<std::time_t()> source;
@@ -21,7 +23,9 @@ std::function<std::time_t()>& TimeSource() {
 
 }  // namespace
 
-void SetClockTimeSource(std::function<std::time_t()> source) { TimeSource() = std::move(source); }
+void SetClockTimeSource(std::function<std::time_t()> source) {
+  TimeSource() = std::move(source);
+}
 
 LocalClockTime ReadLocalClock() {
   const std::time_t now = TimeSource() ? TimeSource()() : std::time(nullptr);
@@ -43,12 +47,15 @@ float MinuteHandAngle(const LocalClockTime& t) {
 }
 
 AC_Static::AC_Static(QX_ClockConstructor& owner) : Owner(owner) {
-  sizeListener_ = std::make_unique<QX_FunLightCtrl<uint32_t, AC_Static>>(owner.size, &AC_Static::OnSize, *this);
+  sizeListener_ =
+      std::make_unique<QX_FunLightCtrl<uint32_t, AC_Static>>(owner.size, &AC_Static::OnSize, *this);
   sizeListener_->Apply();
-  rectListeners_ = {std::make_unique<QX_FunLightCtrl2<AC_Static>>(owner.clockRect.centreX, &AC_Static::OnRect, *this),
-                    std::make_unique<QX_FunLightCtrl2<AC_Static>>(owner.clockRect.centreY, &AC_Static::OnRect, *this)};
+  rectListeners_ = {
+      std::make_unique<QX_FunLightCtrl2<AC_Static>>(owner.clockRect.centreX, &AC_Static::OnRect, *this),
+      std::make_unique<QX_FunLightCtrl2<AC_Static>>(owner.clockRect.centreY, &AC_Static::OnRect, *this)};
   const MediaRectangle& r = owner.clockRect;
-  CentreMatrix = MatrixTranslation(static_cast<float>(r.centreX.value), static_cast<float>(r.centreY.value), 0);
+  CentreMatrix =
+      MatrixTranslation(static_cast<float>(r.centreX.value), static_cast<float>(r.centreY.value), 0);
   const auto s = static_cast<float>(owner.size.value);
   SizeMatrix = MatrixScaling(s, s, s);
 }
@@ -59,9 +66,7 @@ void AC_Static::FitRect(uint32_t size) {
   MediaRectangle& r = Owner.clockRect;
   // In 64 bits, then held to the int32 range: a stored size or centre can be any number.
   const int64_t h = size / 2;
-  auto side = [](int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-  };
+  auto side = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
   r.left.SetValue(side(int64_t{r.centreX.value} - h));
   r.right.SetValue(side(int64_t{r.centreX.value} + h));
   r.top.SetValue(side(int64_t{r.centreY.value} - h));
@@ -77,10 +82,13 @@ void AC_Static::OnSize(uint32_t size) {
 void AC_Static::OnRect() {
   FitRect(Owner.size.value);
   const MediaRectangle& r = Owner.clockRect;
-  CentreMatrix = MatrixTranslation(static_cast<float>(r.centreX.value), static_cast<float>(r.centreY.value), 0);
+  CentreMatrix =
+      MatrixTranslation(static_cast<float>(r.centreX.value), static_cast<float>(r.centreY.value), 0);
 }
 
-Matrix AC_Static::Animate(QX_Frame& frame) { return SizeMatrix * frame.Local * CentreMatrix; }
+Matrix AC_Static::Animate(QX_Frame& frame) {
+  return SizeMatrix * frame.Local * CentreMatrix;
+}
 
 Matrix AC_ClockArrow::Animate(QX_Frame& frame) {
   const LocalClockTime t = ReadLocalClock();
@@ -95,7 +103,8 @@ QX_ClockConstructor::QX_ClockConstructor() {
   size.value = 400;
   clockRect.centreX.value = static_cast<int32_t>(PictureWidth() / 2);
   clockRect.centreY.value = static_cast<int32_t>(PictureHeight() / 2);
-  imageListener_ = std::make_unique<QX_FunLightCtrl2<QX_ClockConstructor>>(image, &QX_ClockConstructor::OnImage, *this);
+  imageListener_ =
+      std::make_unique<QX_FunLightCtrl2<QX_ClockConstructor>>(image, &QX_ClockConstructor::OnImage, *this);
 }
 
 QX_ClockConstructor::QX_ClockConstructor(const QX_ClockConstructor& other)
@@ -106,7 +115,8 @@ QX_ClockConstructor::QX_ClockConstructor(const QX_ClockConstructor& other)
   clockRect.bottom.value = other.clockRect.bottom.value;
   clockRect.centreX.value = other.clockRect.centreX.value;
   clockRect.centreY.value = other.clockRect.centreY.value;
-  imageListener_ = std::make_unique<QX_FunLightCtrl2<QX_ClockConstructor>>(image, &QX_ClockConstructor::OnImage, *this);
+  imageListener_ =
+      std::make_unique<QX_FunLightCtrl2<QX_ClockConstructor>>(image, &QX_ClockConstructor::OnImage, *this);
 }
 
 QX_ClockConstructor::~QX_ClockConstructor() = default;

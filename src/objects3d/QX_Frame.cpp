@@ -8,7 +8,9 @@ void UpdateFrame(QX_Frame& frame, const Matrix* parentWorld) {
   for (auto& child : frame.Children) UpdateFrame(*child, &frame.World);
 }
 
-MeshList::MeshList(MeshList&& other) noexcept { *this = std::move(other); }
+MeshList::MeshList(MeshList&& other) noexcept {
+  *this = std::move(other);
+}
 
 MeshList& MeshList::operator=(MeshList&& other) noexcept {
   sphere = other.sphere;

@@ -13,6 +13,8 @@ float FractalNoise(double x, double scale, double persistence, int octaves);
 double NoiseLattice(int i);
 
 // A wave value w in [−1, 1] swung between the amplitudes: A at w = 1, −B at w = −1.
-inline float Swing(float w, float a, float b) { return w * (a + b) * 0.5f + (a - b) * 0.5f; }
+inline float Swing(float w, float a, float b) {
+  return w * (a + b) * 0.5f + (a - b) * 0.5f;
+}
 
 }  // namespace gk

@@ -26,7 +26,9 @@ class MediaColor : public MediaParamT<uint32_t> {
 };
 
 // A colour is stored as a raw 32-bit word.
-inline void TransferValue(FieldIO& io, const char* name, MediaColor& color) { io.Dword(name, color.value); }
+inline void TransferValue(FieldIO& io, const char* name, MediaColor& color) {
+  io.Dword(name, color.value);
+}
 inline void TransferSetValue(FieldIO& io, const char* name, MediaColor& color) {
   if (!io.Reading()) {
     io.Dword(name, color.value);

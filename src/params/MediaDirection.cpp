@@ -6,9 +6,13 @@
 
 namespace gk {
 
-MediaDirection::MediaDirection(uint32_t degrees) : MediaParamT<uint32_t>(degrees) { UpdateAxes(); }
+MediaDirection::MediaDirection(uint32_t degrees) : MediaParamT<uint32_t>(degrees) {
+  UpdateAxes();
+}
 
-MediaDirection::MediaDirection(const MediaDirection& other) : MediaParamT<uint32_t>(other) { UpdateAxes(); }
+MediaDirection::MediaDirection(const MediaDirection& other) : MediaParamT<uint32_t>(other) {
+  UpdateAxes();
+}
 
 MediaDirection& MediaDirection::operator=(const MediaDirection& other) {
   MediaParamT<uint32_t>::operator=(other);

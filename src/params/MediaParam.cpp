@@ -11,7 +11,9 @@ MediaParam::~MediaParam() {
   for (MediaControl* control : remaining) control->Detach();
 }
 
-void MediaParam::AddListener(MediaControl* control) { listeners_.push_back(control); }
+void MediaParam::AddListener(MediaControl* control) {
+  listeners_.push_back(control);
+}
 
 void MediaParam::RemoveListener(MediaControl* control) {
   auto it = std::find(listeners_.begin(), listeners_.end(), control);

@@ -18,7 +18,9 @@ template <class T>
 bool ParamEquals(const T& a, const T& b) {
   return a == b;
 }
-inline bool ParamEquals(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+inline bool ParamEquals(const Vector3& a, const Vector3& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 
 class MediaControl;
 

@@ -8,10 +8,18 @@
 
 namespace gk {
 
-inline void TransferPrimitive(FieldIO& io, const char* name, int32_t& v) { io.Int(name, v); }
-inline void TransferPrimitive(FieldIO& io, const char* name, uint32_t& v) { io.UInt(name, v); }
-inline void TransferPrimitive(FieldIO& io, const char* name, qx_string& v) { io.String(name, v); }
-inline void TransferPrimitive(FieldIO& io, const char* name, QX_Point& v) { io.Point(name, v); }
+inline void TransferPrimitive(FieldIO& io, const char* name, int32_t& v) {
+  io.Int(name, v);
+}
+inline void TransferPrimitive(FieldIO& io, const char* name, uint32_t& v) {
+  io.UInt(name, v);
+}
+inline void TransferPrimitive(FieldIO& io, const char* name, qx_string& v) {
+  io.String(name, v);
+}
+inline void TransferPrimitive(FieldIO& io, const char* name, QX_Point& v) {
+  io.Point(name, v);
+}
 inline void TransferPrimitive(FieldIO& io, const char* name, Vector3& v) {
   io.BeginGroup(name);
   io.Float("x", v.x);

@@ -12,7 +12,11 @@ void SetCurrentPictureSize(uint32_t width, uint32_t height) {
   pictureHeight = height;
 }
 
-uint32_t PictureWidth() { return pictureWidth; }
-uint32_t PictureHeight() { return pictureHeight; }
+uint32_t PictureWidth() {
+  return pictureWidth;
+}
+uint32_t PictureHeight() {
+  return pictureHeight;
+}
 
 }  // namespace gk

@@ -10,6 +10,8 @@ QX_ABObj::QX_ABObj(std::unique_ptr<QX_ABObj_Constructor> owner) : owner_(std::mo
 
 QX_ABObj::~QX_ABObj() = default;
 
-void QX_ABObj::AdvanceWithTimeline(float t) { Advance(owner_->Timeline().MapTime(t)); }
+void QX_ABObj::AdvanceWithTimeline(float t) {
+  Advance(owner_->Timeline().MapTime(t));
+}
 
 }  // namespace gk

@@ -14,9 +14,13 @@ QX_ABObj_Constructor::QX_ABObj_Constructor(const QX_ABObj_Constructor& other)
 
 QX_ABObj_Constructor::~QX_ABObj_Constructor() = default;
 
-void QX_ABObj_Constructor::GetTextureSource(TextureSource& out, int32_t) const { out = TextureSource{}; }
+void QX_ABObj_Constructor::GetTextureSource(TextureSource& out, int32_t) const {
+  out = TextureSource{};
+}
 
-void QX_ABObj_Constructor::Restart() { timeline_->Reset(); }
+void QX_ABObj_Constructor::Restart() {
+  timeline_->Reset();
+}
 
 void QX_ABObj_Constructor::TransferBody(FieldIO& io, uint32_t version) {
   io.String("Name", name);

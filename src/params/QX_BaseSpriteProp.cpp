@@ -5,7 +5,9 @@
 
 namespace gk {
 
-QX_BaseSpriteProp::QX_BaseSpriteProp() { recordVersion = 7; }
+QX_BaseSpriteProp::QX_BaseSpriteProp() {
+  recordVersion = 7;
+}
 
 QX_BaseSpriteProp::QX_BaseSpriteProp(const QX_BaseSpriteProp& other) = default;
 
@@ -66,7 +68,8 @@ void QX_BaseSpriteProp::TransferBody(FieldIO& io, uint32_t version) {
   io.Float("FrameRate", frameRate);
   io.Bool("StripAnimated", stripAnimated);
   if (version == 1) {
-    TransferList(io, "FrameTimes", version1FrameTimes, 4, [](FieldIO& io, float& time) { io.Float("time", time); });
+    TransferList(io, "FrameTimes", version1FrameTimes, 4,
+                 [](FieldIO& io, float& time) { io.Float("time", time); });
     return;
   }
   if (version > 3) io.Int("TextureSource", textureSource);

@@ -40,8 +40,8 @@ class QX_BaseSpriteProp : public QX_ViewObjCtrl {
   // `adopt` files them in the resource table and returns the key they are filed under: the list with
   // its frame times becomes the Texture link, the further record (when its id is not 0) the
   // SecondTexture link. The version-1 lists are emptied either way.
-  using AdoptRecordsFunction =
-      std::function<ResourceKey(const std::vector<ResourceRecord>& records, const std::vector<float>& frameTimes)>;
+  using AdoptRecordsFunction = std::function<ResourceKey(const std::vector<ResourceRecord>& records,
+                                                         const std::vector<float>& frameTimes)>;
   void AdoptVersion1Textures(const AdoptRecordsFunction& adopt);
   bool HasVersion1Textures() const { return !version1Records.empty() || version1SecondRecord.id != 0; }
 

@@ -18,8 +18,8 @@ gfx::EffectPtr CreateKindEffect(const gfx::EffectKey& key) {
   gfx::EffectPtr effect =
       description ? gfx::EffectLibrary::CreateFromDescription(*device, *description, &error) : nullptr;
   if (!effect && reported.insert(key.name).second)
-    std::cerr << "glimmerkit: effect \"" << key.name << "\" " << (description ? "does not build: " + error : "is missing")
-              << "\n";
+    std::cerr << "glimmerkit: effect \"" << key.name << "\" "
+              << (description ? "does not build: " + error : "is missing") << "\n";
   // The resource table tells the effect about device resets (it lets go of the targets it was given).
   if (auto* resources = DeviceResources::Current(); effect && resources && &resources->Device() == device)
     resources->Track(effect);

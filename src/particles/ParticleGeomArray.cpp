@@ -8,8 +8,8 @@
 namespace gk {
 
 ParticleGeomArray::ParticleGeomArray(QX_ParticleSystemCtrl& owner) : owner(&owner) {
-  countListener = std::make_unique<QX_FunLightCtrl<uint32_t, ParticleGeomArray>>(owner.count, &ParticleGeomArray::SetCount,
-                                                                                 *this);
+  countListener = std::make_unique<QX_FunLightCtrl<uint32_t, ParticleGeomArray>>(
+      owner.count, &ParticleGeomArray::SetCount, *this);
   countListener->Apply();
 }
 

@@ -36,21 +36,31 @@ void QX_BoundControl::SetSide(int32_t newSide, const QX_ParticleSystemCtrl& owne
 
 bool QX_BoundControl::Outside(const SpriteParticle& p) const {
   switch (side) {
-    case kTop: return owner_->PastTop(p);
-    case kBottom: return owner_->PastBottom(p);
-    case kLeft: return owner_->PastLeft(p);
-    case kRight: return owner_->PastRight(p);
-    default: return false;
+    case kTop:
+      return owner_->PastTop(p);
+    case kBottom:
+      return owner_->PastBottom(p);
+    case kLeft:
+      return owner_->PastLeft(p);
+    case kRight:
+      return owner_->PastRight(p);
+    default:
+      return false;
   }
 }
 
 bool QX_BoundControl::Touching(const SpriteParticle& p) const {
   switch (side) {
-    case kTop: return owner_->OverTop(p);
-    case kBottom: return owner_->OverBottom(p);
-    case kLeft: return owner_->OverLeft(p);
-    case kRight: return owner_->OverRight(p);
-    default: return false;
+    case kTop:
+      return owner_->OverTop(p);
+    case kBottom:
+      return owner_->OverBottom(p);
+    case kLeft:
+      return owner_->OverLeft(p);
+    case kRight:
+      return owner_->OverRight(p);
+    default:
+      return false;
   }
 }
 
@@ -60,7 +70,8 @@ float& QX_BoundControl::AxisVelocity(SpriteParticle& p) const {
 }
 
 float QX_BoundControl::RandomDelay() const {
-  return RandomRange(static_cast<float>(delayMin.value) * 0.001f, static_cast<float>(delayMax.value) * 0.001f);
+  return RandomRange(static_cast<float>(delayMin.value) * 0.001f,
+                     static_cast<float>(delayMax.value) * 0.001f);
 }
 
 bool QX_BoundControl::Check(SpriteParticle& p) const {
@@ -144,9 +155,10 @@ bool QX_BoundControl::Continue(SpriteParticle& p) const {
       p.waiting = 0;
       if (p.alphaFactor < 1) {
         // FadeIn 0 shows the particle at once rather than dividing by zero.
-        p.alphaFactor = fadeIn.value == 0 ? 1.0f
-                                          : std::min(1.0f, p.alphaFactor + o.frameStep * 1000.0f /
-                                                                               static_cast<float>(fadeIn.value));
+        p.alphaFactor =
+            fadeIn.value == 0
+                ? 1.0f
+                : std::min(1.0f, p.alphaFactor + o.frameStep * 1000.0f / static_cast<float>(fadeIn.value));
       } else {
         p.boundSide = -1;
         p.reEntered = 0;
@@ -155,9 +167,10 @@ bool QX_BoundControl::Continue(SpriteParticle& p) const {
     return true;
   }
   if (p.alphaFactor > 0) {
-    p.alphaFactor = fadeOut.value == 0 ? 0.0f
-                                       : std::max(0.0f, p.alphaFactor - o.frameStep * 1000.0f /
-                                                                            static_cast<float>(fadeOut.value));
+    p.alphaFactor =
+        fadeOut.value == 0
+            ? 0.0f
+            : std::max(0.0f, p.alphaFactor - o.frameStep * 1000.0f / static_cast<float>(fadeOut.value));
     return true;
   }
   p.boundSide = -1;

@@ -12,10 +12,18 @@
 namespace gk {
 namespace {
 
-Vector3 Add(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 Sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 Mul(const Vector3& a, float f) { return {a.x * f, a.y * f, a.z * f}; }
-float Length(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+Vector3 Add(const Vector3& a, const Vector3& b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Vector3 Sub(const Vector3& a, const Vector3& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vector3 Mul(const Vector3& a, float f) {
+  return {a.x * f, a.y * f, a.z * f};
+}
+float Length(const Vector3& v) {
+  return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
 // A vector of (almost) zero length normalises to zero.
 Vector3 Normalised(const Vector3& v) {
   const float l = Length(v);

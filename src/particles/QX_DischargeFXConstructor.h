@@ -48,7 +48,7 @@ class QX_DischargeFXConstructor : public QX_GlowEffectCtrl {
 
   MediaParamT<Vector3> startPoint{Vector3{}};
   MediaParamT<Vector3> endPoint{Vector3{}};
-  UINTSclaleTo<float> jitter{50, 0.01f, 0.0f};           // fraction of the remaining distance
+  UINTSclaleTo<float> jitter{50, 0.01f, 0.0f};  // fraction of the remaining distance
   MediaParamT<int32_t> boltStyle{1};
   UINTSclaleTo<float> flipInterval{100, -0.001f, 0.1f};  // seconds between texture re-draws
   UINTSclaleTo<float> morphSpeed{50, 0.1f, 0.0f};        // morph fraction per unit of AnimTime

@@ -9,7 +9,9 @@ QX_FXParticleSystemCtrl::QX_FXParticleSystemCtrl() = default;
 QX_FXParticleSystemCtrl::QX_FXParticleSystemCtrl(const QX_FXParticleSystemCtrl& other) = default;
 QX_FXParticleSystemCtrl::~QX_FXParticleSystemCtrl() = default;
 
-void QX_FXParticleSystemCtrl::LoadEffect() { effect = LoadEffectResource(effectLink.key); }
+void QX_FXParticleSystemCtrl::LoadEffect() {
+  effect = LoadEffectResource(effectLink.key);
+}
 
 void QX_FXParticleSystemCtrl::TransferBody(FieldIO& io, uint32_t) {
   effectLink.Transfer(io, "Effect");

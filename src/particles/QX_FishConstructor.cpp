@@ -8,7 +8,9 @@
 
 namespace gk {
 
-QX_FishConstructor::QX_FishConstructor() { recordVersion = 1; }
+QX_FishConstructor::QX_FishConstructor() {
+  recordVersion = 1;
+}
 
 std::unique_ptr<QX_ABObj_Constructor> QX_FishConstructor::Clone() const {
   return std::unique_ptr<QX_ABObj_Constructor>(new QX_FishConstructor(*this));
@@ -65,7 +67,9 @@ void QX_FishConstructor::UpdateParticle(SpriteParticle& p) {
   }
 }
 
-QX_BirdConstructor::QX_BirdConstructor() { recordVersion = 1; }
+QX_BirdConstructor::QX_BirdConstructor() {
+  recordVersion = 1;
+}
 
 std::unique_ptr<QX_ABObj_Constructor> QX_BirdConstructor::Clone() const {
   return std::unique_ptr<QX_ABObj_Constructor>(new QX_BirdConstructor(*this));

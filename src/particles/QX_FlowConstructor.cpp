@@ -11,7 +11,9 @@ namespace gk {
 
 namespace {
 // A rain drop's visibility as its edges see it, kept apart from its pulsing alpha.
-float& EdgeAlpha(SpriteParticle& p) { return p.block[0]; }
+float& EdgeAlpha(SpriteParticle& p) {
+  return p.block[0];
+}
 
 // The fixed turn of a rain drop's axes: 3π/2 about z.
 constexpr float kDropAngle = 4.712389f;
@@ -20,8 +22,8 @@ constexpr float kDropAngle = 4.712389f;
 QX_FlowConstructor::QX_FlowConstructor() {
   recordVersion = 4;
   AttachEdges();
-  directionListener_ =
-      std::make_unique<QX_FunLightCtrl<uint32_t, QX_FlowConstructor>>(direction, &QX_FlowConstructor::OnDirection, *this);
+  directionListener_ = std::make_unique<QX_FunLightCtrl<uint32_t, QX_FlowConstructor>>(
+      direction, &QX_FlowConstructor::OnDirection, *this);
   RecomputeStream();
 }
 
@@ -36,8 +38,8 @@ QX_FlowConstructor::QX_FlowConstructor(const QX_FlowConstructor& other)
       flowVersion_(other.flowVersion_),
       storedOrientationFlag_(other.storedOrientationFlag_) {
   AttachEdges();
-  directionListener_ =
-      std::make_unique<QX_FunLightCtrl<uint32_t, QX_FlowConstructor>>(direction, &QX_FlowConstructor::OnDirection, *this);
+  directionListener_ = std::make_unique<QX_FunLightCtrl<uint32_t, QX_FlowConstructor>>(
+      direction, &QX_FlowConstructor::OnDirection, *this);
   RecomputeStream();
 }
 

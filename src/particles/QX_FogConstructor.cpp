@@ -10,8 +10,12 @@ namespace gk {
 
 namespace {
 // The fog keeps its per-frame turn as the cosine and sine of a small angle.
-float& SpinCos(SpriteParticle& p) { return p.block[0]; }
-float& SpinSin(SpriteParticle& p) { return p.block[1]; }
+float& SpinCos(SpriteParticle& p) {
+  return p.block[0];
+}
+float& SpinSin(SpriteParticle& p) {
+  return p.block[1];
+}
 }  // namespace
 
 QX_FogConstructor::QX_FogConstructor() {

@@ -54,7 +54,8 @@ bool QX_GlowingObj::EnsureGlowTarget() {
   if (glowTargets && glowTargets->Ready()) return true;
   // A pair of the resource table is made again by it after a device reset; one of our own (no table
   // on this device) is tried again here.
-  if (!glowTargets || !DeviceResources::Current()) glowTargets = MakeRenderTargets(kGlowTargetSize, kGlowTargetSize);
+  if (!glowTargets || !DeviceResources::Current())
+    glowTargets = MakeRenderTargets(kGlowTargetSize, kGlowTargetSize);
   return glowTargets->Ready();
 }
 
@@ -71,7 +72,8 @@ void QX_GlowingObj::Render(QX_2D_Light& scene) {
 
   const float f = system->Timeline().OpacityFactor() * system->glowStrength.Scaled();
   const uint32_t c = system->glowColour.value;
-  const float blendColor[4] = {static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
+  const float blendColor[4] = {static_cast<float>(c & 0xFF) / 255.0f,
+                               static_cast<float>((c >> 8) & 0xFF) / 255.0f,
                                static_cast<float>((c >> 16) & 0xFF) / 255.0f, f};
 
   // The glow of the sprites, alone, in the glow target.

@@ -9,7 +9,9 @@
 
 namespace gk {
 
-QX_GodRayConstructor::QX_GodRayConstructor() { recordVersion = 1; }
+QX_GodRayConstructor::QX_GodRayConstructor() {
+  recordVersion = 1;
+}
 
 std::unique_ptr<QX_ABObj_Constructor> QX_GodRayConstructor::Clone() const {
   return std::unique_ptr<QX_ABObj_Constructor>(new QX_GodRayConstructor(*this));

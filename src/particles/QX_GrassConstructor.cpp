@@ -36,7 +36,8 @@ void QX_GrassConstructor::InitParticle(SpriteParticle& p) {
 }
 
 void QX_GrassConstructor::UpdateParticle(SpriteParticle& p) {
-  const float g = std::sin(animTime + p.Phase() + p.position.x / static_cast<float>(PictureWidth()) * 2 * kPi);
+  const float g =
+      std::sin(animTime + p.Phase() + p.position.x / static_cast<float>(PictureWidth()) * 2 * kPi);
   const float lean = g * leanMax;
   p.up = {1.0f / std::tan((90.0f - lean) * kPi / 180.0f), 1, 0};
   // The blade's edge on the bottom line stays at the root while its tip sways.

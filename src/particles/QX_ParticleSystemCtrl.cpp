@@ -28,9 +28,10 @@ std::unique_ptr<QX_ParticleSystemCtrl> QX_ParticleSystemCtrl::CloneSystem() cons
 void QX_ParticleSystemCtrl::FileVersion1Textures() {
   QX_DocResManager* manager = QX_DocResManager::Current();
   if (!HasVersion1Textures() || !manager) return;
-  AdoptVersion1Textures([manager](const std::vector<ResourceRecord>& records, const std::vector<float>& times) {
-    return manager->AdoptRecords(records, times);
-  });
+  AdoptVersion1Textures(
+      [manager](const std::vector<ResourceRecord>& records, const std::vector<float>& times) {
+        return manager->AdoptRecords(records, times);
+      });
 }
 
 uint32_t QX_ParticleSystemCtrl::KindCountLimit() const {
@@ -118,10 +119,18 @@ Vector3 QX_ParticleSystemCtrl::RandomPointInBounds() const {
   return {x, y, 0};
 }
 
-float QX_ParticleSystemCtrl::BoundLeft() const { return relLeft * static_cast<float>(PictureWidth()); }
-float QX_ParticleSystemCtrl::BoundRight() const { return relRight * static_cast<float>(PictureWidth()); }
-float QX_ParticleSystemCtrl::BoundTop() const { return relTop * static_cast<float>(PictureHeight()); }
-float QX_ParticleSystemCtrl::BoundBottom() const { return relBottom * static_cast<float>(PictureHeight()); }
+float QX_ParticleSystemCtrl::BoundLeft() const {
+  return relLeft * static_cast<float>(PictureWidth());
+}
+float QX_ParticleSystemCtrl::BoundRight() const {
+  return relRight * static_cast<float>(PictureWidth());
+}
+float QX_ParticleSystemCtrl::BoundTop() const {
+  return relTop * static_cast<float>(PictureHeight());
+}
+float QX_ParticleSystemCtrl::BoundBottom() const {
+  return relBottom * static_cast<float>(PictureHeight());
+}
 
 bool QX_ParticleSystemCtrl::PastLeft(const SpriteParticle& p) const {
   return BoundLeft() > p.position.x + std::fabs(p.halfWidth);
@@ -135,11 +144,15 @@ bool QX_ParticleSystemCtrl::PastTop(const SpriteParticle& p) const {
 bool QX_ParticleSystemCtrl::PastBottom(const SpriteParticle& p) const {
   return BoundBottom() < p.position.y - std::fabs(p.halfHeight);
 }
-bool QX_ParticleSystemCtrl::OverLeft(const SpriteParticle& p) const { return BoundLeft() > p.position.x - p.halfWidth; }
+bool QX_ParticleSystemCtrl::OverLeft(const SpriteParticle& p) const {
+  return BoundLeft() > p.position.x - p.halfWidth;
+}
 bool QX_ParticleSystemCtrl::OverRight(const SpriteParticle& p) const {
   return BoundRight() < p.position.x + p.halfWidth;
 }
-bool QX_ParticleSystemCtrl::OverTop(const SpriteParticle& p) const { return BoundTop() > p.position.y - p.halfHeight; }
+bool QX_ParticleSystemCtrl::OverTop(const SpriteParticle& p) const {
+  return BoundTop() > p.position.y - p.halfHeight;
+}
 bool QX_ParticleSystemCtrl::OverBottom(const SpriteParticle& p) const {
   return BoundBottom() < p.position.y + p.halfHeight;
 }

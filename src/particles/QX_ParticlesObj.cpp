@@ -17,7 +17,9 @@ void QX_ParticlesObj::Render(QX_2D_Light& scene) {
   if (generator) generator->RenderParticles(scene, *this);
 }
 
-bool QX_ParticlesObj::NeedsSceneTexture() const { return generator && generator->GeneratorNeedsSceneTexture(); }
+bool QX_ParticlesObj::NeedsSceneTexture() const {
+  return generator && generator->GeneratorNeedsSceneTexture();
+}
 
 bool QX_ParticlesObj::HitTest(float x, float y) const {
   const auto* placed = dynamic_cast<const QX_ViewObjCtrl*>(owner_.get());
@@ -36,7 +38,9 @@ void QX_ParticlesObj::EnsureBatch(uint32_t i, uint32_t n) {
   counts[i] = n;
 }
 
-DX_V::PCT* QX_ParticlesObj::LockBatch(uint32_t i) { return i < batches.size() ? batches[i].LockVertices() : nullptr; }
+DX_V::PCT* QX_ParticlesObj::LockBatch(uint32_t i) {
+  return i < batches.size() ? batches[i].LockVertices() : nullptr;
+}
 
 void QX_ParticlesObj::UnlockBatch(uint32_t i) {
   if (i < batches.size()) batches[i].UnlockVertices();

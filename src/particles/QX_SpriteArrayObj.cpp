@@ -33,7 +33,9 @@ QX_SpriteArrayObj::QX_SpriteArrayObj(std::unique_ptr<QX_ParticleSystemCtrl> owne
 
 QX_SpriteArrayObj::~QX_SpriteArrayObj() = default;
 
-void QX_SpriteArrayObj::Render(QX_2D_Light& scene) { DrawSpriteBatch(scene, *this); }
+void QX_SpriteArrayObj::Render(QX_2D_Light& scene) {
+  DrawSpriteBatch(scene, *this);
+}
 
 void QX_SpriteArrayObj::SyncBounds() {
   QX_ParticleSystemCtrl& o = *system;
@@ -44,7 +46,9 @@ void QX_SpriteArrayObj::SyncBounds() {
   o.rect.bottom.SetValue(TruncToInt32(o.relBottom * h));
 }
 
-bool QX_SpriteArrayObj::HitTest(float x, float y) const { return system->HitTest(x, y); }
+bool QX_SpriteArrayObj::HitTest(float x, float y) const {
+  return system->HitTest(x, y);
+}
 
 void QX_SpriteArrayObj::Restart() {
   system->Restart();

@@ -7,7 +7,8 @@
 namespace gk {
 
 QX_StatBaseFXCtrl::QX_StatBaseFXCtrl()
-    : centre(Vector3{static_cast<float>(PictureWidth()) * 0.5f, static_cast<float>(PictureHeight()) * 0.5f, 0}) {}
+    : centre(Vector3{static_cast<float>(PictureWidth()) * 0.5f, static_cast<float>(PictureHeight()) * 0.5f,
+                     0}) {}
 QX_StatBaseFXCtrl::QX_StatBaseFXCtrl(const QX_StatBaseFXCtrl& other) = default;
 QX_StatBaseFXCtrl::~QX_StatBaseFXCtrl() = default;
 

@@ -9,7 +9,9 @@
 
 namespace gk {
 
-QX_StatObjConstructor::QX_StatObjConstructor() { recordVersion = 2; }
+QX_StatObjConstructor::QX_StatObjConstructor() {
+  recordVersion = 2;
+}
 
 std::unique_ptr<QX_ABObj_Constructor> QX_StatObjConstructor::Clone() const {
   return std::unique_ptr<QX_ABObj_Constructor>(new QX_StatObjConstructor(*this));
@@ -44,7 +46,9 @@ void QX_StatObjConstructor::InitParticle(SpriteParticle& p) {
   const float bx = std::fabs(p.up.x * p.halfHeight);
   const float ay = std::fabs(p.up.y * p.halfHeight);
   const float by = std::fabs(p.right.y * p.halfWidth);
-  auto whole = [](float v) { return std::isfinite(v) ? static_cast<int32_t>(std::trunc(std::fmax(std::fmin(v, 2e9f), -2e9f))) : 0; };
+  auto whole = [](float v) {
+    return std::isfinite(v) ? static_cast<int32_t>(std::trunc(std::fmax(std::fmin(v, 2e9f), -2e9f))) : 0;
+  };
   objectRect.left.SetValue(whole(p.position.x - ax - bx));
   objectRect.right.SetValue(whole(bx + (ax + p.position.x)));
   objectRect.top.SetValue(whole(p.position.y - ay - by));
@@ -90,7 +94,9 @@ uint32_t QX_FlowerConstructor::ApplyOpacity(uint32_t colour) const {
   return Timeline().timeMode.value == 1 ? QX_StatObjConstructor::ApplyOpacity(colour) : colour;
 }
 
-QX_DischargeConstructor::QX_DischargeConstructor() { recordVersion = 1; }
+QX_DischargeConstructor::QX_DischargeConstructor() {
+  recordVersion = 1;
+}
 
 std::unique_ptr<QX_ABObj_Constructor> QX_DischargeConstructor::Clone() const {
   return std::unique_ptr<QX_ABObj_Constructor>(new QX_DischargeConstructor(*this));

@@ -181,8 +181,8 @@ void QX_StaticTextConstructor::UpdateParticle(SpriteParticle& p) {
 void QX_StaticTextConstructor::RasterizeText(QX_2D_Light& scene) {
   const gfx::TexturePtr target = TextTarget();
   if (!target) return;
-  if (drawn_ && drawnGeneration_ == textTarget_->generation && drawnText_ == text.value && drawnFont_ == font.value &&
-      drawnFlags_ == drawFlags)
+  if (drawn_ && drawnGeneration_ == textTarget_->generation && drawnText_ == text.value &&
+      drawnFont_ == font.value && drawnFlags_ == drawFlags)
     return;
   Device* device = CurrentDevice();
   if (!device) return;
@@ -223,7 +223,9 @@ void QX_StaticTextConstructor::PrepareRender(QX_2D_Light& scene) {
   effect->SetTexture("Texture1", TextTarget());
 }
 
-QX_ScrollingTextConstructor::QX_ScrollingTextConstructor() { recordVersion = 1; }
+QX_ScrollingTextConstructor::QX_ScrollingTextConstructor() {
+  recordVersion = 1;
+}
 
 std::unique_ptr<QX_ABObj_Constructor> QX_ScrollingTextConstructor::Clone() const {
   return std::unique_ptr<QX_ABObj_Constructor>(new QX_ScrollingTextConstructor(*this));
@@ -242,8 +244,10 @@ void QX_ScrollingTextConstructor::LoadEffect() {
     // The text's own size where it is larger than the sprite.
     Rect rect{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
     TextFont()->DrawText(ShownText(), &rect, drawFlags | DT_CALCRECT, 0xFFFFFFFF);
-    if (rect.right > 0 && static_cast<uint32_t>(rect.right) >= width) width = static_cast<uint32_t>(rect.right);
-    if (rect.bottom > 0 && static_cast<uint32_t>(rect.bottom) >= height) height = static_cast<uint32_t>(rect.bottom);
+    if (rect.right > 0 && static_cast<uint32_t>(rect.right) >= width)
+      width = static_cast<uint32_t>(rect.right);
+    if (rect.bottom > 0 && static_cast<uint32_t>(rect.bottom) >= height)
+      height = static_cast<uint32_t>(rect.bottom);
   }
   MakeTarget(width, height);
   UpdateFlags();
@@ -256,11 +260,20 @@ void QX_ScrollingTextConstructor::UpdateParticle(SpriteParticle& p) {
   } else if (scrollSpeed.value != 0) {  // a speed of 0 stands still
     const float step = frameStep / static_cast<float>(scrollSpeed.value);
     switch (scrollDirection.value) {
-      case 0: scrollV += step; break;
-      case 1: scrollV -= step; break;
-      case 2: scrollU += step; break;
-      case 3: scrollU -= step; break;
-      default: break;
+      case 0:
+        scrollV += step;
+        break;
+      case 1:
+        scrollV -= step;
+        break;
+      case 2:
+        scrollU += step;
+        break;
+      case 3:
+        scrollU -= step;
+        break;
+      default:
+        break;
     }
   }
   auto shift = [](float s) {

@@ -10,7 +10,9 @@ namespace gk {
 namespace {
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
-DX_V::PCT At(const Vector3& p, float u, float v) { return {p.x, p.y, p.z, kWhite, u, v}; }
+DX_V::PCT At(const Vector3& p, float u, float v) {
+  return {p.x, p.y, p.z, kWhite, u, v};
+}
 
 uint32_t Channel(float c) {
   if (c >= 1.0f) return 255;
@@ -107,7 +109,9 @@ void QX_SpriteArrayT::ReleaseBuffers() {
   indexBuffer.reset();
 }
 
-DX_V::PCT* QX_SpriteArrayT::LockVertices() { return vertices.empty() ? nullptr : vertices.data(); }
+DX_V::PCT* QX_SpriteArrayT::LockVertices() {
+  return vertices.empty() ? nullptr : vertices.data();
+}
 
 bool QX_SpriteArrayT::Upload(gfx::Device& device) {
   if (vertexCount == 0) return false;

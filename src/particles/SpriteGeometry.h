@@ -49,7 +49,8 @@ void WriteQuad(uint32_t index, DX_V::PCT* dst, const SpriteQuad& quad);
 uint32_t PackColor(float r, float g, float b, float a);
 // A document colour 0x00BBGGRR with an alpha byte as an A8R8G8B8 vertex colour.
 inline uint32_t VertexColor(uint32_t documentColor, uint32_t alpha) {
-  return (alpha << 24) | ((documentColor & 0xFFu) << 16) | (documentColor & 0xFF00u) | ((documentColor >> 16) & 0xFFu);
+  return (alpha << 24) | ((documentColor & 0xFFu) << 16) | (documentColor & 0xFF00u) |
+         ((documentColor >> 16) & 0xFFu);
 }
 
 // n sprites: 4n vertices and 6n indices in system memory, mirrored into device buffers when drawn.

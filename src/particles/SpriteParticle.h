@@ -45,6 +45,8 @@ struct SpriteParticle {
 
 // v turned about z by the angle whose cosine and sine are c and s, as a row vector times the rotation:
 // (x·c − y·s, x·s + y·c, z).
-inline Vector3 RotateZ(const Vector3& v, float c, float s) { return {v.x * c - v.y * s, v.x * s + v.y * c, v.z}; }
+inline Vector3 RotateZ(const Vector3& v, float c, float s) {
+  return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
+}
 
 }  // namespace gk

@@ -4,7 +4,8 @@
 
 namespace gk {
 
-ConfigDialogModel::ConfigDialogModel(SettingsKeyOpener open, ConfigDialogHooks hooks, PicturePositionCache& cache)
+ConfigDialogModel::ConfigDialogModel(SettingsKeyOpener open, ConfigDialogHooks hooks,
+                                     PicturePositionCache& cache)
     : open(std::move(open)), hooks(std::move(hooks)), cache(cache) {}
 
 int ConfigDialogModel::ItemForPosition(std::int32_t position) {
@@ -27,6 +28,8 @@ void ConfigDialogModel::Cancel() {
   if (hooks.loadSettings) hooks.loadSettings();
 }
 
-std::string WebsiteAddress() { return std::string(kMakerWebsite) + kWebsiteQuery; }
+std::string WebsiteAddress() {
+  return std::string(kMakerWebsite) + kWebsiteQuery;
+}
 
 }  // namespace gk

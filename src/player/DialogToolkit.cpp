@@ -13,7 +13,8 @@ bool toolkitReady = false;
 bool stopRequested = false;
 
 gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer) {
-  if (event->keyval != GDK_KEY_Return && event->keyval != GDK_KEY_KP_Enter && event->keyval != GDK_KEY_ISO_Enter)
+  if (event->keyval != GDK_KEY_Return && event->keyval != GDK_KEY_KP_Enter &&
+      event->keyval != GDK_KEY_ISO_Enter)
     return FALSE;
   if (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) return FALSE;
   GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(widget));
@@ -51,7 +52,8 @@ bool InitDialogToolkit(std::string* error) {
   }
   if (state < 0 && error) {
     const char* display = g_getenv("DISPLAY");
-    *error = display && *display ? std::string("cannot open display ") + display : "no display (DISPLAY is not set)";
+    *error = display && *display ? std::string("cannot open display ") + display
+                                 : "no display (DISPLAY is not set)";
   }
   return state > 0;
 }
@@ -67,7 +69,9 @@ bool StopRequested() {
   return stopRequested;
 }
 
-void UseClassicDialogKeys(GtkWidget* dialog) { g_signal_connect(dialog, "key-press-event", G_CALLBACK(OnKeyPress), nullptr); }
+void UseClassicDialogKeys(GtkWidget* dialog) {
+  g_signal_connect(dialog, "key-press-event", G_CALLBACK(OnKeyPress), nullptr);
+}
 
 GtkWidget* NewChildDialog(GtkWindow* owner, const char* title) {
   GtkWidget* dialog = gtk_dialog_new();

@@ -76,8 +76,8 @@ void SceneUnit::DrawSplash() {
   }
   int32_t W = 0, H = 0;
   BackBufferSize(device, W, H);
-  if (!splashQuad && gfx::Failed(device.CreateVertexBuffer(4 * sizeof(SplashVertex), D3DUSAGE_WRITEONLY, kSplashFvf,
-                                                      D3DPOOL_MANAGED, &splashQuad)))
+  if (!splashQuad && gfx::Failed(device.CreateVertexBuffer(4 * sizeof(SplashVertex), D3DUSAGE_WRITEONLY,
+                                                           kSplashFvf, D3DPOOL_MANAGED, &splashQuad)))
     splashQuad.reset();
   // A centred square, two thirds of the screen's height.
   const float side = 2.0f * static_cast<float>(H) / 3.0f;

@@ -20,13 +20,16 @@ void SoundDialogModel::Open() {
   Query(key, kMuteSoundValue, state.mute);
 }
 
-int SoundDialogModel::SliderPosition() const { return 100 - std::clamp<std::int32_t>(state.volume, 0, 100); }
+int SoundDialogModel::SliderPosition() const {
+  return 100 - std::clamp<std::int32_t>(state.volume, 0, 100);
+}
 
 bool SoundDialogModel::Ok(int sliderPosition, bool mute) {
   SettingsKey key = open();
   if (!key.Store()) return false;
   SettingsWriteBatch batch(*key.Store());
-  bool ok = key.SetDword(kSoundVolumeValue, static_cast<std::uint32_t>(100 - std::clamp(sliderPosition, 0, 100)));
+  bool ok =
+      key.SetDword(kSoundVolumeValue, static_cast<std::uint32_t>(100 - std::clamp(sliderPosition, 0, 100)));
   ok = key.SetDword(kSoundBalanceValue, 0) && ok;
   ok = key.SetDword(kMuteSoundValue, mute ? 1 : 0) && ok;
   return batch.Commit() && ok;

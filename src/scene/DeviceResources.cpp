@@ -25,11 +25,14 @@ void CopyInto(gfx::Device& device, const gfx::TexturePtr& source, const gfx::Tex
     float x, y, z, rhw, u, v;
   };
   const float w = static_cast<float>(target->Width()), h = static_cast<float>(target->Height());
-  const Vertex quad[4] = {{-0.5f, h - 0.5f, 0, 1, 0, 1}, {-0.5f, -0.5f, 0, 1, 0, 0},
-                          {w - 0.5f, h - 0.5f, 0, 1, 1, 1}, {w - 0.5f, -0.5f, 0, 1, 1, 0}};
+  const Vertex quad[4] = {{-0.5f, h - 0.5f, 0, 1, 0, 1},
+                          {-0.5f, -0.5f, 0, 1, 0, 0},
+                          {w - 0.5f, h - 0.5f, 0, 1, 1, 1},
+                          {w - 0.5f, -0.5f, 0, 1, 1, 0}};
   constexpr uint32_t kFvf = gfx::D3DFVF_XYZRHW | gfx::D3DFVF_TEX1;
   gfx::VertexBufferPtr buffer;
-  if (gfx::Failed(device.CreateVertexBuffer(sizeof quad, gfx::D3DUSAGE_WRITEONLY, kFvf, gfx::D3DPOOL_MANAGED, &buffer)))
+  if (gfx::Failed(device.CreateVertexBuffer(sizeof quad, gfx::D3DUSAGE_WRITEONLY, kFvf, gfx::D3DPOOL_MANAGED,
+                                            &buffer)))
     return;
   void* data = nullptr;
   if (gfx::Failed(buffer->Lock(0, 0, &data, 0)) || !data) return;
@@ -66,8 +69,8 @@ void MakeTargets(gfx::Device& device, RenderTargetPair& pair) {
   ++pair.generation;
   for (uint32_t i = 0; i < pair.count && i < 2; ++i) {
     gfx::TexturePtr& texture = pair.textures[i];
-    if (gfx::Failed(device.CreateTexture(pair.width, pair.height, 1, gfx::D3DUSAGE_RENDERTARGET, gfx::D3DFMT_A8R8G8B8,
-                                         gfx::D3DPOOL_DEFAULT, &texture)) ||
+    if (gfx::Failed(device.CreateTexture(pair.width, pair.height, 1, gfx::D3DUSAGE_RENDERTARGET,
+                                         gfx::D3DFMT_A8R8G8B8, gfx::D3DPOOL_DEFAULT, &texture)) ||
         !texture) {
       pair.textures[0].reset();
       pair.textures[1].reset();
@@ -114,7 +117,8 @@ DeviceResources::DeviceResources(QX_DocResManager& manager, gfx::Device& device,
 
 DeviceResources::~DeviceResources() = default;
 
-DeviceResources& DeviceResources::Attach(QX_DocResManager& manager, gfx::Device& device, bool backgroundDecode) {
+DeviceResources& DeviceResources::Attach(QX_DocResManager& manager, gfx::Device& device,
+                                         bool backgroundDecode) {
   auto side = std::make_unique<DeviceResources>(manager, device, backgroundDecode);
   DeviceResources& ref = *side;
   manager.SetDeviceSide(std::move(side));
@@ -125,7 +129,9 @@ DeviceResources* DeviceResources::Of(QX_DocResManager* manager) {
   return manager ? dynamic_cast<DeviceResources*>(manager->DeviceSide()) : nullptr;
 }
 
-DeviceResources* DeviceResources::Current() { return Of(QX_DocResManager::Current()); }
+DeviceResources* DeviceResources::Current() {
+  return Of(QX_DocResManager::Current());
+}
 
 TextureInfo DeviceResources::FromBytes(std::span<const uint8_t> bytes) {
   TextureInfo info;
@@ -133,7 +139,8 @@ TextureInfo DeviceResources::FromBytes(std::span<const uint8_t> bytes) {
   gfx::ImageInfo image;
   ++decodeCount_;
   if (decodeQueue_) {
-    if (gfx::Failed(gfx::CreateTextureFromFileInMemoryLater(device_, bytes, *decodeQueue_, &info.texture, &image)) ||
+    if (gfx::Failed(
+            gfx::CreateTextureFromFileInMemoryLater(device_, bytes, *decodeQueue_, &info.texture, &image)) ||
         !info.texture)
       return TextureInfo{};
     pendingTextures_.push_back(info.texture);
@@ -162,7 +169,8 @@ size_t DeviceResources::ReleasePictureBytes() {
   size_t released = 0;
   for (const auto& [key, records] : images) {
     auto set = textureSets_.find(key);
-    if (set == textureSets_.end() || records->empty() || set->second.textures.size() != records->size()) continue;
+    if (set == textureSets_.end() || records->empty() || set->second.textures.size() != records->size())
+      continue;
     const bool allMade = std::all_of(set->second.textures.begin(), set->second.textures.end(),
                                      [](const gfx::TexturePtr& texture) { return texture != nullptr; });
     const bool allFiles = std::all_of(records->begin(), records->end(),
@@ -291,7 +299,8 @@ const TextureSet& DeviceResources::GetFrameListSet(const ResourceKey& key) {
     ArchiveReader archive(buffer);
     ArchiveReaderIO io(archive);
     TransferList(io, "times", times, 4, [](FieldIO& io, float& t) { io.Float(kItemName, t); });
-    TransferList(io, "records", frames, 16, [](FieldIO& io, ResourceRecord& r) { io.Resource(kItemName, r); });
+    TransferList(io, "records", frames, 16,
+                 [](FieldIO& io, ResourceRecord& r) { io.Resource(kItemName, r); });
   } catch (const DocumentError&) {
     frames.clear();
   }

@@ -54,7 +54,7 @@ struct RenderTargetPair {
   uint32_t index = 0;              // the one in use
   gfx::TexturePtr source;          // copied into both when made, or null
   uint32_t count = 2;              // 1: a single target (textures[1] stays null)
-  uint32_t generation = 0;         // counts the times the textures were made: what was drawn into them is gone
+  uint32_t generation = 0;  // counts the times the textures were made: what was drawn into them is gone
 
   bool Ready() const { return textures[0] && (count < 2 || textures[1]); }
   const gfx::TexturePtr& Current() const { return textures[index & 1]; }
@@ -72,7 +72,8 @@ class DeviceResources : public QX_DocResDeviceSide {
   ~DeviceResources() override;
 
   // Builds the device side of `manager` on `device` and attaches it.
-  static DeviceResources& Attach(QX_DocResManager& manager, gfx::Device& device, bool backgroundDecode = false);
+  static DeviceResources& Attach(QX_DocResManager& manager, gfx::Device& device,
+                                 bool backgroundDecode = false);
   // The device side of a manager, or null.
   static DeviceResources* Of(QX_DocResManager* manager);
   // That of the current resource manager, or null.
@@ -141,7 +142,8 @@ class DeviceResources : public QX_DocResDeviceSide {
  private:
   TextureInfo FromBytes(std::span<const uint8_t> bytes);
   // Fills an empty set with one texture per record.
-  void FillSet(TextureSet& set, const QX_DocResManager::RecordList& records, const std::vector<float>* frameTimes);
+  void FillSet(TextureSet& set, const QX_DocResManager::RecordList& records,
+               const std::vector<float>* frameTimes);
 
   QX_DocResManager& manager_;
   gfx::Device& device_;
@@ -149,7 +151,7 @@ class DeviceResources : public QX_DocResDeviceSide {
   std::map<ResourceKey, size_t> recordsTried_;  // keys whose records were tried and gave no texture
   std::map<ResourceKey, TextureSet> frameListSets_;
   std::map<std::pair<qx_string, int32_t>, TextureInfo> moduleCache_;  // (module name, id)
-  std::map<uint32_t, TextureInfo> executableCache_;                    // executable "DDS" by id
+  std::map<uint32_t, TextureInfo> executableCache_;                   // executable "DDS" by id
   size_t decodeCount_ = 0;
   std::vector<std::weak_ptr<gfx::Effect>> effects_;
   std::vector<std::weak_ptr<Font>> fonts_;
@@ -173,7 +175,7 @@ gfx::EffectPtr CreateEffect(const ResourceKey& key);
 
 // A render-target pair on the current device, kept by the current resource manager across device
 // resets when it has a device side (otherwise the caller's alone).
-std::shared_ptr<RenderTargetPair> MakeRenderTargets(uint32_t width, uint32_t height, gfx::TexturePtr source = nullptr,
-                                                    uint32_t count = 2);
+std::shared_ptr<RenderTargetPair> MakeRenderTargets(uint32_t width, uint32_t height,
+                                                    gfx::TexturePtr source = nullptr, uint32_t count = 2);
 
 }  // namespace gk

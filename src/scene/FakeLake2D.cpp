@@ -58,7 +58,9 @@ void FakeLake2D::TransferBody(FieldIO& io, uint32_t version) {
   TransferBaseRecord(io);
 }
 
-const gfx::EffectKey& FakeLake2D::EffectKey() const { return kLakeEffect; }
+const gfx::EffectKey& FakeLake2D::EffectKey() const {
+  return kLakeEffect;
+}
 
 void FakeLake2D::PrepareScene() {
   mask_.reset();
@@ -78,7 +80,8 @@ void FakeLake2D::PrepareScene() {
     }
   }
   lakeTexture_.reset();
-  if (DeviceResources* resources = DeviceResources::Current()) lakeTexture_ = resources->ExecutableTexture(kLakeTextureId).texture;
+  if (DeviceResources* resources = DeviceResources::Current())
+    lakeTexture_ = resources->ExecutableTexture(kLakeTextureId).texture;
 }
 
 std::vector<ShaderBackgroundScene::Region> FakeLake2D::Regions() const {
@@ -95,7 +98,8 @@ void FakeLake2D::SetParameters(gfx::Effect& effect) {
   effect.SetFloat("RippleStrength", std::min(static_cast<float>(RippleStrength), 1000.0f) * 0.01f);
   effect.SetFloat("Reflection", std::min(static_cast<float>(Reflection), 100.0f) * 0.01f);
   effect.SetFloat("Perspective", std::min(static_cast<float>(Perspective), 100.0f) * 0.01f);
-  effect.SetFloat("TextureDetail", lakeTexture_ ? std::min(static_cast<float>(TextureDetail), 100.0f) * 0.01f : 0.0f);
+  effect.SetFloat("TextureDetail",
+                  lakeTexture_ ? std::min(static_cast<float>(TextureDetail), 100.0f) * 0.01f : 0.0f);
   effect.SetFloat("Sparkle", std::min(static_cast<float>(Sparkle), 200.0f) * 0.01f);
   const float angle = static_cast<float>(WindAngle % 360) * (3.1415927f / 180.0f);
   const float wind[2] = {std::cos(angle), std::sin(angle)};

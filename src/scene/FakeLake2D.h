@@ -19,15 +19,15 @@ class FakeLake2D : public ShaderBackgroundScene {
   bool HasMask() const { return mask_ != nullptr; }
 
   // Stored settings (the first ten in version 2 and later).
-  uint32_t RippleSize = 100;       // percent of the usual ripple size
-  uint32_t Speed = 100;            // percent; how fast the ripples run
-  uint32_t RippleStrength = 100;   // percent; 0 is a still mirror
-  uint32_t Reflection = 80;        // percent of the mirror image in the water (the rest is WaterColour)
-  uint32_t Perspective = 70;       // percent; how much ripples shrink toward the horizon
-  uint32_t TextureDetail = 25;     // percent of the lake texture's grain
-  uint32_t Horizon = 62;           // percent of the picture height, when the mask does not set it
-  uint32_t Sparkle = 50;           // percent; glints on the ripples
-  int32_t WindAngle = 260;         // degrees, the way the ripples travel (270: toward the viewer)
+  uint32_t RippleSize = 100;          // percent of the usual ripple size
+  uint32_t Speed = 100;               // percent; how fast the ripples run
+  uint32_t RippleStrength = 100;      // percent; 0 is a still mirror
+  uint32_t Reflection = 80;           // percent of the mirror image in the water (the rest is WaterColour)
+  uint32_t Perspective = 70;          // percent; how much ripples shrink toward the horizon
+  uint32_t TextureDetail = 25;        // percent of the lake texture's grain
+  uint32_t Horizon = 62;              // percent of the picture height, when the mask does not set it
+  uint32_t Sparkle = 50;              // percent; glints on the ripples
+  int32_t WindAngle = 260;            // degrees, the way the ripples travel (270: toward the viewer)
   uint32_t WaterColour = 0x00503418;  // 0x00BBGGRR, the colour of deep water
   // The mask, stored as the masks of screen effects are: its GUID, a name and a flag (not used in drawing).
   qx_string MaskId;

@@ -32,9 +32,9 @@ class QXM_Camera : public QX_IOF_Item {
   bool IsCameraActive() const { return Mode == 1; }
 
   // Stored settings.
-  int32_t Enabled = 0;   // the motion runs only when not 0
-  uint32_t Zoom = 120;   // percent
-  uint32_t Speed = 50;   // 50 is real time
+  int32_t Enabled = 0;  // the motion runs only when not 0
+  uint32_t Zoom = 120;  // percent
+  uint32_t Speed = 50;  // 50 is real time
   ResourceKey BorderImage{u"common_res.dll", 6};
 
   // Camera clock (seconds of camera time).

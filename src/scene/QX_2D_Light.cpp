@@ -49,7 +49,8 @@ bool Fill(const VertexBufferPtr& buffer, const Vertex* vertices, size_t count) {
 
 VertexBufferPtr MakeBuffer(Device& device, uint32_t bytes, uint32_t fvf) {
   VertexBufferPtr buffer;
-  if (Failed(device.CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, fvf, D3DPOOL_MANAGED, &buffer))) return nullptr;
+  if (Failed(device.CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, fvf, D3DPOOL_MANAGED, &buffer)))
+    return nullptr;
   return buffer;
 }
 
@@ -77,13 +78,14 @@ void QX_2D_Light::Prepare() {
   TexturePtr border = GetTextureSet(Camera.BorderImage).Current();
   if (!border) {
     // The bars must be black even when the border image is missing.
-    if (!fallbackBorder && Succeeded(device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-                                                           &fallbackBorder))) {
+    if (!fallbackBorder &&
+        Succeeded(device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &fallbackBorder))) {
       LockedRect locked;
       if (Succeeded(fallbackBorder->LockRect(0, &locked, nullptr, 0))) {
         for (int y = 0; y < 2; ++y)
           for (int x = 0; x < 2; ++x)
-            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + y * locked.pitch)[x] = 0xFF000000;
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + y * locked.pitch)[x] =
+                0xFF000000;
         fallbackBorder->UnlockRect(0);
       }
     }
@@ -149,8 +151,9 @@ void QX_2D_Light::MakeCaptureTargets() {
   if (w > 0 && h > 0) {
     bool ok = true;
     for (auto& t : captureTargets.textures)
-      ok = ok && Succeeded(device->CreateTexture(static_cast<uint32_t>(w), static_cast<uint32_t>(h), 1,
-                                                 D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &t));
+      ok =
+          ok && Succeeded(device->CreateTexture(static_cast<uint32_t>(w), static_cast<uint32_t>(h), 1,
+                                                D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &t));
     if (ok) {
       SurfaceDesc desc;
       captureTargets.textures[0]->GetLevelDesc(0, &desc);
@@ -179,7 +182,8 @@ void QX_2D_Light::SuspendDeviceObjects() {
 void QX_2D_Light::LayoutTarget(int32_t mode, bool locked) {
   int32_t bw = TargetWidth, bh = TargetHeight;
   if (Device* device = CurrentDevice()) BackBufferSize(*device, bw, bh);
-  CurrentViewState().Layout(PictureInfo.width, PictureInfo.height, TargetWidth, TargetHeight, mode, locked, bw, bh);
+  CurrentViewState().Layout(PictureInfo.width, PictureInfo.height, TargetWidth, TargetHeight, mode, locked,
+                            bw, bh);
 }
 
 void QX_2D_Light::SetTargetSize(int32_t width, int32_t height) {
@@ -192,12 +196,15 @@ void QX_2D_Light::SetTargetSize(int32_t width, int32_t height) {
 
   int32_t bw = TargetWidth, bh = TargetHeight;
   if (Device* device = CurrentDevice()) BackBufferSize(*device, bw, bh);
-  const SceneLayout fit =
-      ComputeSceneLayout(PictureInfo.width, PictureInfo.height, TargetWidth, TargetHeight, kPictureFit, false, bw, bh);
+  const SceneLayout fit = ComputeSceneLayout(PictureInfo.width, PictureInfo.height, TargetWidth, TargetHeight,
+                                             kPictureFit, false, bw, bh);
   SceneMetrics& m = CurrentSceneMetrics();
   m.ScaleX = static_cast<float>(bw) / static_cast<float>(std::max(TargetWidth, 1));
   m.ScaleY = static_cast<float>(bh) / static_cast<float>(std::max(TargetHeight, 1));
-  m.FitQuad = {{{fit.x0, fit.y1, 1, 0, 1}, {fit.x0, fit.y0, 1, 0, 0}, {fit.x1, fit.y1, 1, 1, 1}, {fit.x1, fit.y0, 1, 1, 0}}};
+  m.FitQuad = {{{fit.x0, fit.y1, 1, 0, 1},
+                {fit.x0, fit.y0, 1, 0, 0},
+                {fit.x1, fit.y1, 1, 1, 1},
+                {fit.x1, fit.y0, 1, 1, 0}}};
   // The layout's picture size: the picture's own, or the fallback size of a slide without one, so that
   // the objects are placed in the rectangle the background is laid out in.
   m.PictureWidth = fit.pictureWidth;
@@ -211,7 +218,9 @@ void QX_2D_Light::SetPicturePosition(int32_t mode) {
   SetTargetSize(TargetWidth, TargetHeight);
 }
 
-void QX_2D_Light::Advance(float t) { CurrentViewState().SetCamera(Camera.Update(t)); }
+void QX_2D_Light::Advance(float t) {
+  CurrentViewState().SetCamera(Camera.Update(t));
+}
 
 void QX_2D_Light::SetBaseTransforms() {
   Device* device = CurrentDevice();

@@ -47,7 +47,9 @@ void QX_GlassBallLight::TransferBody(FieldIO& io, uint32_t version) {
   TransferBaseRecord(io);
 }
 
-const gfx::EffectKey& QX_GlassBallLight::EffectKey() const { return kGlassBallEffect; }
+const gfx::EffectKey& QX_GlassBallLight::EffectKey() const {
+  return kGlassBallEffect;
+}
 
 float QX_GlassBallLight::Radius() const {
   const float h = static_cast<float>(PictureInfo.height);

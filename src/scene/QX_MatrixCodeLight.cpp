@@ -18,11 +18,12 @@ const gfx::EffectKey kFallingCodeEffect{"glimmerkit/falling_code.fx", 1};
 const gfx::EffectRegistrar registrar(kFallingCodeEffect, [] {
   return BackgroundEffect(
 #include "scene/shaders/falling_code/main.glsl"
-      , {{"Glyphs", gfx::D3DTADDRESS_CLAMP, gfx::D3DTEXF_LINEAR}, {"Streams", gfx::D3DTADDRESS_CLAMP, gfx::D3DTEXF_POINT}});
+      , {{"Glyphs", gfx::D3DTADDRESS_CLAMP, gfx::D3DTEXF_LINEAR},
+         {"Streams", gfx::D3DTADDRESS_CLAMP, gfx::D3DTEXF_POINT}});
 });
 
 constexpr uint32_t kGrid = 8;
-constexpr float kRowsPerSecond = 12.0f;  // at speed 100
+constexpr float kRowsPerSecond = 12.0f;   // at speed 100
 constexpr uint32_t kStreamColumns = 512;  // more than the most columns (400)
 
 // Two streams per column, each four random bytes (see the shader's "Streams").
@@ -74,7 +75,8 @@ std::vector<uint8_t> MakeGlyphSheet(uint32_t cell) {
         for (int x = 0; x < g.width; ++x) {
           const int cx = mirrored ? left + g.width - 1 - x : left + x, cy = top + y;
           if (cx < 0 || cy < 0 || cx >= static_cast<int>(cell) || cy >= static_cast<int>(cell)) continue;
-          put(x0 + static_cast<uint32_t>(cx), y0 + static_cast<uint32_t>(cy), g.coverage[size_t(y) * g.width + x]);
+          put(x0 + static_cast<uint32_t>(cx), y0 + static_cast<uint32_t>(cy),
+              g.coverage[size_t(y) * g.width + x]);
         }
     } else {
       // Without a font: a block glyph of 5 × 7 dots chosen at random.
@@ -84,7 +86,8 @@ std::vector<uint8_t> MakeGlyphSheet(uint32_t cell) {
           if (Hash01(i * 64 + gy * 5 + gx, 17) < 0.45f) continue;
           for (uint32_t y = 0; y < dot; ++y)
             for (uint32_t x = 0; x < dot; ++x) {
-              const uint32_t px = x0 + (cell - 5 * dot) / 2 + gx * dot + x, py = y0 + (cell - 7 * dot) / 2 + gy * dot + y;
+              const uint32_t px = x0 + (cell - 5 * dot) / 2 + gx * dot + x,
+                             py = y0 + (cell - 7 * dot) / 2 + gy * dot + y;
               if (px < x0 + cell && py < y0 + cell) put(px, py, 255);
             }
         }
@@ -107,7 +110,9 @@ void QX_MatrixCodeLight::TransferBody(FieldIO& io, uint32_t version) {
   TransferBaseRecord(io);
 }
 
-const gfx::EffectKey& QX_MatrixCodeLight::EffectKey() const { return kFallingCodeEffect; }
+const gfx::EffectKey& QX_MatrixCodeLight::EffectKey() const {
+  return kFallingCodeEffect;
+}
 
 void QX_MatrixCodeLight::PrepareScene() {
   glyphs_.reset();

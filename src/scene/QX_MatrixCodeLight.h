@@ -16,15 +16,15 @@ class QX_MatrixCodeLight : public ShaderBackgroundScene {
   float RowsPerSecond() const { return 12.0f * static_cast<float>(Speed) * 0.01f; }
 
   // Stored settings.
-  uint32_t Columns = 64;       // glyph columns across the picture (1 to 400)
-  uint32_t TrailLength = 16;   // glyphs in a trail, the head included (1 to 200)
-  uint32_t Density = 70;       // percent of the columns that rain
-  int32_t Dim = 55;            // percent the picture darkens under the code
-  int32_t GlyphChanges = 3;    // glyph changes per second in a cell, on average
-  int32_t Seed = 0;            // another value gives another layout of the rain
+  uint32_t Columns = 64;              // glyph columns across the picture (1 to 400)
+  uint32_t TrailLength = 16;          // glyphs in a trail, the head included (1 to 200)
+  uint32_t Density = 70;              // percent of the columns that rain
+  int32_t Dim = 55;                   // percent the picture darkens under the code
+  int32_t GlyphChanges = 3;           // glyph changes per second in a cell, on average
+  int32_t Seed = 0;                   // another value gives another layout of the rain
   uint32_t HeadColour = 0x00E8FFE0;   // 0x00BBGGRR, the falling head glyph
   uint32_t TrailColour = 0x0040E020;  // 0x00BBGGRR, the trail
-  uint32_t Speed = 100;        // percent; 100 falls about 12 rows a second
+  uint32_t Speed = 100;               // percent; 100 falls about 12 rows a second
   // A glyph sheet of 8 × 8 cells (white or coloured glyphs, on black or transparent); version 2 and
   // later. Empty: glyphs drawn from our monospaced font.
   ResourceKey GlyphImage;

@@ -10,7 +10,9 @@
 
 namespace gk {
 
-QX_SlideContainer::QX_SlideContainer() { recordVersion = 4; }
+QX_SlideContainer::QX_SlideContainer() {
+  recordVersion = 4;
+}
 QX_SlideContainer::~QX_SlideContainer() = default;
 
 void QX_SlideContainer::TransferBody(FieldIO& io, uint32_t version) {

@@ -22,8 +22,8 @@ class QX_SlideContainer : public QX_IOF_Item {
   void TransferBody(FieldIO& io, uint32_t version) override;
 
   // Timing on the slide's own clock e (seconds since it became current).
-  bool IsOver(float e) const;         // e > FadeIn + Show + FadeOut: the next slide takes its place
-  float FadeFactor(float e) const;    // 1 is black, 0 fully visible
+  bool IsOver(float e) const;       // e > FadeIn + Show + FadeOut: the next slide takes its place
+  float FadeFactor(float e) const;  // 1 is black, 0 fully visible
   // Hundredths of a second; records before version 4 stored seconds.
   uint32_t EditorDuration() const;
 

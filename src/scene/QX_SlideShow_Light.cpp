@@ -19,10 +19,11 @@ void QX_SlideShow_Light::TransferBody(FieldIO& io, uint32_t version) {
   TransferList(io, "Slides", slides, kMinRecordBytes, [](FieldIO& io, std::shared_ptr<QX_SlideContainer>& s) {
     TransferSharedPolymorphic(io, kItemName, s);
   });
-  TransferList(io, "AudioFiles", audioFiles, kMinRecordBytes, [](FieldIO& io, std::shared_ptr<QX_AudioFile>& a) {
-    if (io.Reading()) a = std::make_shared<QX_AudioFile>();
-    TransferItem(io, kItemName, *a);
-  });
+  TransferList(io, "AudioFiles", audioFiles, kMinRecordBytes,
+               [](FieldIO& io, std::shared_ptr<QX_AudioFile>& a) {
+                 if (io.Reading()) a = std::make_shared<QX_AudioFile>();
+                 TransferItem(io, kItemName, *a);
+               });
 }
 
 void QX_SlideShow_Light::PrepareSlides() {

@@ -38,9 +38,13 @@ void QX_WaterRingLight::TransferBody(FieldIO& io, uint32_t version) {
   TransferBaseRecord(io);
 }
 
-const gfx::EffectKey& QX_WaterRingLight::EffectKey() const { return kWaterRingsEffect; }
+const gfx::EffectKey& QX_WaterRingLight::EffectKey() const {
+  return kWaterRingsEffect;
+}
 
-float QX_WaterRingLight::DropLife() const { return kLifeSeconds; }
+float QX_WaterRingLight::DropLife() const {
+  return kLifeSeconds;
+}
 
 std::vector<QX_WaterRingLight::Drop> QX_WaterRingLight::CurrentDrops() const {
   std::vector<Drop> drops;

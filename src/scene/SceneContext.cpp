@@ -10,14 +10,20 @@ gfx::Device* currentDevice = nullptr;
 ViewState* currentViewState = nullptr;
 }  // namespace
 
-gfx::Device* CurrentDevice() { return currentDevice; }
-void SetCurrentDevice(gfx::Device* device) { currentDevice = device; }
+gfx::Device* CurrentDevice() {
+  return currentDevice;
+}
+void SetCurrentDevice(gfx::Device* device) {
+  currentDevice = device;
+}
 
 ViewState& CurrentViewState() {
   static ViewState fallback;
   return currentViewState ? *currentViewState : fallback;
 }
-void SetCurrentViewState(ViewState* viewState) { currentViewState = viewState; }
+void SetCurrentViewState(ViewState* viewState) {
+  currentViewState = viewState;
+}
 
 void BackBufferSize(gfx::Device& device, int32_t& width, int32_t& height) {
   width = height = 0;

@@ -72,10 +72,9 @@ void ShaderBackgroundScene::DrawThroughEffect(const std::vector<Region>& regions
       vertices.push_back({x1, y0, 0, x1 / w, y0 / h});
     }
     if (vertices.empty()) return;
-    if (!regionQuads_ &&
-        gfx::Failed(device->CreateVertexBuffer(static_cast<uint32_t>(kMaxRegions * 4 * sizeof(Vertex)),
-                                               gfx::D3DUSAGE_WRITEONLY, gfx::D3DFVF_XYZ | gfx::D3DFVF_TEX1,
-                                               gfx::D3DPOOL_MANAGED, &regionQuads_)))
+    if (!regionQuads_ && gfx::Failed(device->CreateVertexBuffer(
+                             static_cast<uint32_t>(kMaxRegions * 4 * sizeof(Vertex)), gfx::D3DUSAGE_WRITEONLY,
+                             gfx::D3DFVF_XYZ | gfx::D3DFVF_TEX1, gfx::D3DPOOL_MANAGED, &regionQuads_)))
       return;
     void* data = nullptr;
     if (gfx::Failed(regionQuads_->Lock(0, 0, &data, 0)) || !data) return;
@@ -108,7 +107,8 @@ void ShaderBackgroundScene::DrawThroughEffect(const std::vector<Region>& regions
   effect.End();
 }
 
-gfx::EffectDescription BackgroundEffect(const char* fragment, std::vector<gfx::EffectSamplerDescription> samplers) {
+gfx::EffectDescription BackgroundEffect(const char* fragment,
+                                        std::vector<gfx::EffectSamplerDescription> samplers) {
   static const char* const kStage =
 #include "scene/shaders/common/background.glsl"
       ;
@@ -126,7 +126,8 @@ gfx::TexturePtr TextureFromRgba(uint32_t w, uint32_t h, const std::vector<uint8_
   gfx::Device* device = CurrentDevice();
   if (!device || w == 0 || h == 0 || rgba.size() < size_t{w} * h * 4) return nullptr;
   gfx::TexturePtr texture;
-  if (gfx::Failed(device->CreateTexture(w, h, 1, 0, gfx::D3DFMT_A8R8G8B8, gfx::D3DPOOL_MANAGED, &texture)) || !texture)
+  if (gfx::Failed(device->CreateTexture(w, h, 1, 0, gfx::D3DFMT_A8R8G8B8, gfx::D3DPOOL_MANAGED, &texture)) ||
+      !texture)
     return nullptr;
   gfx::LockedRect locked;
   if (gfx::Failed(texture->LockRect(0, &locked, nullptr, 0)) || !locked.bits) return nullptr;

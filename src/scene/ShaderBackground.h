@@ -62,7 +62,8 @@ class ShaderBackgroundScene : public QX_2D_Light {
 
 // The description of a background effect: one pass, opaque, made of the shared picture stage and
 // `fragment`. Samplers not listed in `samplers` wrap; "Picture" is clamped.
-gfx::EffectDescription BackgroundEffect(const char* fragment, std::vector<gfx::EffectSamplerDescription> samplers = {});
+gfx::EffectDescription BackgroundEffect(const char* fragment,
+                                        std::vector<gfx::EffectSamplerDescription> samplers = {});
 
 // A managed A8R8G8B8 texture of w × h RGBA bytes (row 0 at the top) on the current device; null without
 // one.

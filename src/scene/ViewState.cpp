@@ -4,7 +4,9 @@
 
 namespace gk {
 
-ViewState::ViewState() { View = MatrixLookAtLH({0, 0, -1}, {0, 0, 0}, {0, 1, 0}); }
+ViewState::ViewState() {
+  View = MatrixLookAtLH({0, 0, -1}, {0, 0, 0}, {0, 1, 0});
+}
 
 void ViewState::Layout(uint32_t w, uint32_t h, int32_t W, int32_t H, int32_t mode, bool locked,
                        int32_t backWidth, int32_t backHeight) {
@@ -40,8 +42,8 @@ void ViewState::Layout(uint32_t w, uint32_t h, int32_t W, int32_t H, int32_t mod
       BorderQuads[q].uv[c][1] = uv[c][1];
     }
 
-  Projection = MatrixOrthoOffCenterLH(0, static_cast<float>(std::max(W, 1)), static_cast<float>(std::max(H, 1)),
-                                      0, -5000, 5000);
+  Projection = MatrixOrthoOffCenterLH(0, static_cast<float>(std::max(W, 1)),
+                                      static_cast<float>(std::max(H, 1)), 0, -5000, 5000);
   BaseMatrix = MatrixScaling(1 / l.s, 1 / l.s, 1) * MatrixTranslation(l.baseX, l.baseY, 0);
   InvSx = 1 / l.sx;
   InvSy = 1 / l.sy;
@@ -67,7 +69,9 @@ Matrix ViewState::World(const Matrix& object) const {
   return object * CameraMatrix * ZoomMatrix * BaseMatrix;
 }
 
-Matrix ViewState::WorldViewProjection(const Matrix& object) const { return World(object) * View * Projection; }
+Matrix ViewState::WorldViewProjection(const Matrix& object) const {
+  return World(object) * View * Projection;
+}
 
 Matrix ViewState::PictureViewProjection() const {
   if (PicturePosition == kPictureCapture) return ZoomMatrix * BaseMatrix * View * Projection;

@@ -13,7 +13,9 @@ namespace gk {
 
 GK_REGISTER_CLASS(QX_ABObj_Constructor, QX_MP3_Constructor, "QX_MP3_Constructor");
 
-QX_MP3_Constructor::QX_MP3_Constructor() { recordVersion = 1; }
+QX_MP3_Constructor::QX_MP3_Constructor() {
+  recordVersion = 1;
+}
 QX_MP3_Constructor::~QX_MP3_Constructor() = default;
 
 QX_MP3_Constructor::QX_MP3_Constructor(const QX_MP3_Constructor& other)

@@ -12,7 +12,9 @@ namespace gk {
 
 GK_REGISTER_CLASS(QX_ABObj_Constructor, QX_WAV_Constructor, "QX_WAV_Constructor");
 
-QX_WAV_Constructor::QX_WAV_Constructor() { recordVersion = 1; }
+QX_WAV_Constructor::QX_WAV_Constructor() {
+  recordVersion = 1;
+}
 QX_WAV_Constructor::~QX_WAV_Constructor() = default;
 
 QX_WAV_Constructor::QX_WAV_Constructor(const QX_WAV_Constructor& other)

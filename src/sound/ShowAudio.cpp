@@ -9,7 +9,9 @@ namespace {
 ShowAudio* g_current = nullptr;  // main thread only
 }
 
-ShowAudio* ShowAudio::Current() { return g_current; }
+ShowAudio* ShowAudio::Current() {
+  return g_current;
+}
 
 ShowAudio::ShowAudio(AudioDevice* device, MusicSettingsSource settings, bool playMusic)
     : device_(device),
@@ -41,7 +43,9 @@ void ShowAudio::StartShow(const QX_SlideShow_Light& show) {
   device_->SetPrimaryVolume(PrimaryVolumeHundredths(settings));
 }
 
-int ShowAudio::PumpMediaEvents() { return music_.PumpEvents(); }
+int ShowAudio::PumpMediaEvents() {
+  return music_.PumpEvents();
+}
 
 void ShowAudio::ReleaseDeviceResources() {
   if (!device_) return;
@@ -51,6 +55,8 @@ void ShowAudio::ReleaseDeviceResources() {
   music_.Stop();
 }
 
-void ShowAudio::ResumeMusic() { music_.Resume(); }
+void ShowAudio::ResumeMusic() {
+  music_.Resume();
+}
 
 }  // namespace gk

@@ -1,5 +1,7 @@
 #include "sound/SoundLength.h"
 
+#include <SDL_audio.h>
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -7,8 +9,6 @@
 
 #include "platform/audio/AudioDecoder.h"
 #include "platform/audio/WavParser.h"
-
-#include <SDL_audio.h>
 
 namespace gk {
 namespace {

@@ -9,10 +9,14 @@ namespace {
 
 constexpr const char* kSettingsKey = "Software\\Brightvane\\Glimmerkit Maker\\Screensaver\\";
 
-int Percent(int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, 0, 100)); }
+int Percent(int64_t value) {
+  return static_cast<int>(std::clamp<int64_t>(value, 0, 100));
+}
 
 // trunc(x * 0.4) with 0.4 as a float, as the levels have always been computed.
-int TimesPointFour(int hundredths) { return static_cast<int>(static_cast<float>(hundredths) * 0.4f); }
+int TimesPointFour(int hundredths) {
+  return static_cast<int>(static_cast<float>(hundredths) * 0.4f);
+}
 
 void Query(const SettingsKey& key, const char* name, int32_t& value) {
   uint32_t stored = 0;
@@ -40,9 +44,17 @@ int PrimaryVolumeHundredths(const MusicSettings& settings) {
   return (Percent(settings.volume) - 100) * 50;
 }
 
-int Mp3SoundVolume(uint32_t volume) { return TimesPointFour(Percent(volume) * 100 - 10000); }
-int Mp3SoundBalance(uint32_t balance) { return TimesPointFour(Percent(balance) * 200 - 10000); }
-int WavSoundVolume(uint32_t volume) { return Percent(volume) * 50 - 5000; }
-int WavSoundPan(uint32_t balance) { return Percent(balance) * 100 - 5000; }
+int Mp3SoundVolume(uint32_t volume) {
+  return TimesPointFour(Percent(volume) * 100 - 10000);
+}
+int Mp3SoundBalance(uint32_t balance) {
+  return TimesPointFour(Percent(balance) * 200 - 10000);
+}
+int WavSoundVolume(uint32_t volume) {
+  return Percent(volume) * 50 - 5000;
+}
+int WavSoundPan(uint32_t balance) {
+  return Percent(balance) * 100 - 5000;
+}
 
 }  // namespace gk

@@ -26,19 +26,15 @@ TEST_P(ClassicCommandLine, SelectsModeAndParent) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ClassicCommandLine,
     ::testing::Values(
-        ClassicCase{"", RunMode::Config, 0},
-        ClassicCase{"saver.scr", RunMode::Config, 0},
+        ClassicCase{"", RunMode::Config, 0}, ClassicCase{"saver.scr", RunMode::Config, 0},
         ClassicCase{"saver.scr ", RunMode::Config, 0},
         ClassicCase{"\"C:\\Program Files\\saver.scr\" /p 1234", RunMode::Preview, 1234},
         ClassicCase{"\"C:\\Program Files\\saver.scr\"/p 1234", RunMode::Preview, 1234},
         ClassicCase{"\"C:\\Program Files\\saver /s", RunMode::Config, 0},  // unclosed quote eats the line
         ClassicCase{"saver.scr /c:5678", RunMode::Config, 5678},
-        ClassicCase{"saver.scr /c", RunMode::Config, 0},
-        ClassicCase{"saver.scr -S", RunMode::Saver, 0},
-        ClassicCase{"saver.scr /s", RunMode::Saver, 0},
-        ClassicCase{"saver.scr /x", RunMode::Saver, 0},
-        ClassicCase{"saver.scr /", RunMode::Config, 0},
-        ClassicCase{"saver.scr -", RunMode::Config, 0},
+        ClassicCase{"saver.scr /c", RunMode::Config, 0}, ClassicCase{"saver.scr -S", RunMode::Saver, 0},
+        ClassicCase{"saver.scr /s", RunMode::Saver, 0}, ClassicCase{"saver.scr /x", RunMode::Saver, 0},
+        ClassicCase{"saver.scr /", RunMode::Config, 0}, ClassicCase{"saver.scr -", RunMode::Config, 0},
         ClassicCase{"saver.scr /p", RunMode::Preview, 0},
         ClassicCase{"saver.scr /p 1234", RunMode::Preview, 1234},
         ClassicCase{"saver.scr /p:1234", RunMode::Preview, 1234},
@@ -54,11 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
         ClassicCase{"saver.scr /p 536870912", RunMode::Preview, 0},
         ClassicCase{"saver.scr /p 99999999999999999999999999", RunMode::Preview, 0},
         ClassicCase{"saver.scr /a 42", RunMode::SetPassword, 42},
-        ClassicCase{"saver.scr /A", RunMode::SetPassword, 0},
-        ClassicCase{"saver.scr /t", RunMode::Test, 0},
+        ClassicCase{"saver.scr /A", RunMode::SetPassword, 0}, ClassicCase{"saver.scr /t", RunMode::Test, 0},
         ClassicCase{"saver.scr /t 1234", RunMode::Test, 0},  // only /c, /p and /a take a window
-        ClassicCase{"saver.scr /r", RunMode::NoAction, 0},
-        ClassicCase{"saver.scr /n", RunMode::Prompt, 0},
+        ClassicCase{"saver.scr /r", RunMode::NoAction, 0}, ClassicCase{"saver.scr /n", RunMode::Prompt, 0},
         ClassicCase{"saver.scr /s /p 1234", RunMode::Saver, 0},  // only the first switch counts
         ClassicCase{"saver.scr garbage /p 7", RunMode::Preview, 7},
         ClassicCase{"my-saver.scr /s", RunMode::Saver, 0},  // a dash inside the program name is skipped
@@ -70,10 +64,21 @@ TEST(WindowId, DecimalAndHexWithinTheX11Range) {
     std::optional<WindowId> id;
   };
   const Case cases[] = {
-      {"1234", 1234},        {"0x1a00005", 0x1a00005}, {"0X1A", 0x1a},      {"536870911", 0x1FFFFFFF},
-      {"0", std::nullopt},   {"", std::nullopt},       {"-5", std::nullopt}, {"+5", std::nullopt},
-      {"12abc", std::nullopt}, {"0x", std::nullopt},   {"0xg", std::nullopt}, {" 12", std::nullopt},
-      {"536870912", std::nullopt}, {"4294967296", std::nullopt}, {"184467440737095516170", std::nullopt},
+      {"1234", 1234},
+      {"0x1a00005", 0x1a00005},
+      {"0X1A", 0x1a},
+      {"536870911", 0x1FFFFFFF},
+      {"0", std::nullopt},
+      {"", std::nullopt},
+      {"-5", std::nullopt},
+      {"+5", std::nullopt},
+      {"12abc", std::nullopt},
+      {"0x", std::nullopt},
+      {"0xg", std::nullopt},
+      {" 12", std::nullopt},
+      {"536870912", std::nullopt},
+      {"4294967296", std::nullopt},
+      {"184467440737095516170", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseWindowId(c.text), c.id) << c.text;
 }
@@ -114,16 +119,19 @@ INSTANTIATE_TEST_SUITE_P(
         HostCase{{"--root"}, nullptr, {RunMode::Preview, 0, WindowSource::Root}, false},
         HostCase{{"-root"}, "0x3c00007", {RunMode::Preview, 0x3c00007, WindowSource::Environment}, false},
         HostCase{{"-root"}, "62914567", {RunMode::Preview, 62914567, WindowSource::Environment}, false},
-        HostCase{{"-root"}, "junk", {}, true},
-        HostCase{{"-root"}, "", {}, true},
+        HostCase{{"-root"}, "junk", {}, true}, HostCase{{"-root"}, "", {}, true},
         HostCase{{"-r"}, nullptr, {RunMode::NoAction, 0, WindowSource::None}, false},
         HostCase{{"-rooted"}, nullptr, {RunMode::NoAction, 0, WindowSource::None}, false},
-        HostCase{{"-window-id", "0x400001"}, nullptr, {RunMode::Preview, 0x400001, WindowSource::WindowIdArg}, false},
+        HostCase{{"-window-id", "0x400001"},
+                 nullptr,
+                 {RunMode::Preview, 0x400001, WindowSource::WindowIdArg},
+                 false},
         HostCase{{"--window-id", "77"}, nullptr, {RunMode::Preview, 77, WindowSource::WindowIdArg}, false},
-        HostCase{{"-root", "-window-id", "77"}, "88", {RunMode::Preview, 77, WindowSource::WindowIdArg}, false},
-        HostCase{{"/s", "-window-id", "77"}, nullptr, {RunMode::Preview, 77, WindowSource::WindowIdArg}, false},
-        HostCase{{"-window-id"}, nullptr, {}, true},
-        HostCase{{"-window-id", "abc"}, nullptr, {}, true},
+        HostCase{
+            {"-root", "-window-id", "77"}, "88", {RunMode::Preview, 77, WindowSource::WindowIdArg}, false},
+        HostCase{
+            {"/s", "-window-id", "77"}, nullptr, {RunMode::Preview, 77, WindowSource::WindowIdArg}, false},
+        HostCase{{"-window-id"}, nullptr, {}, true}, HostCase{{"-window-id", "abc"}, nullptr, {}, true},
         HostCase{{"-window-id", "0"}, nullptr, {}, true},
         HostCase{{"-window-id", "99999999999"}, nullptr, {}, true},
         HostCase{{"-window-id", "-5"}, nullptr, {}, true},
@@ -141,7 +149,10 @@ TEST(SettingOptions, AreTakenOutBeforeTheOtherRulesAndCheckedWhole) {
     bool error;
   };
   const std::vector<Case> cases = {
-      {{"-root", "--picture-position", "fit", "--volume", "40", "--mute"}, {1, 40, true, {}}, RunMode::Preview, false},
+      {{"-root", "--picture-position", "fit", "--volume", "40", "--mute"},
+       {1, 40, true, {}},
+       RunMode::Preview,
+       false},
       {{"--picture-position", "stretch", "/s"}, {0, {}, {}, {}}, RunMode::Saver, false},
       {{"/s", "--no-mute", "--volume", "0"}, {{}, 0, false, {}}, RunMode::Saver, false},
       {{"--picture-position", "fill"}, {2, {}, {}, {}}, RunMode::Config, false},

@@ -21,7 +21,8 @@ class FakeProbe : public AdapterProbe {
   DeviceCaps GetDeviceCaps(int adapter, DeviceType type) override {
     return DeviceCaps{adapter, type, type == DeviceType::HAL ? halCaps : 0u, 0};
   }
-  bool CheckDeviceType(int adapter, DeviceType type, F adapterFormat, F backBuffer, bool isWindowed) override {
+  bool CheckDeviceType(int adapter, DeviceType type, F adapterFormat, F backBuffer,
+                       bool isWindowed) override {
     return (isWindowed ? windowed : fullScreen).count({adapter, type, backBuffer}) > 0;
   }
   bool CheckDepthStencil(int, DeviceType, F, F depth) override { return depthFormats.count(depth) > 0; }
@@ -57,13 +58,13 @@ AdapterDescription Adapter(std::uintptr_t handle, DisplayMode desktop, std::vect
 const AcceptDeviceFn kAcceptAll = [](const DeviceCaps&, std::uint32_t, F) { return true; };
 
 TEST(AcceptedModes, FiltersMergesRefreshRatesAndSorts) {
-  auto modes = AcceptedModes({Mode(1024, 768, F::X8R8G8B8, 60), Mode(639, 480), Mode(640, 399), Mode(640, 400),
-                              Mode(1024, 768, F::X8R8G8B8, 75), Mode(800, 600, F::R5G6B5), Mode(800, 600),
-                              Mode(1920, 1080), Mode(1024, 600)});
+  auto modes = AcceptedModes({Mode(1024, 768, F::X8R8G8B8, 60), Mode(639, 480), Mode(640, 399),
+                              Mode(640, 400), Mode(1024, 768, F::X8R8G8B8, 75), Mode(800, 600, F::R5G6B5),
+                              Mode(800, 600), Mode(1920, 1080), Mode(1024, 600)});
   std::vector<std::tuple<std::uint32_t, std::uint32_t, F>> got;
   for (const auto& m : modes) got.emplace_back(m.width, m.height, m.format);
   std::vector<std::tuple<std::uint32_t, std::uint32_t, F>> want = {
-      {640, 400, F::X8R8G8B8}, {800, 600, F::R5G6B5}, {800, 600, F::X8R8G8B8},
+      {640, 400, F::X8R8G8B8},  {800, 600, F::R5G6B5},    {800, 600, F::X8R8G8B8},
       {1024, 600, F::X8R8G8B8}, {1024, 768, F::X8R8G8B8}, {1920, 1080, F::X8R8G8B8}};
   EXPECT_EQ(got, want);
 }
@@ -88,17 +89,18 @@ TEST(ChooseBehaviour, CascadesFromPureHardwareToSoftware) {
   };
   EXPECT_EQ(ChooseBehaviour(tnl, F::X8R8G8B8, refuseAllBut(D3DCREATE_SOFTWARE_VERTEXPROCESSING)),
             D3DCREATE_SOFTWARE_VERTEXPROCESSING);
-  EXPECT_EQ(asked, (std::vector<std::uint32_t>{D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE,
-                                               D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                               D3DCREATE_MIXED_VERTEXPROCESSING,
-                                               D3DCREATE_SOFTWARE_VERTEXPROCESSING}));
+  EXPECT_EQ(asked,
+            (std::vector<std::uint32_t>{D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE,
+                                        D3DCREATE_HARDWARE_VERTEXPROCESSING, D3DCREATE_MIXED_VERTEXPROCESSING,
+                                        D3DCREATE_SOFTWARE_VERTEXPROCESSING}));
   asked.clear();
   DeviceCaps noTnl{0, DeviceType::SW, 0, 0};
   EXPECT_EQ(ChooseBehaviour(noTnl, F::X8R8G8B8, refuseAllBut(D3DCREATE_SOFTWARE_VERTEXPROCESSING)),
             D3DCREATE_SOFTWARE_VERTEXPROCESSING);
   EXPECT_EQ(asked.size(), 1u);
   EXPECT_EQ(ChooseBehaviour(noTnl, F::X8R8G8B8, refuseAllBut(0)), std::nullopt);
-  EXPECT_EQ(ChooseBehaviour(tnl, F::X8R8G8B8, kAcceptAll), D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE);
+  EXPECT_EQ(ChooseBehaviour(tnl, F::X8R8G8B8, kAcceptAll),
+            D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE);
 }
 
 TEST(FindDepthStencilFormat, TakesTheFirstOfTheSixteenBitOrder) {
@@ -141,8 +143,8 @@ TEST_F(CollectAdaptersTest, MatchesMonitorsAndBuildsModeEntries) {
   // HAL cannot render R5G6B5, so its 800 x 600 mode is missing.
   ASSERT_EQ(a.deviceTypes[0].modes.size(), 1u);
   EXPECT_EQ(a.deviceTypes[0].modes[0],
-            (DisplayModeEntry{1024, 768, F::X8R8G8B8, D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE,
-                              F::Unknown}));
+            (DisplayModeEntry{1024, 768, F::X8R8G8B8,
+                              D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE, F::Unknown}));
   ASSERT_EQ(a.deviceTypes[1].modes.size(), 2u);
   EXPECT_EQ(a.deviceTypes[1].modes[0],
             (DisplayModeEntry{800, 600, F::R5G6B5, D3DCREATE_SOFTWARE_VERTEXPROCESSING, F::Unknown}));
@@ -157,8 +159,11 @@ TEST_F(CollectAdaptersTest, MatchesMonitorsAndBuildsModeEntries) {
 TEST_F(CollectAdaptersTest, RefusedDevicesArePresentButNotUsable) {
   monitors = {Monitor(1)};
   probe.Allow(0, DeviceType::HAL, {F::X8R8G8B8});
-  AcceptDeviceFn refuseHal = [](const DeviceCaps& caps, std::uint32_t, F) { return caps.deviceType == DeviceType::SW; };
-  auto adapters = CollectAdapters({Adapter(1, Mode(1024, 768), {Mode(1024, 768)})}, monitors, probe, refuseHal, options);
+  AcceptDeviceFn refuseHal = [](const DeviceCaps& caps, std::uint32_t, F) {
+    return caps.deviceType == DeviceType::SW;
+  };
+  auto adapters =
+      CollectAdapters({Adapter(1, Mode(1024, 768), {Mode(1024, 768)})}, monitors, probe, refuseHal, options);
   EXPECT_TRUE(adapters[0].halPresent);
   EXPECT_FALSE(adapters[0].halUsable);
   EXPECT_FALSE(adapters[0].swPresent);
@@ -170,12 +175,13 @@ TEST_F(CollectAdaptersTest, WithADepthBufferFormatsWithoutDepthAreDropped) {
   options.wantDepthBuffer = true;
   probe.Allow(0, DeviceType::HAL, {F::X8R8G8B8, F::R5G6B5});
   probe.depthFormats = {};
-  auto none = CollectAdapters({Adapter(1, Mode(1024, 768), {Mode(1024, 768), Mode(800, 600, F::R5G6B5)})}, monitors,
-                              probe, kAcceptAll, options);
+  auto none = CollectAdapters({Adapter(1, Mode(1024, 768), {Mode(1024, 768), Mode(800, 600, F::R5G6B5)})},
+                              monitors, probe, kAcceptAll, options);
   EXPECT_TRUE(none[0].halPresent);
   EXPECT_FALSE(none[0].halUsable);
   probe.depthFormats = {F::D24X8};
-  auto some = CollectAdapters({Adapter(1, Mode(1024, 768), {Mode(1024, 768)})}, monitors, probe, kAcceptAll, options);
+  auto some =
+      CollectAdapters({Adapter(1, Mode(1024, 768), {Mode(1024, 768)})}, monitors, probe, kAcceptAll, options);
   ASSERT_TRUE(some[0].halUsable);
   EXPECT_EQ(some[0].deviceTypes[0].modes[0].depthStencilFormat, F::D24X8);
 }
@@ -232,7 +238,9 @@ DeviceTypeRecord TypeWith(DeviceType type, std::vector<DisplayModeEntry> modes) 
   return DeviceTypeRecord{type, {}, type == DeviceType::HAL ? "HAL" : "SW", true, std::move(modes)};
 }
 
-DisplayModeEntry E(std::uint32_t w, std::uint32_t h, F f = F::X8R8G8B8) { return DisplayModeEntry{w, h, f}; }
+DisplayModeEntry E(std::uint32_t w, std::uint32_t h, F f = F::X8R8G8B8) {
+  return DisplayModeEntry{w, h, f};
+}
 
 TEST(ChooseInitialMode, Table) {
   struct Case {
@@ -251,18 +259,48 @@ TEST(ChooseInitialMode, Table) {
       {"saved format differs: desktop size", DeviceType::HAL, hal, 800, 600, 99, 3},
       {"desktop size, 32-bit preferred", DeviceType::HAL, hal, 0, 0, 0, 3},
       {"desktop size only 16-bit", DeviceType::HAL, {E(800, 600), E(1024, 768, F::R5G6B5)}, 0, 0, 0, 1},
-      {"no desktop size: largest, 32-bit first", DeviceType::HAL,
-       {E(640, 480), E(800, 600, F::R5G6B5), E(800, 600)}, 0, 0, 0, 2},
-      {"SW: smallest height, skipping 400, 16-bit first", DeviceType::SW,
-       {E(640, 400, F::R5G6B5), E(640, 480), E(640, 480, F::R5G6B5), E(800, 480), E(800, 600)}, 0, 0, 0, 2},
-      {"SW: smallest height without 16-bit: the last", DeviceType::SW,
-       {E(640, 400), E(640, 480), E(640, 480, F::A8R8G8B8), E(800, 600)}, 0, 0, 0, 2},
-      {"SW: the desktop's shape before a smaller height", DeviceType::SW,
-       {E(720, 400), E(854, 480), E(640, 480), E(800, 600)}, 0, 0, 0, 2},
-      {"SW: no mode of the desktop's shape: smallest height", DeviceType::SW,
-       {E(854, 480), E(1280, 720)}, 0, 0, 0, 0},
-      {"SW: a saved mode of another shape is still the saved mode", DeviceType::SW,
-       {E(640, 480), E(1280, 720)}, 1280, 720, x8, 1},
+      {"no desktop size: largest, 32-bit first",
+       DeviceType::HAL,
+       {E(640, 480), E(800, 600, F::R5G6B5), E(800, 600)},
+       0,
+       0,
+       0,
+       2},
+      {"SW: smallest height, skipping 400, 16-bit first",
+       DeviceType::SW,
+       {E(640, 400, F::R5G6B5), E(640, 480), E(640, 480, F::R5G6B5), E(800, 480), E(800, 600)},
+       0,
+       0,
+       0,
+       2},
+      {"SW: smallest height without 16-bit: the last",
+       DeviceType::SW,
+       {E(640, 400), E(640, 480), E(640, 480, F::A8R8G8B8), E(800, 600)},
+       0,
+       0,
+       0,
+       2},
+      {"SW: the desktop's shape before a smaller height",
+       DeviceType::SW,
+       {E(720, 400), E(854, 480), E(640, 480), E(800, 600)},
+       0,
+       0,
+       0,
+       2},
+      {"SW: no mode of the desktop's shape: smallest height",
+       DeviceType::SW,
+       {E(854, 480), E(1280, 720)},
+       0,
+       0,
+       0,
+       0},
+      {"SW: a saved mode of another shape is still the saved mode",
+       DeviceType::SW,
+       {E(640, 480), E(1280, 720)},
+       1280,
+       720,
+       x8,
+       1},
       {"SW: only height 400: largest", DeviceType::SW, {E(640, 400, F::R5G6B5), E(640, 400)}, 0, 0, 0, 1},
   };
   for (const auto& c : cases) {
@@ -303,14 +341,23 @@ TEST(NextLowerMode, Table) {
   };
   const Case cases[] = {
       {"32-bit: same size in 16-bit first", {E(800, 600), E(1024, 768, F::R5G6B5), E(1024, 768)}, 2, 1},
-      {"16-bit: the largest smaller 32-bit", {E(640, 480), E(800, 600), E(1024, 768, F::R5G6B5), E(1024, 768)}, 2, 1},
-      {"a larger 16-bit replaces a smaller 32-bit", {E(640, 480), E(800, 600, F::R5G6B5), E(1024, 768)}, 2, 1},
+      {"16-bit: the largest smaller 32-bit",
+       {E(640, 480), E(800, 600), E(1024, 768, F::R5G6B5), E(1024, 768)},
+       2,
+       1},
+      {"a larger 16-bit replaces a smaller 32-bit",
+       {E(640, 480), E(800, 600, F::R5G6B5), E(1024, 768)},
+       2,
+       1},
       {"a 32-bit replaces a 16-bit best whatever its area",
-       {E(640, 600, F::R5G6B5), E(700, 500), E(1024, 768)}, 2, 1},
-      {"32-bit best: equal area does not replace",
-       {E(800, 600), E(600, 800), E(1024, 768, F::R5G6B5)}, 2, 0},
+       {E(640, 600, F::R5G6B5), E(700, 500), E(1024, 768)},
+       2,
+       1},
+      {"32-bit best: equal area does not replace", {E(800, 600), E(600, 800), E(1024, 768, F::R5G6B5)}, 2, 0},
       {"16-bit best: equal area replaces",
-       {E(800, 600, F::R5G6B5), E(600, 800, F::R5G6B5), E(1024, 768, F::R5G6B5)}, 2, 1},
+       {E(800, 600, F::R5G6B5), E(600, 800, F::R5G6B5), E(1024, 768, F::R5G6B5)},
+       2,
+       1},
       {"the smallest has no lower mode", {E(640, 480), E(800, 600)}, 0, std::nullopt},
       {"16-bit smallest after its 32-bit twin", {E(640, 480, F::R5G6B5), E(640, 480)}, 0, std::nullopt},
   };
@@ -339,12 +386,14 @@ class FullScreenSetUp : public ::testing::Test {
     adapter.desktopMode = Mode(1024, 768);
     adapter.deviceIdentifier[0] = 7;
     adapter.monitorIndex = 0;
-    adapter.deviceTypes.push_back(TypeWith(
-        DeviceType::HAL, {DisplayModeEntry{800, 600, F::X8R8G8B8, D3DCREATE_HARDWARE_VERTEXPROCESSING, F::D24S8},
-                          DisplayModeEntry{1024, 768, F::R5G6B5, D3DCREATE_HARDWARE_VERTEXPROCESSING, F::D16},
-                          DisplayModeEntry{1024, 768, F::X8R8G8B8, D3DCREATE_HARDWARE_VERTEXPROCESSING, F::D24S8}}));
-    adapter.deviceTypes.push_back(TypeWith(
-        DeviceType::SW, {DisplayModeEntry{640, 480, F::R5G6B5, D3DCREATE_SOFTWARE_VERTEXPROCESSING, F::D16}}));
+    adapter.deviceTypes.push_back(
+        TypeWith(DeviceType::HAL,
+                 {DisplayModeEntry{800, 600, F::X8R8G8B8, D3DCREATE_HARDWARE_VERTEXPROCESSING, F::D24S8},
+                  DisplayModeEntry{1024, 768, F::R5G6B5, D3DCREATE_HARDWARE_VERTEXPROCESSING, F::D16},
+                  DisplayModeEntry{1024, 768, F::X8R8G8B8, D3DCREATE_HARDWARE_VERTEXPROCESSING, F::D24S8}}));
+    adapter.deviceTypes.push_back(
+        TypeWith(DeviceType::SW,
+                 {DisplayModeEntry{640, 480, F::R5G6B5, D3DCREATE_SOFTWARE_VERTEXPROCESSING, F::D16}}));
   }
   // Fails every mode larger than maxWidth, recording the tries.
   CreateDeviceFn FailAbove(std::uint32_t maxWidth, HResult failure = hr::E_OUTOFMEMORY) {
@@ -364,8 +413,8 @@ TEST_F(FullScreenSetUp, FirstTrySucceedsAndStoresNothing) {
   EXPECT_EQ(setup.result, hr::S_OK);
   EXPECT_FALSE(setup.storeSavedMode);
   ASSERT_EQ(tries.size(), 1u);
-  EXPECT_EQ(tries[0], (DeviceRequest{3, DeviceType::HAL, D3DCREATE_HARDWARE_VERTEXPROCESSING, false, 1024, 768,
-                                     F::X8R8G8B8, true, F::D24S8}));
+  EXPECT_EQ(tries[0], (DeviceRequest{3, DeviceType::HAL, D3DCREATE_HARDWARE_VERTEXPROCESSING, false, 1024,
+                                     768, F::X8R8G8B8, true, F::D24S8}));
   EXPECT_EQ(adapter.currentDeviceTypeIndex, 0u);
   EXPECT_EQ(adapter.deviceTypes[0].currentModeIndex, 2u);
   EXPECT_EQ(adapter.savedWidth, 0u);

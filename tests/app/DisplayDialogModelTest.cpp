@@ -6,7 +6,9 @@
 namespace gk {
 namespace {
 
-DisplayModeEntry Mode(std::uint32_t w, std::uint32_t h, DisplayFormat f) { return DisplayModeEntry{w, h, f}; }
+DisplayModeEntry Mode(std::uint32_t w, std::uint32_t h, DisplayFormat f) {
+  return DisplayModeEntry{w, h, f};
+}
 
 AdapterRecord Adapter(bool halPresent, bool halUsable, bool swUsable) {
   AdapterRecord a;

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,9 +13,8 @@ namespace fs = std::filesystem;
 class DisplaySettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() /
-             ("gk_display_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder = fs::temp_directory_path() / ("gk_display_" + std::to_string(::getpid()) + "_" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder);
     store = std::make_unique<SettingsStore>(folder / "settings.ini");
     // Monitor 0 is not on the desktop; monitors 1 and 2 show adapters 0 and 1.
@@ -116,8 +114,9 @@ TEST_F(DisplaySettingsTest, FallbackModeIsStoredUnderTheAdaptersMonitor) {
   EXPECT_EQ(reader.Tree().FindValue(screen, "Width")->AsDword(), 800u);
   EXPECT_EQ(reader.Tree().FindValue(screen, "Height")->AsDword(), 600u);
   EXPECT_EQ(reader.Tree().FindValue(screen, "Format")->AsDword(), 23u);
-  EXPECT_EQ(reader.Tree().FindValue(screen, "Adapter ID")->data,
-            std::vector<std::uint8_t>(adapters[1].deviceIdentifier.begin(), adapters[1].deviceIdentifier.end()));
+  EXPECT_EQ(
+      reader.Tree().FindValue(screen, "Adapter ID")->data,
+      std::vector<std::uint8_t>(adapters[1].deviceIdentifier.begin(), adapters[1].deviceIdentifier.end()));
   EXPECT_EQ(reader.Tree().FindValue(screen, "Leave Black"), nullptr);
 }
 

@@ -14,15 +14,19 @@ TEST(ErrorTexts, EveryCodeGetsItsTextWordForWord) {
   };
   const Case cases[] = {
       {hr::E_FAIL, 2100, "There was an unspecified problem with this screen saver.", true},
-      {ErrNoDirect3D, 2101, "Direct3D 8.0 could not be initialized.  Please install the latest version of DirectX.", true},
+      {ErrNoDirect3D, 2101,
+       "Direct3D 8.0 could not be initialized.  Please install the latest version of DirectX.", true},
       {ErrInitFailed, 2102, "Could not initialize the screen saver.", true},
       {ErrCreateDevice, 2103, "Could not create the Direct3D device.", true},
       {ErrNoCompatibleDevice, 2104, "Could not find any compatible Direct3D devices.", true},
       {ErrNoHardwareDevice, 2105, "No hardware-accelerated Direct3D devices were found.", true},
       {ErrNeedsFeatures, 2106,
-       "This screen saver requires functionality that is not available on your Direct3D hardware accelerator.", true},
+       "This screen saver requires functionality that is not available on your Direct3D hardware "
+       "accelerator.",
+       true},
       {ErrNeedsFeaturesInMode, 2107,
-       "This screen saver requires functionality that is not available on your Direct3D hardware accelerator with "
+       "This screen saver requires functionality that is not available on your Direct3D hardware accelerator "
+       "with "
        "the current desktop display settings.",
        true},
       {ErrMediaLoad, 2108, "Could not load required media.", true},
@@ -50,9 +54,10 @@ TEST(ErrorTexts, TitleAndStatusTexts) {
   EXPECT_TRUE(StringTableText(2213).empty());
   EXPECT_TRUE(StringTableText(0).empty());
   EXPECT_EQ(StringTableText(2210), "The screen saver can use hardware 3D rendering on this monitor.");
-  EXPECT_EQ(StringTableText(2209),
-            "This video adapter supports hardware 3D rendering, but it has been disabled.  No software renderer is "
-            "available.  This screen saver cannot be displayed on this monitor.");
+  EXPECT_EQ(
+      StringTableText(2209),
+      "This video adapter supports hardware 3D rendering, but it has been disabled.  No software renderer is "
+      "available.  This screen saver cannot be displayed on this monitor.");
 }
 
 TEST(StatusTexts, DetailedAndShortForEveryAdapterState) {
@@ -61,16 +66,11 @@ TEST(StatusTexts, DetailedAndShortForEveryAdapterState) {
     int detailed, brief;
   };
   const Case cases[] = {
-      {true, true, false, false, false, 2200, 2210},
-      {true, true, false, false, true, 2209, 2212},
-      {true, true, true, false, true, 2208, 2212},
-      {true, true, true, true, true, 2207, 2211},
-      {true, false, true, true, false, 2201, 2211},
-      {true, false, true, false, false, 2202, 2212},
-      {true, false, false, false, false, 2203, 2212},
-      {false, false, true, true, false, 2204, 2211},
-      {false, false, true, false, false, 2205, 2212},
-      {false, false, false, false, false, 2206, 2212},
+      {true, true, false, false, false, 2200, 2210},  {true, true, false, false, true, 2209, 2212},
+      {true, true, true, false, true, 2208, 2212},    {true, true, true, true, true, 2207, 2211},
+      {true, false, true, true, false, 2201, 2211},   {true, false, true, false, false, 2202, 2212},
+      {true, false, false, false, false, 2203, 2212}, {false, false, true, true, false, 2204, 2211},
+      {false, false, true, false, false, 2205, 2212}, {false, false, false, false, false, 2206, 2212},
   };
   for (const auto& c : cases) {
     AdapterRecord a;

@@ -40,10 +40,11 @@ TEST(MessagePainter, BoxIsFramedFilledAndSurroundedByBlack) {
     int x, y;
     std::uint32_t color;
   };
-  for (const Probe& p : {Probe{0, 0, kMessageBlack}, Probe{399, 299, kMessageBlack}, Probe{49, 100, kMessageBlack},
-                         Probe{50, 60, kMessageBlack}, Probe{349, 209, kMessageBlack}, Probe{200, 60, kMessageBlack},
-                         Probe{51, 61, kMessageWindowColor}, Probe{348, 208, kMessageWindowColor},
-                         Probe{200, 135, kMessageWindowColor}, Probe{350, 100, kMessageBlack}})
+  for (const Probe& p :
+       {Probe{0, 0, kMessageBlack}, Probe{399, 299, kMessageBlack}, Probe{49, 100, kMessageBlack},
+        Probe{50, 60, kMessageBlack}, Probe{349, 209, kMessageBlack}, Probe{200, 60, kMessageBlack},
+        Probe{51, 61, kMessageWindowColor}, Probe{348, 208, kMessageWindowColor},
+        Probe{200, 135, kMessageWindowColor}, Probe{350, 100, kMessageBlack}})
     EXPECT_EQ(canvas.At(p.x, p.y), p.color) << p.x << ", " << p.y;
 }
 

@@ -5,7 +5,9 @@
 namespace gk {
 namespace {
 
-SaverEvent Move(int x, int y) { return SaverEvent{SaverEventType::MouseMove, x, y}; }
+SaverEvent Move(int x, int y) {
+  return SaverEvent{SaverEventType::MouseMove, x, y};
+}
 
 TEST(SaverInput, WhichEventEndsWhichMode) {
   using T = SaverEventType;
@@ -14,12 +16,9 @@ TEST(SaverInput, WhichEventEndsWhichMode) {
     bool saver, test, preview, config;
   };
   const Case cases[] = {
-      {T::KeyDown, true, false, false, false},
-      {T::ButtonDown, true, false, false, false},
-      {T::FocusLost, true, false, false, false},
-      {T::FocusGained, false, false, false, false},
-      {T::SuspendRequest, true, true, false, false},
-      {T::WindowClosed, false, true, true, false},
+      {T::KeyDown, true, false, false, false},       {T::ButtonDown, true, false, false, false},
+      {T::FocusLost, true, false, false, false},     {T::FocusGained, false, false, false, false},
+      {T::SuspendRequest, true, true, false, false}, {T::WindowClosed, false, true, true, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SaverInput(RunMode::Saver).OnEvent({c.event}), c.saver) << static_cast<int>(c.event);

@@ -18,10 +18,10 @@
 namespace gk {
 namespace {
 
-using test::ColourShow;
-using test::Red;
-using test::Green;
 using test::Blue;
+using test::ColourShow;
+using test::Green;
+using test::Red;
 
 std::unique_ptr<gfx::Device> Headless(uint32_t w = 64, uint32_t h = 48) {
   gfx::PresentParameters params;
@@ -68,7 +68,8 @@ class RecordingSaver : public CD3DScreensaver {
 
  private:
   HResult Record(const char* name) {
-    calls.push_back(std::string(name) + (std::string(name) == "update" ? "" : ":" + std::to_string(selected)));
+    calls.push_back(std::string(name) +
+                    (std::string(name) == "update" ? "" : ":" + std::to_string(selected)));
     return hr::S_OK;
   }
 };
@@ -116,8 +117,8 @@ TEST_F(SaverLoop, AFailedResetOrRestoreEntersErrorModeWithTheGeneralText) {
     gfx::Device& device = *local.ScreenDevices()[0].device;
     gfx::TexturePtr target;  // a default-pool object still held makes the reset fail
     if (failReset) {
-      ASSERT_TRUE(gfx::Succeeded(device.CreateTexture(8, 8, 1, gfx::D3DUSAGE_RENDERTARGET, gfx::D3DFMT_A8R8G8B8,
-                                                      gfx::D3DPOOL_DEFAULT, &target)));
+      ASSERT_TRUE(gfx::Succeeded(device.CreateTexture(8, 8, 1, gfx::D3DUSAGE_RENDERTARGET,
+                                                      gfx::D3DFMT_A8R8G8B8, gfx::D3DPOOL_DEFAULT, &target)));
     }
     local.failRestore = !failReset;
     device.SimulateDeviceLoss(1);
@@ -240,8 +241,8 @@ class NamedShow {
     std::filesystem::remove(path);
   }
   static void Write(const std::filesystem::path& to, const std::vector<uint8_t>& bytes) {
-    std::ofstream(to, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(to, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   const std::filesystem::path path;
 };

@@ -49,7 +49,8 @@ TEST(SaverProgram, ModesWithoutWindowsEndQuietly) {
 TEST(SaverProgram, HelpNamesTheModesAndTheShowVariable) {
   const Outcome outcome = RunWithoutDisplay("--help");
   EXPECT_EQ(outcome.exitCode, 0);
-  for (const char* text : {"/s", "/t", "/p WINDOW", "-window-id", "-root", "GLIMMERKIT_DOCUMENT", "XSCREENSAVER_WINDOW"})
+  for (const char* text :
+       {"/s", "/t", "/p WINDOW", "-window-id", "-root", "GLIMMERKIT_DOCUMENT", "XSCREENSAVER_WINDOW"})
     EXPECT_NE(outcome.output.find(text), std::string::npos) << text;
 }
 
@@ -80,8 +81,8 @@ TEST(SaverProgram, SettingsGivenOnTheCommandLineAreKept) {
   std::ifstream in(settings);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // The names the player reads them by.
-  for (const char* line : {R"("\"PicPos\"" = dword:1)", R"("\"SoundVolume\"" = dword:40)", R"("\"MuteSound\"" = dword:1)",
-                           R"("\"FrameRate\"" = dword:60)"})
+  for (const char* line : {R"("\"PicPos\"" = dword:1)", R"("\"SoundVolume\"" = dword:40)",
+                           R"("\"MuteSound\"" = dword:1)", R"("\"FrameRate\"" = dword:60)"})
     EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
 }
 

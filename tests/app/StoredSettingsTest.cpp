@@ -45,7 +45,7 @@ class StoredSettings : public ::testing::Test {
  protected:
   void SetUp() override {
     home = fs::temp_directory_path() / ("gk_stored_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(home);
     fs::create_directories(home / "glimmerkit");
     const char* old = std::getenv("XDG_CONFIG_HOME");
@@ -54,11 +54,15 @@ class StoredSettings : public ::testing::Test {
     setenv("XDG_CONFIG_HOME", home.c_str(), 1);
   }
   void TearDown() override {
-    if (hadConfigHome) setenv("XDG_CONFIG_HOME", oldConfigHome.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
+    if (hadConfigHome)
+      setenv("XDG_CONFIG_HOME", oldConfigHome.c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
     fs::remove_all(home);
   }
-  void Write(const std::string& text) { std::ofstream(home / "glimmerkit" / "settings.ini") << kHeader << text; }
+  void Write(const std::string& text) {
+    std::ofstream(home / "glimmerkit" / "settings.ini") << kHeader << text;
+  }
 
   fs::path home;
   std::string oldConfigHome;
@@ -115,10 +119,13 @@ TEST_F(StoredSettings, NamesWithoutTheirQuotesAreNotThePlayersValues) {
 
 TEST_F(StoredSettings, FrameRateChoosesThePacedLoopOnlyForARateItCanKeep) {
   // Absent, 0 or out of range: the classic loop; 1 to 240: frames paced at that rate.
-  const std::pair<const char*, uint32_t> cases[] = {
-      {"", 0}, {"\"\\\"FrameRate\\\"\" = dword:60\n", 60}, {"\"\\\"FrameRate\\\"\" = dword:0\n", 0},
-      {"\"\\\"FrameRate\\\"\" = dword:240\n", 240}, {"\"\\\"FrameRate\\\"\" = dword:241\n", 0},
-      {"\"\\\"FrameRate\\\"\" = dword:4294967295\n", 0}, {"\"FrameRate\" = dword:30\n", 0}};
+  const std::pair<const char*, uint32_t> cases[] = {{"", 0},
+                                                    {"\"\\\"FrameRate\\\"\" = dword:60\n", 60},
+                                                    {"\"\\\"FrameRate\\\"\" = dword:0\n", 0},
+                                                    {"\"\\\"FrameRate\\\"\" = dword:240\n", 240},
+                                                    {"\"\\\"FrameRate\\\"\" = dword:241\n", 0},
+                                                    {"\"\\\"FrameRate\\\"\" = dword:4294967295\n", 0},
+                                                    {"\"FrameRate\" = dword:30\n", 0}};
   for (const auto& [line, rate] : cases) {
     Write(std::string(kPlayerKey) + line);
     SettingsReader saver;

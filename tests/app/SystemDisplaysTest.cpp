@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "app/SystemDisplays.h"
 
@@ -33,7 +32,7 @@ TEST(SystemDisplays, EachDisplayIsAMonitorWithItsOwnAdapter) {
   EXPECT_EQ(s.adapters[1].monitorHandle, s.monitors[1].monitorHandle);
   EXPECT_EQ(s.adapters[0].desktopMode.format, DisplayFormat::X8R8G8B8);
   EXPECT_EQ(s.adapters[1].desktopMode.format, DisplayFormat::X8R8G8B8);  // unknown counts as X8R8G8B8
-  ASSERT_EQ(s.adapters[0].modes.size(), 1u);  // the palette mode has no equivalent
+  ASSERT_EQ(s.adapters[0].modes.size(), 1u);                             // the palette mode has no equivalent
   EXPECT_EQ(s.adapters[0].deviceIdentifier, s.adapters[1].deviceIdentifier);
   EXPECT_NE(AdapterGuidFromName("llvmpipe"), AdapterGuidFromName("Mesa Intel(R) UHD Graphics"));
 }
@@ -44,13 +43,15 @@ TEST(SystemDisplays, AdapterIdSurvivesADriverUpgrade) {
     const char* after;
   };
   // The same device under two driver versions: one identifier.
-  for (const Case& c : {Case{"llvmpipe (LLVM 15.0.6, 256 bits)", "llvmpipe (LLVM 19.1.7, 256 bits)"},
-                        Case{"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-18-amd64)",
-                             "AMD Radeon RX 580 Series (radeonsi, polaris10, LLVM 19.1.7, DRM 3.61, 6.12.9-amd64)"},
-                        Case{"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "Mesa Intel(R) UHD Graphics 620 (KBL GT2) "}}) {
+  for (const Case& c :
+       {Case{"llvmpipe (LLVM 15.0.6, 256 bits)", "llvmpipe (LLVM 19.1.7, 256 bits)"},
+        Case{"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-18-amd64)",
+             "AMD Radeon RX 580 Series (radeonsi, polaris10, LLVM 19.1.7, DRM 3.61, 6.12.9-amd64)"},
+        Case{"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "Mesa Intel(R) UHD Graphics 620 (KBL GT2) "}}) {
     EXPECT_EQ(AdapterGuidFromName(c.before), AdapterGuidFromName(c.after)) << c.before;
   }
-  EXPECT_EQ(AdapterIdentityName("Mesa Intel(R) UHD Graphics 620 (KBL GT2)"), "Mesa Intel(R) UHD Graphics 620");
+  EXPECT_EQ(AdapterIdentityName("Mesa Intel(R) UHD Graphics 620 (KBL GT2)"),
+            "Mesa Intel(R) UHD Graphics 620");
   EXPECT_EQ(AdapterIdentityName("NVIDIA GeForce GTX 1080/PCIe/SSE2"), "NVIDIA GeForce GTX 1080/PCIe/SSE2");
   // A name that is nothing but a group, or unbalanced, is kept as it stands.
   EXPECT_EQ(AdapterIdentityName("(unknown)"), "(unknown)");
@@ -70,9 +71,9 @@ TEST(SystemDisplays, SdlFormatsMapToDirect3DNumbers) {
     std::uint32_t d3d;
   };
   const Case cases[] = {
-      {SDL_PIXELFORMAT_RGB888, 22},   {SDL_PIXELFORMAT_BGR888, 22},   {SDL_PIXELFORMAT_ARGB8888, 21},
-      {SDL_PIXELFORMAT_RGB565, 23},   {SDL_PIXELFORMAT_RGB555, 24},   {SDL_PIXELFORMAT_ARGB1555, 25},
-      {SDL_PIXELFORMAT_ARGB4444, 26}, {SDL_PIXELFORMAT_RGB444, 30},   {SDL_PIXELFORMAT_INDEX8, 0},
+      {SDL_PIXELFORMAT_RGB888, 22},   {SDL_PIXELFORMAT_BGR888, 22},     {SDL_PIXELFORMAT_ARGB8888, 21},
+      {SDL_PIXELFORMAT_RGB565, 23},   {SDL_PIXELFORMAT_RGB555, 24},     {SDL_PIXELFORMAT_ARGB1555, 25},
+      {SDL_PIXELFORMAT_ARGB4444, 26}, {SDL_PIXELFORMAT_RGB444, 30},     {SDL_PIXELFORMAT_INDEX8, 0},
       {SDL_PIXELFORMAT_UNKNOWN, 0},   {SDL_PIXELFORMAT_ARGB2101010, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(D3DFormatFromSdl(c.sdl), c.d3d) << SDL_GetPixelFormatName(c.sdl);

@@ -43,8 +43,10 @@ std::vector<std::string> Section(const std::string& text, const std::string& hea
   std::istringstream in(text);
   bool inside = false;
   for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line[0] == '[') inside = line == header;
-    else if (inside && !line.empty()) lines.push_back(line);
+    if (!line.empty() && line[0] == '[')
+      inside = line == header;
+    else if (inside && !line.empty())
+      lines.push_back(line);
   }
   return lines;
 }
@@ -58,7 +60,8 @@ class E2eDialogs : public ::testing::Test {
   void SetUp() override {
     for (const char* tool : {"Xvfb", "xdotool", "import"})
       if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
-    home = OutputDir() / ("dialogs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    home = OutputDir() /
+           ("dialogs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(home);
     fs::create_directories(home / "config");
   }
@@ -85,7 +88,8 @@ class E2eDialogs : public ::testing::Test {
   static bool Focus(const XServer& x, const std::string& title) {
     const auto end = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < end) {
-      const std::string id = x.Read("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -1");
+      const std::string id =
+          x.Read("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -1");
       if (!id.empty()) {
         x.Run("xdotool windowfocus --sync " + id + " >/dev/null 2>&1");
         std::this_thread::sleep_for(300ms);  // the dialog draws its first frame
@@ -143,7 +147,8 @@ TEST_F(E2eDialogs, FitAndOkIsKeptAndTheNextRunShowsBars) {
 TEST_F(E2eDialogs, StretchAndCancelChangesNothing) {
   XServer x(1024, 768);
   ASSERT_TRUE(x.Ready());
-  WriteSettings(std::string(kPlayerKey) + "\n\"\\\"PicPos\\\"\" = dword:1\n\"\\\"SoundVolume\\\"\" = dword:40\n");
+  WriteSettings(std::string(kPlayerKey) +
+                "\n\"\\\"PicPos\\\"\" = dword:1\n\"\\\"SoundVolume\\\"\" = dword:40\n");
   pid_t settings = OpenConfiguration(x, "cancel");
   const std::string opened = Settings();
   Keys(x, "Up Escape");  // Fit -> Stretch, Escape cancels
@@ -210,9 +215,10 @@ TEST_F(E2eDialogs, WebsiteOpensTheSiteInTheDefaultBrowser) {
   const fs::path data = home / "data";
   fs::create_directories(data / "applications");
   const fs::path browser = home / "fake-browser";
-  std::ofstream(browser) << "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \""
-                         << (home / "argv.tmp").string() << "\" && mv \"" << (home / "argv.tmp").string() << "\" \""
-                         << (home / "argv").string() << "\"\n";
+  std::ofstream(browser)
+      << "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \""
+      << (home / "argv.tmp").string() << "\" && mv \"" << (home / "argv.tmp").string() << "\" \""
+      << (home / "argv").string() << "\"\n";
   fs::permissions(browser, fs::perms::owner_all);
   std::ofstream(data / "applications" / "fake-browser.desktop")
       << "[Desktop Entry]\nType=Application\nName=Fake browser\nExec=" << browser.string()
@@ -221,13 +227,14 @@ TEST_F(E2eDialogs, WebsiteOpensTheSiteInTheDefaultBrowser) {
       << "[Default Applications]\nx-scheme-handler/https=fake-browser.desktop\n"
          "x-scheme-handler/http=fake-browser.desktop\n";
 
-  pid_t settings = OpenConfiguration(
-      x, "website",
-      {"XDG_DATA_HOME=" + data.string(), "XDG_CONFIG_DIRS=" + (home / "none").string(),
-       "DBUS_SESSION_BUS_ADDRESS=disabled:"});
+  pid_t settings =
+      OpenConfiguration(x, "website",
+                        {"XDG_DATA_HOME=" + data.string(), "XDG_CONFIG_DIRS=" + (home / "none").string(),
+                         "DBUS_SESSION_BUS_ADDRESS=disabled:"});
   Keys(x, "alt+w");  // "Website"
   const auto end = std::chrono::steady_clock::now() + 10s;
-  while (!fs::exists(home / "argv") && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(100ms);
+  while (!fs::exists(home / "argv") && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(100ms);
   EXPECT_EQ(ReadText(home / "argv"), "1\n" + gk::WebsiteAddress() + "\n");
   ASSERT_TRUE(Focus(x, "Glimmerkit"));
   Keys(x, "Escape");

@@ -85,7 +85,8 @@ class E2eSaver : public ::testing::Test {
   void SetUp() override {
     for (const char* tool : {"Xvfb", "xdotool", "import"})
       if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
-    config = OutputDir() / ("config-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    config = OutputDir() /
+             ("config-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(config);
     fs::create_directories(config);
   }
@@ -126,7 +127,10 @@ TEST_F(E2eSaver, TestModePlaysTheShowInA600x400Window) {
   const auto shot = x.Screenshot("test-mode-outside");
   ASSERT_EQ(shot.width, 1024u);
   EXPECT_LT(LitShare(shot, {660, 460, 1024, 768}), 0.01);
-  EXPECT_EQ(x.Run("xdotool search --name '^Glimmerkit$' getwindowgeometry 2>/dev/null | grep -q 'Geometry: 600x400'"), 0);
+  EXPECT_EQ(
+      x.Run(
+          "xdotool search --name '^Glimmerkit$' getwindowgeometry 2>/dev/null | grep -q 'Geometry: 600x400'"),
+      0);
 
   // Keys do not end a test run; the host stopping it does, cleanly.
   x.Run("xdotool key space");
@@ -144,7 +148,10 @@ TEST_F(E2eSaver, SaverModeCoversTheScreenAndAKeyEndsIt) {
   const double lit = WaitForLit(x, saver, {0, 0, 800, 600}, "saver-mode");
   ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("saver-mode"));
   EXPECT_GT(lit, 0.3);
-  EXPECT_EQ(x.Run("xdotool search --name '^Glimmerkit$' getwindowgeometry 2>/dev/null | grep -q 'Geometry: 800x600'"), 0);
+  EXPECT_EQ(
+      x.Run(
+          "xdotool search --name '^Glimmerkit$' getwindowgeometry 2>/dev/null | grep -q 'Geometry: 800x600'"),
+      0);
 
   x.Run("xdotool key space");
   auto code = EndOf(saver);
@@ -278,12 +285,14 @@ TEST_F(E2eSaver, APreviewWithoutARenderingDeviceSaysSoInTheWholeWindow) {
 TEST_F(E2eSaver, AWindowThatDoesNotExistIsAClearError) {
   XServer x(640, 480);
   ASSERT_TRUE(x.Ready());
-  for (const std::vector<std::string>& args : {std::vector<std::string>{GK_SAVER_PATH, "-window-id", "0x1a2b3c4"},
-                                                std::vector<std::string>{GK_SAVER_PATH, "/p", "31415926"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{GK_SAVER_PATH, "-window-id", "0x1a2b3c4"},
+        std::vector<std::string>{GK_SAVER_PATH, "/p", "31415926"}}) {
     pid_t saver = Spawn(args, Env(x), Log("bad-window"));
     auto code = EndOf(saver);
     EXPECT_EQ(code, std::optional<int>(1)) << args[1];
-    EXPECT_NE(ReadText(Log("bad-window")).find("does not exist"), std::string::npos) << ReadText(Log("bad-window"));
+    EXPECT_NE(ReadText(Log("bad-window")).find("does not exist"), std::string::npos)
+        << ReadText(Log("bad-window"));
   }
 }
 
@@ -295,7 +304,8 @@ TEST_F(E2eSaver, AShowThatCannotBeLoadedDriftsItsMessage) {
     std::ofstream out(garbage, std::ios::binary);
     for (int i = 0; i < 4096; ++i) out.put(static_cast<char>((i * 7919) & 0xFF));
   }
-  pid_t saver = Spawn({GK_SAVER_PATH, "/s"}, Env(x, {"GLIMMERKIT_DOCUMENT=" + garbage.string()}), Log("bad-show"));
+  pid_t saver =
+      Spawn({GK_SAVER_PATH, "/s"}, Env(x, {"GLIMMERKIT_DOCUMENT=" + garbage.string()}), Log("bad-show"));
   std::this_thread::sleep_for(1500ms);
   ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << ReadText(Log("bad-show"));
   // On a busy machine the message may take a moment longer to appear (the white "Loading..." picture
@@ -374,7 +384,8 @@ TEST_F(E2eSaver, StoredFitShowsTheWholePictureBetweenBars) {
 
 // Waits for a top-level window named title to exist (at most ten seconds), then moves the pointer through
 // the positions at once. False when no such window appeared.
-bool MoveWhenWindowAppears(const XServer& x, const char* title, const std::vector<std::pair<int, int>>& positions) {
+bool MoveWhenWindowAppears(const XServer& x, const char* title,
+                           const std::vector<std::pair<int, int>>& positions) {
   Display* display = OpenDisplay(x.Name());
   if (!display) return false;
   const Window root = DefaultRootWindow(display);
@@ -419,7 +430,8 @@ TEST_F(E2eSaver, MotionWhileTheWindowsAppearDoesNotEndTheRun) {
   ASSERT_TRUE(MoveWhenWindowAppears(x, "Glimmerkit", moves)) << ReadText(Log("startup-motion"));
   // Start-up is over once the show is up.
   const double lit = WaitForLit(x, saver, {0, 0, 640, 480}, "startup-motion");
-  ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << "start-up motion ended the run\n" << ReadText(Log("startup-motion"));
+  ASSERT_FALSE(WaitExit(saver, 10ms).has_value()) << "start-up motion ended the run\n"
+                                                  << ReadText(Log("startup-motion"));
   EXPECT_GT(lit, 0.3);
   // Movement after start-up still counts.
   for (int i = 1; i <= 6; ++i) {
@@ -455,9 +467,10 @@ TEST_F(E2eSaver, TheSoftwareRendererKeepsARoundObjectRoundOnMonitorsOfTwoShapes)
   ASSERT_EQ(x.Run("xrandr --output DUMMY1 --mode 1280x720_gk --right-of DUMMY0 >/dev/null 2>&1"), 0);
   x.Run("xrandr -q >/dev/null 2>&1");
   // Fit, and the software renderer on both monitors.
-  WriteSettings(std::string(kPlayerKey) + "\"\\\"PicPos\\\"\" = dword:1\n" +
-                "[Software\\Brightvane\\Glimmerkit Maker\\Screensaver\\Screen 1]\n\"Disable Hardware\" = dword:1\n"
-                "[Software\\Brightvane\\Glimmerkit Maker\\Screensaver\\Screen 2]\n\"Disable Hardware\" = dword:1\n");
+  WriteSettings(
+      std::string(kPlayerKey) + "\"\\\"PicPos\\\"\" = dword:1\n" +
+      "[Software\\Brightvane\\Glimmerkit Maker\\Screensaver\\Screen 1]\n\"Disable Hardware\" = dword:1\n"
+      "[Software\\Brightvane\\Glimmerkit Maker\\Screensaver\\Screen 2]\n\"Disable Hardware\" = dword:1\n");
 
   pid_t saver = Spawn({GK_SAVER_PATH, "/s"}, Env(x, {kRoundShow, "LIBGL_ALWAYS_SOFTWARE=1"}), Log("round"));
   // The show is up once both monitors show their disc: a bright box at least half the monitor high (the
@@ -470,7 +483,8 @@ TEST_F(E2eSaver, TheSoftwareRendererKeepsARoundObjectRoundOnMonitorsOfTwoShapes)
   WaitUntil(
       [&] {
         shot = x.Screenshot("round");
-        return (shot.width >= 2304 && discShown(shot, {0, 0, 1024, 768}) && discShown(shot, {1024, 0, 2304, 720})) ||
+        return (shot.width >= 2304 && discShown(shot, {0, 0, 1024, 768}) &&
+                discShown(shot, {1024, 0, 2304, 720})) ||
                Ended(saver);
       },
       60s, 200ms);
@@ -483,13 +497,13 @@ TEST_F(E2eSaver, TheSoftwareRendererKeepsARoundObjectRoundOnMonitorsOfTwoShapes)
     const int width = disc->right - disc->left, height = disc->bottom - disc->top;
     const int monitorHeight = monitor.bottom - monitor.top;
     EXPECT_NEAR(height, monitorHeight * 3 / 4, monitorHeight / 50) << "monitor at " << monitor.left;
-    EXPECT_NEAR(width, height, height / 50) << "monitor at " << monitor.left << ": " << width << " x " << height;
+    EXPECT_NEAR(width, height, height / 50)
+        << "monitor at " << monitor.left << ": " << width << " x " << height;
     EXPECT_NEAR((disc->left + disc->right) / 2, (monitor.left + monitor.right) / 2, 4) << monitor.left;
   }
   x.Run("xdotool key space");
   EXPECT_EQ(EndOf(saver), std::optional<int>(0)) << ReadText(Log("round"));
 }
-
 
 // A private message bus standing in for the system bus, with python-dbusmock playing logind on it.
 class MockLogind {
@@ -523,7 +537,8 @@ class MockLogind {
   // logind's announcement that the machine is about to sleep.
   bool AnnounceSleep() const {
     return std::system(("gdbus call --address '" + address +
-                        "' -d org.freedesktop.login1 -o /org/freedesktop/login1 -m org.freedesktop.DBus.Mock.EmitSignal"
+                        "' -d org.freedesktop.login1 -o /org/freedesktop/login1 -m "
+                        "org.freedesktop.DBus.Mock.EmitSignal"
                         " org.freedesktop.login1.Manager PrepareForSleep b '[<true>]' >/dev/null")
                            .c_str()) == 0;
   }
@@ -535,7 +550,8 @@ class MockLogind {
 };
 
 TEST_F(E2eSaver, TheSystemGoingToSleepEndsTheRun) {
-  if (!OnPath("dbus-daemon") || !OnPath("gdbus") || std::system("/usr/bin/python3 -c 'import dbusmock' 2>/dev/null") != 0)
+  if (!OnPath("dbus-daemon") || !OnPath("gdbus") ||
+      std::system("/usr/bin/python3 -c 'import dbusmock' 2>/dev/null") != 0)
     GTEST_SKIP() << "dbus-daemon, gdbus or python3-dbusmock is not installed";
   MockLogind logind;
   ASSERT_TRUE(logind.Ready()) << ReadText(OutputDir() / "dbusmock.log");
@@ -554,7 +570,8 @@ TEST_F(E2eSaver, TheSystemGoingToSleepEndsTheRun) {
 TEST_F(E2eSaver, WithoutASoundCardTheRunIsQuiet) {
   std::error_code error;
   for (const auto& entry : fs::directory_iterator("/dev/snd", error))
-    if (entry.path().filename().string().rfind("pcm", 0) == 0) GTEST_SKIP() << "this machine has a sound card";
+    if (entry.path().filename().string().rfind("pcm", 0) == 0)
+      GTEST_SKIP() << "this machine has a sound card";
   XServer x(640, 480);
   ASSERT_TRUE(x.Ready());
   // The sound library as a user's machine has it, not the tests' silent driver.

@@ -9,8 +9,12 @@ std::atomic<size_t> largest{0};
 }
 
 namespace gk::test {
-void ResetLargestAllocation() { largest = 0; }
-size_t LargestAllocation() { return largest; }
+void ResetLargestAllocation() {
+  largest = 0;
+}
+size_t LargestAllocation() {
+  return largest;
+}
 }  // namespace gk::test
 
 void* operator new(size_t n) {
@@ -21,5 +25,9 @@ void* operator new(size_t n) {
   if (!p) throw std::bad_alloc();
   return p;
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+  std::free(p);
+}

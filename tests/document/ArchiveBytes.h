@@ -35,13 +35,16 @@ class ArchiveBytes {
     return *this;
   }
   // A string with the one-byte length form (shorter than 255 units).
-  ArchiveBytes& Str(const qx_string& s) { return Raw({0xFF, 0xFE, 0xFF}).U8(static_cast<uint8_t>(s.size())).Units(s); }
+  ArchiveBytes& Str(const qx_string& s) {
+    return Raw({0xFF, 0xFE, 0xFF}).U8(static_cast<uint8_t>(s.size())).Units(s);
+  }
   ArchiveBytes& Bytes(const std::vector<uint8_t>& b) {
     data.insert(data.end(), b.begin(), b.end());
     return *this;
   }
   ArchiveBytes& Key(const qx_string& name, int64_t stamp) { return Str(name).I64(stamp); }
-  ArchiveBytes& Record(int32_t id, const qx_string& module, const std::vector<uint8_t>& bytes, const qx_string& path) {
+  ArchiveBytes& Record(int32_t id, const qx_string& module, const std::vector<uint8_t>& bytes,
+                       const qx_string& path) {
     return I32(id).Str(module).U32(static_cast<uint32_t>(bytes.size())).Bytes(bytes).Str(path);
   }
 

@@ -98,7 +98,8 @@ TEST(ArchiveReader, EmptyResourceRecordTakesSixteenBytes) {
 }
 
 TEST(ArchiveReader, ResourceRecordFieldsInOrder) {
-  auto bytes = ArchiveBytes().Record(77, u"common_res.dll", {0x01, 0x09, 0xFF, 0xFE}, u"C:\\fx\\wave.fxo").data;
+  auto bytes =
+      ArchiveBytes().Record(77, u"common_res.dll", {0x01, 0x09, 0xFF, 0xFE}, u"C:\\fx\\wave.fxo").data;
   ResourceBuffer buffer(bytes.data(), bytes.size());
   ArchiveReader r(buffer);
   ResourceRecord record;

@@ -32,27 +32,35 @@ std::vector<StringCase> StringCases() {
   qx_string s254 = Letters(254), s255 = Letters(255), s65535 = Letters(65535);
   return {
       {"slide name, one-byte length",
-       {0xFF, 0xFE, 0xFF, 0x07, 0x53, 0x00, 0x6C, 0x00, 0x69, 0x00, 0x64, 0x00, 0x65, 0x00, 0x20, 0x00, 0x30, 0x00},
+       {0xFF, 0xFE, 0xFF, 0x07, 0x53, 0x00, 0x6C, 0x00, 0x69, 0x00, 0x64, 0x00, 0x65, 0x00, 0x20, 0x00, 0x30,
+        0x00},
        u"x",
        u"Slide 0"},
-      {"254 units in the one-byte form", ArchiveBytes().Raw({0xFF, 0xFE, 0xFF, 0xFE}).Units(s254).data, u"", s254},
-      {"255 units need the two-byte form", ArchiveBytes().Raw({0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0x00}).Units(s255).data,
-       u"", s255},
+      {"254 units in the one-byte form", ArchiveBytes().Raw({0xFF, 0xFE, 0xFF, 0xFE}).Units(s254).data, u"",
+       s254},
+      {"255 units need the two-byte form",
+       ArchiveBytes().Raw({0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0x00}).Units(s255).data, u"", s255},
       {"65535 units need the four-byte form",
-       ArchiveBytes().Raw({0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}).Units(s65535).data, u"", s65535},
-      {"short string in the two-byte form", ArchiveBytes().Raw({0xFF, 0xFE, 0xFF, 0xFF, 0x07, 0x00}).Units(u"Slide 0").data,
-       u"", u"Slide 0"},
+       ArchiveBytes().Raw({0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}).Units(s65535).data,
+       u"", s65535},
+      {"short string in the two-byte form",
+       ArchiveBytes().Raw({0xFF, 0xFE, 0xFF, 0xFF, 0x07, 0x00}).Units(u"Slide 0").data, u"", u"Slide 0"},
       {"short string in the four-byte form",
-       ArchiveBytes().Raw({0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x03, 0x00, 0x00, 0x00}).Units(u"Fog").data, u"", u"Fog"},
+       ArchiveBytes().Raw({0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x03, 0x00, 0x00, 0x00}).Units(u"Fog").data,
+       u"", u"Fog"},
       {"empty string keeps the default", {0xFF, 0xFE, 0xFF, 0x00}, u"Arial", u"Arial"},
-      {"empty string in the two-byte form keeps the default", {0xFF, 0xFE, 0xFF, 0xFF, 0x00, 0x00}, u"Arial", u"Arial"},
-      {"any marker bytes are accepted", ArchiveBytes().Raw({0x00, 0x12, 0x34, 0x03}).Units(u"abc").data, u"", u"abc"},
-      {"U+0000 ends the value", ArchiveBytes().Raw({0xFF, 0xFE, 0xFF, 0x04}).Units(qx_string(u"ab\0c", 4)).data, u"",
-       u"ab"},
-      {"U+0000 first gives an empty value", ArchiveBytes().Raw({0xFF, 0xFE, 0xFF, 0x02}).Units(qx_string(u"\0a", 2)).data,
-       u"Arial", u""},
-      {"UTF-16 beyond ASCII", ArchiveBytes().Raw({0xFF, 0xFE, 0xFF, 0x03}).Units(u"\u00e9\u6c34\xd83c").data, u"",
-       u"\u00e9\u6c34\xd83c"},
+      {"empty string in the two-byte form keeps the default",
+       {0xFF, 0xFE, 0xFF, 0xFF, 0x00, 0x00},
+       u"Arial",
+       u"Arial"},
+      {"any marker bytes are accepted", ArchiveBytes().Raw({0x00, 0x12, 0x34, 0x03}).Units(u"abc").data, u"",
+       u"abc"},
+      {"U+0000 ends the value",
+       ArchiveBytes().Raw({0xFF, 0xFE, 0xFF, 0x04}).Units(qx_string(u"ab\0c", 4)).data, u"", u"ab"},
+      {"U+0000 first gives an empty value",
+       ArchiveBytes().Raw({0xFF, 0xFE, 0xFF, 0x02}).Units(qx_string(u"\0a", 2)).data, u"Arial", u""},
+      {"UTF-16 beyond ASCII", ArchiveBytes().Raw({0xFF, 0xFE, 0xFF, 0x03}).Units(u"\u00e9\u6c34\xd83c").data,
+       u"", u"\u00e9\u6c34\xd83c"},
   };
 }
 
@@ -91,13 +99,12 @@ TEST_P(ArchiveStringTest, EveryReaderReadsTheSameValueAndStopsAtTheEnd) {
   EXPECT_EQ(oneWay.get(), 0x5A);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, ArchiveStringTest, ::testing::ValuesIn(StringCases()),
-                         [](const auto& info) {
-                           std::string name;
-                           for (const char* p = info.param.label; *p; ++p)
-                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Forms, ArchiveStringTest, ::testing::ValuesIn(StringCases()), [](const auto& info) {
+  std::string name;
+  for (const char* p = info.param.label; *p; ++p)
+    name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return name;
+});
 
 struct BadStringCase {
   const char* label;
@@ -131,9 +138,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadStringCase{"marker cut", {0xFF, 0xFE}, "offset 0: string marker"},
         BadStringCase{"no length", {0xFF, 0xFE, 0xFF}, "offset 3: string length"},
         BadStringCase{"two-byte length cut", {0xFF, 0xFE, 0xFF, 0xFF, 0x07}, "offset 4: string length"},
-        BadStringCase{"four-byte length cut", {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}, "offset 6: string length"},
-        BadStringCase{"characters cut", {0xFF, 0xFE, 0xFF, 0x05, 0x61, 0x00, 0x62}, "offset 4: string length 5 (10 bytes) exceeds the 3 bytes left"},
-        BadStringCase{"length 0xFFFFFFFF", {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x61, 0x00},
+        BadStringCase{
+            "four-byte length cut", {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}, "offset 6: string length"},
+        BadStringCase{"characters cut",
+                      {0xFF, 0xFE, 0xFF, 0x05, 0x61, 0x00, 0x62},
+                      "offset 4: string length 5 (10 bytes) exceeds the 3 bytes left"},
+        BadStringCase{"length 0xFFFFFFFF",
+                      {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x61, 0x00},
                       "string length 4294967295"}),
     [](const auto& info) { return std::to_string(info.index); });
 

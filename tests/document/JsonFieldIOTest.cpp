@@ -32,7 +32,9 @@ std::unique_ptr<T> FromArchive(const std::vector<uint8_t>& bytes) {
   return test::ReadRecord<T>(bytes, ArchiveReaderIO::EmptyValues::Replace);
 }
 
-std::vector<uint8_t> ToArchive(QX_IOF_Item& item) { return test::WriteRecord(item); }
+std::vector<uint8_t> ToArchive(QX_IOF_Item& item) {
+  return test::WriteRecord(item);
+}
 
 Json ToJson(QX_IOF_Item& item, JsonBytesStore* store = nullptr) {
   JsonWriterIO io(store);
@@ -74,8 +76,14 @@ TestWidget FullWidget() {
   w.left = -1;
   w.right = 800;
   w.picture = {u"C:\\pics\\sky.jpg", INT64_MAX};
-  w.times = {0.0f, -0.0f, 1.0f / 3.0f, std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min(),
-             std::numeric_limits<float>::min(), 16777217.0f, 1e-7f};
+  w.times = {0.0f,
+             -0.0f,
+             1.0f / 3.0f,
+             std::numeric_limits<float>::max(),
+             std::numeric_limits<float>::denorm_min(),
+             std::numeric_limits<float>::min(),
+             16777217.0f,
+             1e-7f};
   w.offset = 9;
   w.scale = 3.0f;
   auto circle = std::make_unique<test::TestCircle>();
@@ -139,8 +147,10 @@ TEST(JsonFieldIO, ResourceManagerRoundTripsByteExactInEveryVersion) {
     b.U32(2).Key(u"C:\\a.jpg", 1262304000).U32(1).Record(0, u"", {1, 2, 3}, u"C:\\a.jpg");
     b.Key(u"common_res.dll", 41).U32(2).Record(41, u"common_res.dll", {}, u"").Record(0, u"", {9}, u"f.png");
     b.U32(1).Key(u"common_res.dll", 41).U32(2).F32(0.1f).F32(0.25f);
-    if (version > 1) b.U32(1).Key(u"common_res.dll", 77).U32(1).Record(77, u"common_res.dll", {1, 9, 255, 254}, u"");
-    if (version > 2) b.U32(1).Str(u"{B9448484-3BF8-4F41-BE94-608D2B0EFB80}").Str(u"").U8(1).U32(2).Raw({7, 7}).Str(u"");
+    if (version > 1)
+      b.U32(1).Key(u"common_res.dll", 77).U32(1).Record(77, u"common_res.dll", {1, 9, 255, 254}, u"");
+    if (version > 2)
+      b.U32(1).Str(u"{B9448484-3BF8-4F41-BE94-608D2B0EFB80}").Str(u"").U8(1).U32(2).Raw({7, 7}).Str(u"");
     EXPECT_EQ(ThroughJsonText<QX_DocResManager>(b.data), b.data);
   }
 }
@@ -165,7 +175,8 @@ std::vector<JsonMistake> Mistakes() {
       {"/widget/Children/1/Count", remove, "widget.Children[1].Count: missing field"},
       {"/widget/Children/1/Count", setTo(-1), "widget.Children[1].Count: expected an unsigned integer"},
       {"/widget/Children/1/Count", setTo("4"), "widget.Children[1].Count: expected an unsigned integer"},
-      {"/widget/Children/1/Count", setTo(4294967296u), "widget.Children[1].Count: expected an unsigned integer"},
+      {"/widget/Children/1/Count", setTo(4294967296u),
+       "widget.Children[1].Count: expected an unsigned integer"},
       {"/widget/Extra", setTo(1), "widget.Extra: unknown field"},
       {"/extra", setTo(1), "extra: unknown field"},
       {"/widget/Times/2", setTo("x"), "widget.Times[2]: expected a float32 number"},
@@ -174,7 +185,8 @@ std::vector<JsonMistake> Mistakes() {
       {"/widget/Level", setTo(256), "widget.Level: expected an unsigned integer up to 255"},
       {"/widget/Depth", setTo(2147483648u), "widget.Depth: expected a 32-bit signed integer"},
       {"/widget/Picture/stamp", setTo(1.5), "widget.Picture.stamp: expected a 64-bit signed integer"},
-      {"/widget/Picture/stamp", setTo(9223372036854775808u), "widget.Picture.stamp: expected a 64-bit signed integer"},
+      {"/widget/Picture/stamp", setTo(9223372036854775808u),
+       "widget.Picture.stamp: expected a 64-bit signed integer"},
       {"/widget/Visible", setTo(1), "widget.Visible: expected true or false"},
       {"/widget/Name", setTo(5), "widget.Name: expected a string"},
       {"/widget/Centre/y", remove, "widget.Centre.y: missing field"},
@@ -187,7 +199,8 @@ std::vector<JsonMistake> Mistakes() {
       {"/widget/Children/0/class", setTo("TestSquare"), "unknown class \"TestSquare\""},
       {"/widget/Children/0/Radius", remove, "widget.Children[0].Radius: missing field"},
       {"/widget/Area/top", setTo(0), "widget.Area.top: unknown field"},
-      {"/widget/Children/2", setTo(Json{{"class", "TestCircle"}, {"version", 1}}), "widget.Children[2].Radius: missing field"},
+      {"/widget/Children/2", setTo(Json{{"class", "TestCircle"}, {"version", 1}}),
+       "widget.Children[2].Radius: missing field"},
   };
 }
 
@@ -292,7 +305,8 @@ TEST(Base64, EncodesAndRejectsNonCanonicalText) {
   EXPECT_EQ(EncodeBase64(data), "TWFueQ==");
   EXPECT_EQ(*DecodeBase64("TWFueQ=="), data);
   EXPECT_EQ(*DecodeBase64(""), std::vector<uint8_t>{});
-  for (const char* bad : {"TWFueQ=", "TWFueR==", "TW=ueQ==", "TWFu\nQ==", "T WF"}) EXPECT_FALSE(DecodeBase64(bad)) << bad;
+  for (const char* bad : {"TWFueQ=", "TWFueR==", "TW=ueQ==", "TWFu\nQ==", "T WF"})
+    EXPECT_FALSE(DecodeBase64(bad)) << bad;
 }
 
 }  // namespace

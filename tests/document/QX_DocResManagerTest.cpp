@@ -30,10 +30,13 @@ std::vector<uint8_t> ManagerBytes(uint32_t version) {
   b.Key(u"common_res.dll", 6).U32(1).Record(6, u"common_res.dll", {}, u"");
   b.Key(u"common_res.dll", 38).U32(1).Record(38, u"common_res.dll", {}, u"");
   b.Key(u"common_res.dll", 41).U32(3);
-  for (int i = 0; i < 3; ++i) b.Record(0, u"", {static_cast<uint8_t>(i)}, u"C:\\frames\\f" + qx_string(1, u'0' + i));
+  for (int i = 0; i < 3; ++i)
+    b.Record(0, u"", {static_cast<uint8_t>(i)}, u"C:\\frames\\f" + qx_string(1, u'0' + i));
   b.U32(1).Key(u"common_res.dll", 41).U32(3).F32(0.1f).F32(0.2f).F32(0.3f);
-  if (version != 1) b.U32(1).Key(u"common_res.dll", 77).U32(1).Record(77, u"common_res.dll", kEffectBytes, u"");
-  if (version != 1 && version != 2) b.U32(1).Str(kGuidText).Raw({0xFF, 0xFE, 0xFF, 0x00}).U8(1).U32(4).Bytes(kPng).Str(u"");
+  if (version != 1)
+    b.U32(1).Key(u"common_res.dll", 77).U32(1).Record(77, u"common_res.dll", kEffectBytes, u"");
+  if (version != 1 && version != 2)
+    b.U32(1).Str(kGuidText).Raw({0xFF, 0xFE, 0xFF, 0x00}).U8(1).U32(4).Bytes(kPng).Str(u"");
   return b.data;
 }
 
@@ -102,7 +105,13 @@ TEST(QX_DocResManager, ImageRecordsWinOverOtherDataUnderTheSameKey) {
   b.Str(u"QX_DocResManager").U32(2);
   b.U32(1).Key(u"a.png", 1).U32(1).Record(0, u"", {1}, u"a.png");
   b.U32(0);
-  b.U32(2).Key(u"a.png", 1).U32(1).Record(0, u"", {2}, u"a.png").Key(u"b.wav", 2).U32(1).Record(0, u"", {3}, u"b.wav");
+  b.U32(2)
+      .Key(u"a.png", 1)
+      .U32(1)
+      .Record(0, u"", {2}, u"a.png")
+      .Key(u"b.wav", 2)
+      .U32(1)
+      .Record(0, u"", {3}, u"b.wav");
   auto m = ReadManager(b.data);
   EXPECT_EQ(m->GetRecords({u"a.png", 1})->data, std::vector<uint8_t>{1});
   EXPECT_EQ(m->GetRecords({u"b.wav", 2})->data, std::vector<uint8_t>{3});
@@ -112,7 +121,13 @@ TEST(QX_DocResManager, ImageRecordsWinOverOtherDataUnderTheSameKey) {
 TEST(QX_DocResManager, KeysStoredTwiceAreWrittenBackAsStored) {
   ArchiveBytes b;
   b.Str(u"QX_DocResManager").U32(1);
-  b.U32(2).Key(u"z.png", 5).U32(1).Record(0, u"", {1}, u"z.png").Key(u"z.png", 5).U32(1).Record(0, u"", {2}, u"z.png");
+  b.U32(2)
+      .Key(u"z.png", 5)
+      .U32(1)
+      .Record(0, u"", {1}, u"z.png")
+      .Key(u"z.png", 5)
+      .U32(1)
+      .Record(0, u"", {2}, u"z.png");
   b.U32(0);
   auto m = ReadManager(b.data);
   EXPECT_EQ(m->GetRecords({u"z.png", 5})->data, std::vector<uint8_t>{2});  // the later entry counts
@@ -151,8 +166,8 @@ TEST(QX_DocResManager, ModuleNamesEndInDllInAnyCase) {
 class ModuleLookup : public ::testing::Test {
  protected:
   void SetUp() override {
-    manager.SetModuleResourceSource([this](std::string_view module, std::string_view type, uint32_t id)
-                                        -> std::optional<std::vector<uint8_t>> {
+    manager.SetModuleResourceSource([this](std::string_view module, std::string_view type,
+                                           uint32_t id) -> std::optional<std::vector<uint8_t>> {
       asked.push_back(std::string(module) + "/" + std::string(type) + "/" + std::to_string(id));
       if (id == 99) return std::nullopt;
       return std::vector<uint8_t>{static_cast<uint8_t>(id)};
@@ -231,7 +246,8 @@ TEST(QX_DocResManager, GuidStringsAreWrittenInUpperCase) {
   EXPECT_EQ(GuidToString(m->GuidImages()[0].guid), kGuidText);
   std::vector<uint8_t> written = WriteManager(*m);
   std::vector<uint8_t> expected = b.data;
-  std::vector<uint8_t> upper = ArchiveBytes().Str(kGuidText).data, lowerBytes = ArchiveBytes().Str(lower).data;
+  std::vector<uint8_t> upper = ArchiveBytes().Str(kGuidText).data,
+                       lowerBytes = ArchiveBytes().Str(lower).data;
   auto at = std::search(expected.begin(), expected.end(), lowerBytes.begin(), lowerBytes.end());
   std::copy(upper.begin(), upper.end(), at);
   EXPECT_EQ(written, expected);

@@ -17,7 +17,9 @@ namespace {
 
 using test::TestWidget;
 
-std::vector<uint8_t> Write(QX_IOF_Item& item) { return test::WriteRecord(item); }
+std::vector<uint8_t> Write(QX_IOF_Item& item) {
+  return test::WriteRecord(item);
+}
 
 template <class T>
 std::unique_ptr<T> Read(const std::vector<uint8_t>& bytes,
@@ -145,7 +147,8 @@ TEST(RecordArchive, ErrorsNameTheFieldPath) {
     Read<TestWidget>(bytes);
     FAIL();
   } catch (const DocumentError& e) {
-    EXPECT_NE(std::string(e.what()).find("(reading widget.Children[1].Count)"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("(reading widget.Children[1].Count)"), std::string::npos)
+        << e.what();
   }
 }
 
@@ -176,7 +179,8 @@ TEST(RecordArchive, HugeListCountFailsWithoutAllocating) {
     Read<TestWidget>(bytes);
     FAIL();
   } catch (const DocumentError& e) {
-    EXPECT_NE(std::string(e.what()).find("list count 4294967295 needs at least"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("list count 4294967295 needs at least"), std::string::npos)
+        << e.what();
   }
   EXPECT_LT(test::LargestAllocation(), 4096u);
 }

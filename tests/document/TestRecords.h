@@ -1,12 +1,12 @@
 #pragma once
 // Small archived classes for the tests: a base record embedded after the derived class's own fields,
 // every field type, a group, a list of floats and a polymorphic list.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "document/ArchiveFieldIO.h"
 #include "document/ClassRegistry.h"
@@ -105,8 +105,9 @@ inline std::vector<uint8_t> WriteRecord(QX_IOF_Item& item) {
 
 // Reads a complete record of class T, which must end at the last byte.
 template <class T>
-std::unique_ptr<T> ReadRecord(const std::vector<uint8_t>& bytes,
-                              ArchiveReaderIO::EmptyValues empty = ArchiveReaderIO::EmptyValues::KeepDefaults) {
+std::unique_ptr<T> ReadRecord(
+    const std::vector<uint8_t>& bytes,
+    ArchiveReaderIO::EmptyValues empty = ArchiveReaderIO::EmptyValues::KeepDefaults) {
   ResourceBuffer buffer(bytes.data(), bytes.size());
   ArchiveReader reader(buffer);
   ArchiveReaderIO io(reader, empty);
@@ -182,7 +183,8 @@ void ExpectCutRecordsFailToRead(const std::vector<StoredRecordCase<Base>>& cases
     SCOPED_TRACE(c.label);
     for (size_t cut : {c.bytes.size() / 3, c.bytes.size() - 1}) {
       std::vector<uint8_t> shortBytes(c.bytes.begin(), c.bytes.begin() + static_cast<std::ptrdiff_t>(cut));
-      EXPECT_THROW(ReadPolymorphicRecord<Base>(shortBytes, ArchiveReaderIO::EmptyValues::Replace), DocumentError);
+      EXPECT_THROW(ReadPolymorphicRecord<Base>(shortBytes, ArchiveReaderIO::EmptyValues::Replace),
+                   DocumentError);
     }
   }
 }

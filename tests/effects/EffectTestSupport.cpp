@@ -19,7 +19,9 @@ std::vector<uint8_t> WavyPicture(uint32_t w, uint32_t h, const std::function<uin
   });
 }
 
-Guid WaveMaskGuid() { return *ParseGuid(u"{B9448484-3BF8-4F41-BE94-608D2B0EFB80}"); }
+Guid WaveMaskGuid() {
+  return *ParseGuid(u"{B9448484-3BF8-4F41-BE94-608D2B0EFB80}");
+}
 
 std::vector<uint8_t> MaskPng(uint32_t argb) {
   image::Image img;
@@ -45,7 +47,8 @@ std::vector<uint8_t> EffectShowBytes(EffectShow show) {
     scene->Picture = slide->scene->Picture;
     slide->scene = scene;
   }
-  for (auto& [guid, png] : show.masks) doc.resources->GuidImages().push_back({guid, u"", true, QX_Blob{png, u""}});
+  for (auto& [guid, png] : show.masks)
+    doc.resources->GuidImages().push_back({guid, u"", true, QX_Blob{png, u""}});
   for (auto& [key, png] : show.images) {
     ResourceRecord record;
     record.path = key.name;
@@ -71,7 +74,8 @@ double MeanDifference(const gfx::Pixels& a, const gfx::Pixels& b) {
 }
 
 Shift MeasureShift(const gfx::Pixels& earlier, const gfx::Pixels& later, int maxShift,
-                   const std::function<double(uint32_t)>& value, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
+                   const std::function<double(uint32_t)>& value, uint32_t x0, uint32_t y0, uint32_t x1,
+                   uint32_t y1) {
   Shift best;
   double bestError = -1;
   for (int dy = -maxShift; dy <= maxShift; ++dy)

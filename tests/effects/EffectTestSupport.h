@@ -23,9 +23,9 @@ Guid WaveMaskGuid();
 std::vector<uint8_t> MaskPng(uint32_t argb);
 
 struct EffectShow {
-  std::vector<uint8_t> picture;                                // PNG of the slide's picture
-  std::vector<std::unique_ptr<QX_ABObj_Constructor>> objects;  // first in the list is drawn last
-  std::vector<std::pair<Guid, std::vector<uint8_t>>> masks;    // GUID images of the resource table
+  std::vector<uint8_t> picture;                                      // PNG of the slide's picture
+  std::vector<std::unique_ptr<QX_ABObj_Constructor>> objects;        // first in the list is drawn last
+  std::vector<std::pair<Guid, std::vector<uint8_t>>> masks;          // GUID images of the resource table
   std::vector<std::pair<ResourceKey, std::vector<uint8_t>>> images;  // further pictures (PNG) by key
   std::vector<std::pair<ResourceKey, std::vector<uint8_t>>> data;  // other records (compiled effects) by key
   // Replaces the slide's scene (a background scene with settings of its own).
@@ -44,7 +44,8 @@ struct Shift {
   int dx = 0, dy = 0;
 };
 Shift MeasureShift(const gfx::Pixels& earlier, const gfx::Pixels& later, int maxShift,
-                   const std::function<double(uint32_t)>& value, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1);
+                   const std::function<double(uint32_t)>& value, uint32_t x0, uint32_t y0, uint32_t x1,
+                   uint32_t y1);
 
 // A scene that has a picture size and nothing else, for the values effects compute.
 class SizedScene : public QX_2D_Light {

@@ -15,7 +15,8 @@ namespace gk {
 namespace {
 
 std::vector<uint8_t> ClassicShow() {
-  std::ifstream in(std::string(GK_TEST_FIXTURES) + "/../../assets/shows/classic/classic.show", std::ios::binary);
+  std::ifstream in(std::string(GK_TEST_FIXTURES) + "/../../assets/shows/classic/classic.show",
+                   std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

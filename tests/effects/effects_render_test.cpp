@@ -41,7 +41,8 @@ test::EffectShow MakeShow(Objects objects) {
   // Every effect's mask as the authoring tool files an unpainted one.
   static const std::vector<uint8_t> mask = test::MaskPng(0x00FFFFFF);
   for (const auto& object : objects)
-    if (auto* effect = dynamic_cast<QX_FX_Constructor*>(object.get())) show.masks.push_back({effect->MaskId, mask});
+    if (auto* effect = dynamic_cast<QX_FX_Constructor*>(object.get()))
+      show.masks.push_back({effect->MaskId, mask});
   show.objects = std::move(objects);
   // 16 × 8 pattern: opaque white on its left half, clear on its right half.
   image::Image pattern{16, 8, std::vector<uint8_t>(16 * 8 * 4, 0)};
@@ -80,7 +81,9 @@ std::unique_ptr<QX_WaterfallFX> Waterfall(uint32_t bands, uint32_t noise, float 
   return fall;
 }
 
-gfx::Pixels Plain() { return RunShow(MakeShow({}), 0.5f); }
+gfx::Pixels Plain() {
+  return RunShow(MakeShow({}), 0.5f);
+}
 
 TEST(EffectsRenderTest, EachEffectChangesThePictureAndNothingWhenItsStrengthIsZero) {
   const gfx::Pixels plain = Plain();
@@ -150,7 +153,8 @@ TEST(EffectsRenderTest, PatternTilesCoverThePictureWhereOpaque) {
   const gfx::Pixels plain = Plain();
   // 10 tiles across: each 16 pixels, white on its left half.
   for (uint32_t x : {2u, 18u, 34u, 130u}) EXPECT_TRUE(test::Near(frame.At(x, 45), 0xFFFFFF, 3)) << x;
-  for (uint32_t x : {12u, 28u, 140u}) EXPECT_TRUE(test::Near(frame.At(x, 45), plain.At(x, 45) & 0xFFFFFF, 3)) << x;
+  for (uint32_t x : {12u, 28u, 140u})
+    EXPECT_TRUE(test::Near(frame.At(x, 45), plain.At(x, 45) & 0xFFFFFF, 3)) << x;
 }
 
 TEST(EffectsRenderTest, WaterfallDrawsOnlyInsideItsQuadAndNothingWhenHidden) {
@@ -167,12 +171,16 @@ TEST(EffectsRenderTest, WaterfallDrawsOnlyInsideItsQuadAndNothingWhenHidden) {
         const uint32_t a = frame.At(x, y), b = plain.At(x, y);
         const int d = std::abs(test::Red(a) - test::Red(b)) + std::abs(test::Green(a) - test::Green(b)) +
                       std::abs(test::Blue(a) - test::Blue(b));
-        if (x < 80 || x >= 150 || y < 20 || y >= 60) outside += d;
-        else inside += d;
+        if (x < 80 || x >= 150 || y < 20 || y >= 60)
+          outside += d;
+        else
+          inside += d;
       }
     EXPECT_EQ(outside, 0);
-    if (hidden) EXPECT_EQ(inside, 0);
-    else EXPECT_GT(inside, 1000);
+    if (hidden)
+      EXPECT_EQ(inside, 0);
+    else
+      EXPECT_GT(inside, 1000);
   }
 }
 
@@ -195,11 +203,13 @@ std::vector<gfx::Pixels> Frames(test::EffectShow show, const std::vector<float>&
   return frames;
 }
 
-double Luminance(uint32_t c) { return 0.299 * test::Red(c) + 0.587 * test::Green(c) + 0.114 * test::Blue(c); }
+double Luminance(uint32_t c) {
+  return 0.299 * test::Red(c) + 0.587 * test::Green(c) + 0.114 * test::Blue(c);
+}
 
 // The centre of what a frame has brighter than the plain picture, inside the rectangle.
-std::pair<double, double> BrighterCentre(const gfx::Pixels& frame, const gfx::Pixels& plain, uint32_t x0, uint32_t y0,
-                                         uint32_t x1, uint32_t y1) {
+std::pair<double, double> BrighterCentre(const gfx::Pixels& frame, const gfx::Pixels& plain, uint32_t x0,
+                                         uint32_t y0, uint32_t x1, uint32_t y1) {
   double sum = 0, sx = 0, sy = 0;
   for (uint32_t y = y0; y < y1; ++y)
     for (uint32_t x = x0; x < x1; ++x) {
@@ -277,15 +287,16 @@ TEST(WaterfallDirectionTest, TheNoiseDriftsAlongTheFall) {
     auto push = [&](const gfx::Pixels& frame) {
       gfx::Pixels p = frame;
       for (size_t i = 0; i + 3 < p.rgba.size(); i += 4)
-        p.rgba[i] = static_cast<uint8_t>(std::clamp(128 + 3 * (int(frame.rgba[i + 1]) - int(plain[0].rgba[i + 1])) +
-                                                        3 * (int(frame.rgba[i]) - int(plain[0].rgba[i])),
-                                                    0, 255));
+        p.rgba[i] =
+            static_cast<uint8_t>(std::clamp(128 + 3 * (int(frame.rgba[i + 1]) - int(plain[0].rgba[i + 1])) +
+                                                3 * (int(frame.rgba[i]) - int(plain[0].rgba[i])),
+                                            0, 255));
       return p;
     };
     const gfx::Pixels a = push(fall[0]), b = push(fall[1]);
     test::SavePng(b, "waterfall_noise_" + std::to_string(c.angle));
-    const test::Shift shift =
-        test::MeasureShift(a, b, 8, [](uint32_t p) { return double(test::Red(p)); }, 10, 10, kW - 10, kH - 10);
+    const test::Shift shift = test::MeasureShift(
+        a, b, 8, [](uint32_t p) { return double(test::Red(p)); }, 10, 10, kW - 10, kH - 10);
     EXPECT_GT(shift.dx * c.dx + shift.dy * c.dy, 1) << shift.dx << ", " << shift.dy;
     EXPECT_LE(std::abs(shift.dx * c.dy - shift.dy * c.dx), 1) << shift.dx << ", " << shift.dy;
   }
@@ -295,14 +306,16 @@ TEST(WaterfallDirectionTest, TheNoiseDriftsAlongTheFall) {
 // that names none, still draws with our waterfall effect.
 TEST(WaterfallDirectionTest, AnAuthoredWaterfallDrawsWithOurEffect) {
   const gfx::Pixels plain = Plain();
-  for (const ResourceKey& link : {ResourceKey{}, ResourceKey{u"common_res.dll", 12345}, ResourceKey{u"common_res.dll", 77}}) {
+  for (const ResourceKey& link :
+       {ResourceKey{}, ResourceKey{u"common_res.dll", 12345}, ResourceKey{u"common_res.dll", 77}}) {
     SCOPED_TRACE(ToUtf8(link.name) + " " + std::to_string(link.stamp));
     auto fall = Waterfall(4, 150, 80, 20, 150, 60);
     fall->EffectFile.key = link;
     const gfx::Pixels frame = RunShow(MakeShow(List(std::move(fall))), 0.6f);
     double inside = 0;
     for (uint32_t y = 20; y < 60; ++y)
-      for (uint32_t x = 80; x < 150; ++x) inside += std::abs(Luminance(frame.At(x, y)) - Luminance(plain.At(x, y)));
+      for (uint32_t x = 80; x < 150; ++x)
+        inside += std::abs(Luminance(frame.At(x, y)) - Luminance(plain.At(x, y)));
     EXPECT_GT(inside, 1000);
   }
 }

@@ -25,7 +25,9 @@ constexpr uint32_t kW = 160, kH = 90;
 using Objects = std::vector<std::unique_ptr<QX_ABObj_Constructor>>;
 using Picture = std::function<uint32_t(uint32_t, uint32_t)>;
 
-uint32_t Black(uint32_t, uint32_t) { return 0; }
+uint32_t Black(uint32_t, uint32_t) {
+  return 0;
+}
 uint32_t Wavy(uint32_t x, uint32_t y) {
   const auto r = static_cast<uint32_t>(128 + 100 * std::sin(2 * 3.14159265 * x / 40.0));
   const auto g = static_cast<uint32_t>(128 + 100 * std::sin(2 * 3.14159265 * y / 30.0));
@@ -46,7 +48,8 @@ std::vector<gfx::Pixels> Frames(Objects objects, const Picture& picture, std::ve
   show.picture = test::MakePng(kW, kH, picture);
   static const std::vector<uint8_t> mask = test::MaskPng(0x00FFFFFF);
   for (const auto& object : objects)
-    if (auto* effect = dynamic_cast<QX_FX_Constructor*>(object.get())) show.masks.push_back({effect->MaskId, mask});
+    if (auto* effect = dynamic_cast<QX_FX_Constructor*>(object.get()))
+      show.masks.push_back({effect->MaskId, mask});
   show.objects = std::move(objects);
   show.scene = std::move(scene);
   test::ShowRunner runner(test::EffectShowBytes(std::move(show)), kW, kH, kPictureStretch);
@@ -206,7 +209,8 @@ TEST(RadialWaveRenderTest, RingsAreCentredWhereTheCentreSays) {
     double sum = 0;
     for (uint32_t y = 5; y < 85; ++y)
       for (uint32_t d = 1; d < 55; ++d)
-        for (int c = 0; c < 3; ++c) sum += std::abs(Channel(frame, 60 - d, y, c) - Channel(frame, 60 + d, y, c));
+        for (int c = 0; c < 3; ++c)
+          sum += std::abs(Channel(frame, 60 - d, y, c) - Channel(frame, 60 + d, y, c));
     return sum / (80 * 54 * 3);
   };
   const gfx::Pixels plain = Frame({}, mirrored, 1.3f);
@@ -265,7 +269,8 @@ TEST(LightRenderTest, LightsBrightenPulseAndBlend) {
     second->Intensity.SetValue(60);
     return second;
   };
-  EXPECT_LT(test::MeanDifference(Frame(One(lightWith(4)), Wavy, 2.0f), Frame(One(lightWith(0)), Wavy, 2.0f)), 0.2);
+  EXPECT_LT(test::MeanDifference(Frame(One(lightWith(4)), Wavy, 2.0f), Frame(One(lightWith(0)), Wavy, 2.0f)),
+            0.2);
 
   // A blue light over the scene with each blend, read from the picture or from the captured scene.
   for (int32_t blend : {0, 1, 2, 3}) {

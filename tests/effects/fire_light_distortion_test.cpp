@@ -9,7 +9,6 @@
 #include "document/ClassRegistry.h"
 #include "document/JsonFieldIO.h"
 #include "document/TestRecords.h"
-#include "params/FractalNoise.h"
 #include "effects/QX_BendFX.h"
 #include "effects/QX_CloudFX.h"
 #include "effects/QX_ExpandFX.h"
@@ -19,6 +18,7 @@
 #include "effects/QX_MoveFX.h"
 #include "effects/QX_RadialWaveFX.h"
 #include "effects/QX_RotationFX.h"
+#include "params/FractalNoise.h"
 #include "scene/ViewState.h"
 
 namespace gk {
@@ -83,8 +83,9 @@ TEST_P(NewEffectClass, IsRegisteredAndRoundTripsThroughTheArchiveAndJson) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FireCloudsLightDistortions, NewEffectClass,
-                         testing::Values(u"QX_FireFX", u"QX_CloudFX", u"QX_LightFX", u"QX_LightFX_II", u"QX_MoveFX",
-                                         u"QX_ExpandFX", u"QX_RadialWaveFX", u"QX_RotationFX", u"QX_BendFX"));
+                         testing::Values(u"QX_FireFX", u"QX_CloudFX", u"QX_LightFX", u"QX_LightFX_II",
+                                         u"QX_MoveFX", u"QX_ExpandFX", u"QX_RadialWaveFX", u"QX_RotationFX",
+                                         u"QX_BendFX"));
 
 TEST(FireRecordTest, EveryVersionReadsItsLayoutAndWritesBackTheSameBytes) {
   struct Case {

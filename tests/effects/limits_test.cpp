@@ -35,8 +35,9 @@ TEST(EffectLimits, AWaterfallOfFourBillionBandsPlaysWith256) {
   gfx::Pixels frame;
   for (int i = 0; i < 6; ++i) frame = runner.Frame(i * 0.1f);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("object \"endless bands\" (QX_WaterfallFX): BandCount 4294967295 is above the limit of 256"),
-            std::string::npos)
+  EXPECT_NE(
+      err.find("object \"endless bands\" (QX_WaterfallFX): BandCount 4294967295 is above the limit of 256"),
+      std::string::npos)
       << err;
   EXPECT_EQ(frame.width, kW);
   EXPECT_EQ(frame.height, kH);

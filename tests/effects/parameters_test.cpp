@@ -25,9 +25,11 @@ std::vector<float> Values(const QX_FX_Constructor& effect, const std::string& na
   return found ? *found : std::vector<float>{};
 }
 
-void ExpectValues(const std::vector<float>& actual, const std::vector<float>& expected, float tolerance = 1e-5f) {
+void ExpectValues(const std::vector<float>& actual, const std::vector<float>& expected,
+                  float tolerance = 1e-5f) {
   ASSERT_EQ(actual.size(), expected.size());
-  for (size_t i = 0; i < actual.size(); ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << "component " << i;
+  for (size_t i = 0; i < actual.size(); ++i)
+    EXPECT_NEAR(actual[i], expected[i], tolerance) << "component " << i;
 }
 
 TEST(EffectClockTest, StepsByTheSpeedFactorAndCountsAtMostAFifthOfASecond) {
@@ -109,7 +111,6 @@ TEST(WavesParametersTest, TimeRunsTwoUnitsPerSecondAtTheDefaultSpeed) {
   ExpectValues(Values(waves, "frequency"), {1.0f / 0.026f}, 1e-3f);
   ExpectValues(Values(waves, "amplitude"), {0.0125f});
 }
-
 
 TEST(PatternParametersTest, TilesThePatternOverThePicture) {
   struct Case {
@@ -224,8 +225,8 @@ TEST(WaterParametersTest, TheBumpTurnsWithTheClockAndRippleExtremesStayFinite) {
   QX_WaterFX water;  // speed factor 1
   for (int i = 1; i <= 10; ++i) water.Advance(0.1f * i);
   const float theta = 4.5f, s = 0.02f;
-  ExpectValues(Values(water, "BampTrans"), {s * std::cos(theta), -s * std::sin(theta), s * std::sin(theta),
-                                            s * std::cos(theta)}, 1e-4f);
+  ExpectValues(Values(water, "BampTrans"),
+               {s * std::cos(theta), -s * std::sin(theta), s * std::sin(theta), s * std::cos(theta)}, 1e-4f);
   ExpectValues(Values(water, "Time"), {2.0f}, 1e-4f);
   for (uint32_t ripple : {0u, 10000u, 30000u}) {  // p = 0, p = 1 (k = 1), p = 3 (k < 0)
     water.Ripple.SetValue(ripple);
@@ -257,7 +258,6 @@ TEST(WaterfallParametersTest, BandsAreStaggeredAndRiseAndFallOverAPeriod) {
   const float shift = -0.225f * 0.1f * 1 / 1;
   ExpectValues(Values(fall, "noise_shift"), {0, shift}, 1e-5f);
 }
-
 
 TEST(WavesParametersTest, AmplitudeGrowsWithTheObjectsFadeIn) {
   QX_WavesFX waves;

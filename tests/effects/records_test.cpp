@@ -107,7 +107,6 @@ INSTANTIATE_TEST_SUITE_P(Effects, EveryEffectClass,
                          testing::Values(u"QX_WavesFX", u"QX_UnderwaterFX", u"QX_WaterFX", u"QX_WaterfallFX",
                                          u"QX_PatternBrush", u"QX_PatternBrushC", u"QX_BackgroundCopy"));
 
-
 std::unique_ptr<QX_2D_Light> ReadScene(const std::vector<uint8_t>& bytes) {
   return test::ReadPolymorphicRecord<QX_2D_Light>(bytes);
 }

@@ -58,7 +58,9 @@ gfx::Pixels Frame(const Waves& w, float t, uint32_t maskArgb = 0x00FFFFFF) {
   return Frame(std::move(objects), t, maskArgb);
 }
 
-gfx::Pixels Plain() { return Frame(std::vector<std::unique_ptr<QX_ABObj_Constructor>>{}, 2.0f); }
+gfx::Pixels Plain() {
+  return Frame(std::vector<std::unique_ptr<QX_ABObj_Constructor>>{}, 2.0f);
+}
 
 // Mean difference of one channel (0 red, 1 green, 2 blue).
 double ChannelDifference(const gfx::Pixels& a, const gfx::Pixels& b, int channel) {
@@ -87,7 +89,8 @@ TEST(WavesRenderTest, PushesThePictureAcrossTheWaveFrontsOnly) {
 TEST(WavesRenderTest, TheWavesMoveOverTime) {
   std::vector<std::unique_ptr<QX_ABObj_Constructor>> objects;
   objects.push_back(MakeWaves(Waves{}));
-  test::ShowRunner runner(test::EffectShowBytes(Show(std::move(objects), 0x00FFFFFF)), kW, kH, kPictureStretch);
+  test::ShowRunner runner(test::EffectShowBytes(Show(std::move(objects), 0x00FFFFFF)), kW, kH,
+                          kPictureStretch);
   ASSERT_TRUE(runner.Ok());
   const gfx::Pixels a = runner.Frame(2.0f);
   const gfx::Pixels b = runner.Frame(2.1f);
@@ -111,20 +114,21 @@ TEST(WavesRenderTest, TheWavesTravelTowardTheirAngle) {
   const gfx::Pixels plain = Plain();
   struct Case {
     uint32_t angle;
-    int channel;    // the channel the push shows in (across the travel)
-    int dx, dy;     // the way the crests go on screen
+    int channel;  // the channel the push shows in (across the travel)
+    int dx, dy;   // the way the crests go on screen
   };
   for (const Case& c : {Case{0, 1, 1, 0}, Case{90, 0, 0, -1}, Case{180, 1, -1, 0}, Case{270, 0, 0, 1}}) {
     SCOPED_TRACE(c.angle);
     std::vector<std::unique_ptr<QX_ABObj_Constructor>> objects;
     objects.push_back(MakeWaves(Waves{.angle = c.angle}));
-    test::ShowRunner runner(test::EffectShowBytes(Show(std::move(objects), 0x00FFFFFF)), kW, kH, kPictureStretch);
+    test::ShowRunner runner(test::EffectShowBytes(Show(std::move(objects), 0x00FFFFFF)), kW, kH,
+                            kPictureStretch);
     ASSERT_TRUE(runner.Ok());
     const gfx::Pixels a = Push(runner.Frame(2.0f), plain, c.channel);
     const gfx::Pixels b = Push(runner.Frame(2.1f), plain, c.channel);
     test::SavePng(a, "waves_push_" + std::to_string(c.angle));
-    const test::Shift shift =
-        test::MeasureShift(a, b, 8, [](uint32_t p) { return double(test::Red(p)); }, 8, 8, kW - 8, kH - 8);
+    const test::Shift shift = test::MeasureShift(
+        a, b, 8, [](uint32_t p) { return double(test::Red(p)); }, 8, 8, kW - 8, kH - 8);
     EXPECT_GT(shift.dx * c.dx + shift.dy * c.dy, 0) << "moved " << shift.dx << ", " << shift.dy;
     EXPECT_EQ(shift.dx * c.dy - shift.dy * c.dx, 0) << "moved " << shift.dx << ", " << shift.dy;
   }
@@ -136,7 +140,8 @@ TEST(WavesRenderTest, AfterADeviceResetTheMaskedEffectsDrawAsBefore) {
   std::vector<std::unique_ptr<QX_ABObj_Constructor>> objects;
   objects.push_back(MakeWaves(Waves{.angle = 0, .fxMode = 1}));
   objects.push_back(MakeWaves(Waves{.angle = 90}));
-  test::ShowRunner runner(test::EffectShowBytes(Show(std::move(objects), 0x80FFFFFF)), kW, kH, kPictureStretch);
+  test::ShowRunner runner(test::EffectShowBytes(Show(std::move(objects), 0x80FFFFFF)), kW, kH,
+                          kPictureStretch);
   ASSERT_TRUE(runner.Ok());
   runner.Frame(1.9f);
   const gfx::Pixels before = runner.Frame(2.0f);

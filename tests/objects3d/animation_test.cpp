@@ -18,7 +18,8 @@ constexpr float kPi = 3.1415927f;
 
 void ExpectNear(const Matrix& a, const Matrix& b, float tolerance = 1e-4f) {
   for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) EXPECT_NEAR(a.m[r][c], b.m[r][c], tolerance) << "row " << r << " column " << c;
+    for (int c = 0; c < 4; ++c)
+      EXPECT_NEAR(a.m[r][c], b.m[r][c], tolerance) << "row " << r << " column " << c;
 }
 
 TEST(EasedValue, MovesTowardItsTargetWithoutPassingIt) {
@@ -28,11 +29,11 @@ TEST(EasedValue, MovesTowardItsTargetWithoutPassingIt) {
     float value, signedRate;
   };
   const Case cases[] = {
-      {{0, 0, 10}, 5, 0, 0.1f, 1, 10},         // rate kept, toward a higher target
-      {{0, 0, 10}, -5, 0, 0.1f, -1, -10},      // the sign follows the direction
-      {{0, 0, 10}, 5, -30, 0.1f, 3, 30},       // a new rate, made positive
-      {{4.5f, 0, 10}, 5, 0, 1.0f, 5, 10},      // stops on the target
-      {{-180, 0, 350}, 180, 0, 0.5f, -5, 350}, // no wrapping: a full turn from -180 to 180
+      {{0, 0, 10}, 5, 0, 0.1f, 1, 10},          // rate kept, toward a higher target
+      {{0, 0, 10}, -5, 0, 0.1f, -1, -10},       // the sign follows the direction
+      {{0, 0, 10}, 5, -30, 0.1f, 3, 30},        // a new rate, made positive
+      {{4.5f, 0, 10}, 5, 0, 1.0f, 5, 10},       // stops on the target
+      {{-180, 0, 350}, 180, 0, 0.5f, -5, 350},  // no wrapping: a full turn from -180 to 180
   };
   for (const Case& c : cases) {
     EasedValue v = c.start;
@@ -126,7 +127,8 @@ TEST(Butterfly, DecidesAtMostOncePerQuarterSecond) {
   std::vector<float> decisions;
   for (int i = 1; i <= 400; ++i) {
     b.array->Advance(i * 0.02f);
-    if (decisions.empty() ? f.LastDecision != 0 : f.LastDecision != decisions.back()) decisions.push_back(f.LastDecision);
+    if (decisions.empty() ? f.LastDecision != 0 : f.LastDecision != decisions.back())
+      decisions.push_back(f.LastDecision);
   }
   ASSERT_GT(decisions.size(), 3u);
   for (size_t i = 1; i < decisions.size(); ++i) EXPECT_GT(decisions[i] - decisions[i - 1], 0.25f - 1e-4f);
@@ -187,7 +189,10 @@ TEST(Clock, HandAnglesFollowTheLocalTime) {
     LocalClockTime t;
     float hour, minute;
   };
-  const Case cases[] = {{{15, 45, 30}, 112.5f, 273.0f}, {{0, 0, 0}, 0, 0}, {{12, 30, 0}, 15, 180}, {{23, 59, 59}, 359.5f, 359.9f}};
+  const Case cases[] = {{{15, 45, 30}, 112.5f, 273.0f},
+                        {{0, 0, 0}, 0, 0},
+                        {{12, 30, 0}, 15, 180},
+                        {{23, 59, 59}, 359.5f, 359.9f}};
   for (const Case& c : cases) {
     EXPECT_NEAR(HourHandAngle(c.t), c.hour, 1e-3f);
     EXPECT_NEAR(MinuteHandAngle(c.t), c.minute, 1e-3f);
@@ -236,7 +241,8 @@ TEST(Leaves, DirectionNamesTheDirectionOfMotionOnScreen) {
     uint32_t angle;
     float along[2], across[2];
   };
-  const Case cases[] = {{0, {1, 0}, {0, -1}}, {90, {0, -1}, {-1, 0}}, {180, {-1, 0}, {0, 1}}, {270, {0, 1}, {1, 0}}};
+  const Case cases[] = {
+      {0, {1, 0}, {0, -1}}, {90, {0, -1}, {-1, 0}}, {180, {-1, 0}, {0, 1}}, {270, {0, 1}, {1, 0}}};
   for (const Case& c : cases) {
     LeafSettings s;
     s.SetLeafDirection(c.angle);

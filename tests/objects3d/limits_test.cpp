@@ -44,11 +44,15 @@ TEST(Object3dLimits, HugeCountsOfHugeObjectsAreCutToWhatCoversTheScreen32Times) 
   gfx::Pixels frame;
   for (float t : {0.1f, 0.2f, 0.3f}) frame = rig.Frame(t);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("\"cloud of butterflies\" (QX_ButterflyConstructor): Count 2147483647 is above the limit of 32"),
-            std::string::npos)
+  EXPECT_NE(
+      err.find(
+          "\"cloud of butterflies\" (QX_ButterflyConstructor): Count 2147483647 is above the limit of 32"),
+      std::string::npos)
       << err;
-  EXPECT_NE(err.find("\"storm of leaves\" (QX_3D_in_2D_array_Constructor): Count 1000000000 is above the limit of 32"),
-            std::string::npos)
+  EXPECT_NE(
+      err.find(
+          "\"storm of leaves\" (QX_3D_in_2D_array_Constructor): Count 1000000000 is above the limit of 32"),
+      std::string::npos)
       << err;
   EXPECT_EQ(flock.Instances().size(), 32u);
   EXPECT_EQ(flock.Ctrl().count.value, 2147483647u) << "the playing copy keeps the stored count";

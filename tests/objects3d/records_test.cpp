@@ -55,9 +55,14 @@ std::vector<RecordCase> Cases() {
     lay(l);
     cases.push_back({std::move(label), l.Bytes(), std::move(check)});
   };
-  add("butterfly version 2",
+  add(
+      "butterfly version 2",
       [](Layout& l) {
-        l.Header(u"QX_ButterflyConstructor", 2).Key(u"common_res.dll", 6).Key(u"common_res.dll", 68).U32(40).U32(60);
+        l.Header(u"QX_ButterflyConstructor", 2)
+            .Key(u"common_res.dll", 6)
+            .Key(u"common_res.dll", 68)
+            .U32(40)
+            .U32(60);
         l.F32(1.25f);
         ObjectBase(l, 3, 120, {u"C:\\wings\\monarch.png", 77}, {u"common_res.dll", 69}, u"Butterflies");
       },
@@ -73,13 +78,21 @@ std::vector<RecordCase> Cases() {
         EXPECT_FLOAT_EQ(b.relTop, 0.2f);
         EXPECT_EQ(b.name, u"Butterflies");
       });
-  add("butterfly version 1 (no wing scale)",
+  add(
+      "butterfly version 1 (no wing scale)",
       [](Layout& l) {
-        l.Header(u"QX_ButterflyConstructor", 1).Key(u"common_res.dll", 6).Key(u"common_res.dll", 68).U32(50).U32(50);
+        l.Header(u"QX_ButterflyConstructor", 1)
+            .Key(u"common_res.dll", 6)
+            .Key(u"common_res.dll", 68)
+            .U32(50)
+            .U32(50);
         ObjectBase(l, 1, 100, {u"", 0}, {u"common_res.dll", 69}, u"Old butterfly");
       },
-      [](QX_ABObj_Constructor& c) { EXPECT_FLOAT_EQ(dynamic_cast<QX_ButterflyConstructor&>(c).wingScale, 1.0f); });
-  add("clock",
+      [](QX_ABObj_Constructor& c) {
+        EXPECT_FLOAT_EQ(dynamic_cast<QX_ButterflyConstructor&>(c).wingScale, 1.0f);
+      });
+  add(
+      "clock",
       [](Layout& l) {
         l.Header(u"QX_ClockConstructor", 1).I32(760).I32(1160).I32(340).I32(740).I32(960).I32(540);
         l.Key(u"common_res.dll", 72);
@@ -92,10 +105,12 @@ std::vector<RecordCase> Cases() {
         EXPECT_EQ(clock.handImage.key.stamp, 72);
         EXPECT_EQ(clock.size.value, 400u);
       });
-  add("falling leaves",
+  add(
+      "falling leaves",
       [](Layout& l) {
         l.Header(u"QX_3D_in_2D_array_Constructor", 1).Str(u"Leaves (first name)").U32(25);
-        l.Res(FileRecord(u"C:\\leaves\\leaf.x", {'x', 'o', 'f', ' '})).Res(FileRecord(u"C:\\leaves\\leaf.png", {1, 2, 3}));
+        l.Res(FileRecord(u"C:\\leaves\\leaf.x", {'x', 'o', 'f', ' '}))
+            .Res(FileRecord(u"C:\\leaves\\leaf.png", {1, 2, 3}));
         l.U32(40).U32(60).U32(10).U32(5).U32(120).U32(270);
         ConstructorBase(l, u"Leaves");
       },
@@ -120,7 +135,9 @@ std::unique_ptr<QX_ABObj_Constructor> Read(const std::vector<uint8_t>& bytes) {
   return test::ReadPolymorphicRecord<QX_ABObj_Constructor>(bytes, ArchiveReaderIO::EmptyValues::Replace);
 }
 
-std::vector<uint8_t> Write(QX_IOF_Item& item) { return test::WriteRecord(item); }
+std::vector<uint8_t> Write(QX_IOF_Item& item) {
+  return test::WriteRecord(item);
+}
 
 TEST(Object3dRecords, ReadThroughTheRegistryAndWrittenBackByteForByte) {
   test::ExpectReadAndWrittenBackByteForByte(Cases());

@@ -48,9 +48,13 @@ using test::Green;
 using test::Png;
 using test::Red;
 
-int Grey(uint32_t c) { return (Red(c) + Green(c) + Blue(c)) / 3; }
+int Grey(uint32_t c) {
+  return (Red(c) + Green(c) + Blue(c)) / 3;
+}
 
-void Save(const gfx::Pixels& pixels, const std::string& name) { test::SaveFrame(pixels, name); }
+void Save(const gfx::Pixels& pixels, const std::string& name) {
+  test::SaveFrame(pixels, name);
+}
 
 // A slide's scene on its own headless device: a plain dark blue picture, the built-in meshes and
 // pictures of the module library, and one document mesh that is no mesh at all.
@@ -62,7 +66,8 @@ class RenderRig : public test::SlideRenderRig {
     FileImage(kRedFace, Png(8, 8, 0xFFFF0000u));
     ResourceRecord broken;
     broken.path = kBadMesh.name;
-    broken.data = {'x', 'o', 'f', ' ', '0', '3', '0', '3', 't', 'x', 't', ' ', '0', '0', '3', '2', 'M', 'e', 's', 'h', '{'};
+    broken.data = {'x', 'o', 'f', ' ', '0', '3', '0', '3', 't', 'x', 't',
+                   ' ', '0', '0', '3', '2', 'M', 'e', 's', 'h', '{'};
     manager->OtherData().push_back({kBadMesh, {broken}});
     Open(kPicture);
   }
@@ -111,8 +116,9 @@ TEST(Object3dRender, TheClockShowsTheLocalTime) {
   };
   const std::time_t day = 20000 * 86400;
   const Case cases[] = {
-      {"UTC0", day + 15 * 3600, 90, 0, "clock_three"},                // 15:00 at UTC
-      {"ABC-6", day + 15 * 3600 + 30 * 60, 285, 180, "clock_half_past_nine"},  // 15:30 UTC is 21:30 six hours east
+      {"UTC0", day + 15 * 3600, 90, 0, "clock_three"},  // 15:00 at UTC
+      {"ABC-6", day + 15 * 3600 + 30 * 60, 285, 180,
+       "clock_half_past_nine"},  // 15:30 UTC is 21:30 six hours east
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.png);
@@ -128,8 +134,10 @@ TEST(Object3dRender, TheClockShowsTheLocalTime) {
     const float cx = kSize / 2.0f, cy = kSize / 2.0f;
     EXPECT_GT(Grey(frame.At(128 + 60, 128 + 20)), 150) << "the pale face";
     EXPECT_LT(Blue(frame.At(5, 5)) - Red(frame.At(5, 5)), 60 + 1) << "the picture around the face";
-    for (float r : {20.0f, 35.0f, 45.0f}) EXPECT_LT(DarkestAlong(frame, cx, cy, c.hour, r), 90) << "hour hand at " << r;
-    for (float r : {20.0f, 40.0f, 58.0f}) EXPECT_LT(DarkestAlong(frame, cx, cy, c.minute, r), 90) << "minute hand at " << r;
+    for (float r : {20.0f, 35.0f, 45.0f})
+      EXPECT_LT(DarkestAlong(frame, cx, cy, c.hour, r), 90) << "hour hand at " << r;
+    for (float r : {20.0f, 40.0f, 58.0f})
+      EXPECT_LT(DarkestAlong(frame, cx, cy, c.minute, r), 90) << "minute hand at " << r;
     EXPECT_GT(DarkestAlong(frame, cx, cy, c.hour, 58), 150) << "the hour hand is the shorter one";
     for (float off : {45.0f, 135.0f, 225.0f})
       EXPECT_GT(DarkestAlong(frame, cx, cy, c.hour + off, 40), 150) << "no hand at " << c.hour + off;
@@ -257,7 +265,8 @@ TEST(Object3dRender, AMeshThatCannotBeReadDrawsNothing) {
   rig.Add(clock);
   std::string text(kLeafX);
   QX_3D_in_2D_array_Constructor leaves;
-  SetUpLeaves(leaves, std::vector<uint8_t>(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(text.size() / 2)));
+  SetUpLeaves(leaves, std::vector<uint8_t>(text.begin(),
+                                           text.begin() + static_cast<std::ptrdiff_t>(text.size() / 2)));
   leaves.count.value = 20;
   rig.Add(leaves);
   QX_ButterflyConstructor butterfly;

@@ -82,12 +82,15 @@ TEST_F(Bases, BoundsQuadCornersInOrder) {
 }
 
 TEST_F(Bases, AdvanceClocks) {
-  struct Case { float lastTime, t; uint32_t speed; float raw, frame; };
+  struct Case {
+    float lastTime, t;
+    uint32_t speed;
+    float raw, frame;
+  };
   const Case cases[] = {
-      {10.0f, 9.5f, 50, 0.1f, 0.2f},   // time went back: the step is 0.5, clamped
+      {10.0f, 9.5f, 50, 0.1f, 0.2f},    // time went back: the step is 0.5, clamped
       {1.0f, 1.05f, 50, 0.05f, 0.05f},  // 50 % runs at the frame clock's rate
-      {1.0f, 1.05f, 100, 0.05f, 0.1f},
-      {0.0f, 0.15f, 50, 0.1f, 0.15f},
+      {1.0f, 1.05f, 100, 0.05f, 0.1f}, {0.0f, 0.15f, 50, 0.1f, 0.15f},
       {0.0f, 7.0f, 1, 0.1f, 0.004f},  // the ghost's 1 %
   };
   for (const Case& c : cases) {
@@ -121,7 +124,11 @@ TEST_F(Bases, ApplyOpacityScalesOnlyTheAlphaByte) {
   TestSprite sprite;
   auto& timeline = sprite.Timeline();
   timeline.intervals = {{0, 10, 1, 9}};  // evaluated at EvalTime: opacity = EvalTime up to 1
-  struct Case { int mode; float evalTime; uint32_t colour, expected; };
+  struct Case {
+    int mode;
+    float evalTime;
+    uint32_t colour, expected;
+  };
   const Case cases[] = {
       {2, 0.5f, 0x80123456, 0x40123456},
       {0, 0.0f, 0x80123456, 0x80123456},
@@ -136,7 +143,9 @@ TEST_F(Bases, ApplyOpacityScalesOnlyTheAlphaByte) {
 }
 
 TEST_F(Bases, NextFrameWrapsAndToleratesNoFrames) {
-  struct Case { uint32_t frames, frame, next; };
+  struct Case {
+    uint32_t frames, frame, next;
+  };
   const Case cases[] = {{4, 0, 1}, {4, 3, 0}, {1, 0, 0}, {0, 5, 0}, {3, 0xFFFFFFFFu, 1}};
   TestSprite sprite;
   for (const Case& c : cases) {
@@ -197,10 +206,11 @@ TEST_F(Bases, Version1TexturesAreAdoptedOnceIntoTheLinks) {
   sprite.version1FrameTimes = {0.1f, 0.2f};
   sprite.version1SecondRecord.id = 41;
   std::vector<size_t> calls;
-  sprite.AdoptVersion1Textures([&](const std::vector<ResourceRecord>& records, const std::vector<float>& times) {
-    calls.push_back(records.size());
-    return ResourceKey{records[0].module, records[0].id + (times.empty() ? 1000 : 0)};
-  });
+  sprite.AdoptVersion1Textures(
+      [&](const std::vector<ResourceRecord>& records, const std::vector<float>& times) {
+        calls.push_back(records.size());
+        return ResourceKey{records[0].module, records[0].id + (times.empty() ? 1000 : 0)};
+      });
   EXPECT_EQ(calls, (std::vector<size_t>{2, 1}));
   EXPECT_EQ(sprite.texture.key, (ResourceKey{u"common_res.dll", 6}));
   EXPECT_EQ(sprite.secondTexture.key, (ResourceKey{u"", 1041}));
@@ -209,7 +219,10 @@ TEST_F(Bases, Version1TexturesAreAdoptedOnceIntoTheLinks) {
   TestSprite linked;  // a sprite whose Texture link is set keeps it
   linked.texture.key = {u"a.png", 5};
   linked.version1Records = {frame};
-  linked.AdoptVersion1Textures([](const auto&, const auto&) -> ResourceKey { ADD_FAILURE(); return {}; });
+  linked.AdoptVersion1Textures([](const auto&, const auto&) -> ResourceKey {
+    ADD_FAILURE();
+    return {};
+  });
   EXPECT_EQ(linked.texture.key, (ResourceKey{u"a.png", 5}));
   EXPECT_TRUE(linked.version1Records.empty());
 }
@@ -223,7 +236,7 @@ TEST_F(Bases, RenderObjectAdvancesWithItsOwnersTimeline) {
   EXPECT_TRUE(object->Enabled());
   EXPECT_EQ(object->Kind(), 3);
   EXPECT_FALSE(object->NeedsSceneTexture());
-  object->AdvanceWithTimeline(0.5f);  // fade-in starts: the object's time does not move yet
+  object->AdvanceWithTimeline(0.5f);   // fade-in starts: the object's time does not move yet
   object->AdvanceWithTimeline(0.75f);  // opacity 0.5: a quarter second counts half
   EXPECT_EQ(recording.times, (std::vector<float>{0.0f, 0.125f}));
   EXPECT_EQ(constructor.Timeline().ObjectTime(), 0.0f) << "the object runs on its own copy";

@@ -41,8 +41,13 @@ TEST(Random, RangeIncludesBothEnds) {
     if (r == 0 || r == 32767) {
       SeedRandom(seed);
       float v = RandomRange(-3.0f, 5.0f);
-      if (r == 0) { EXPECT_EQ(v, -3.0f); sawLow = true; }
-      else { EXPECT_EQ(v, 5.0f); sawHigh = true; }
+      if (r == 0) {
+        EXPECT_EQ(v, -3.0f);
+        sawLow = true;
+      } else {
+        EXPECT_EQ(v, 5.0f);
+        sawHigh = true;
+      }
     }
   }
   EXPECT_TRUE(sawLow && sawHigh);
@@ -60,7 +65,10 @@ TEST(ScaledParams, TimeParamGivesSeconds) {
 }
 
 TEST(ScaledParams, TransparencyPercentToOpacityByte) {
-  struct Case { uint32_t percent; uint8_t opacity; };
+  struct Case {
+    uint32_t percent;
+    uint8_t opacity;
+  };
   const Case cases[] = {{0, 255}, {50, 127}, {100, 0}, {101, 254}, {200, 1}, {1000, 9}};
   for (const Case& c : cases) {
     UINTSclaleTo<unsigned char> transparency(0, -2.55f, 255.0f);
@@ -87,7 +95,12 @@ TEST(ScaledParams, SetScaleRecomputesAndCopiesKeepTheirOwnScaler) {
 }
 
 TEST(SpeedClock, AdvanceClockClampsAndNeverRunsBackward) {
-  struct Case { float lastTime; float t; float added; float newLastTime; };
+  struct Case {
+    float lastTime;
+    float t;
+    float added;
+    float newLastTime;
+  };
   const Case cases[] = {
       {2.0f, 2.5f, 0.2f, 2.5f},  // a stall counts 0.2 s at most
       {2.0f, 2.1f, 0.1f, 2.1f},

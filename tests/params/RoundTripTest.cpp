@@ -112,8 +112,8 @@ void ExpectSameBytes(const std::vector<uint8_t>& written, const std::vector<uint
   size_t at = 0;
   while (at < common && written[at] == stored[at]) ++at;
   if (at < common || written.size() != stored.size())
-    ADD_FAILURE() << "written " << written.size() << " bytes, stored " << stored.size() << ", first difference at "
-                  << at;
+    ADD_FAILURE() << "written " << written.size() << " bytes, stored " << stored.size()
+                  << ", first difference at " << at;
 }
 
 std::vector<RoundTripCase> Cases() {
@@ -126,12 +126,14 @@ std::vector<RoundTripCase> Cases() {
   {
     Layout l;
     TimelineRecord(l, {.intervals = {}});
-    cases.push_back({"timeline without intervals", [] { return std::make_unique<QX_TimeLineControl>(); }, l.Bytes()});
+    cases.push_back(
+        {"timeline without intervals", [] { return std::make_unique<QX_TimeLineControl>(); }, l.Bytes()});
   }
   for (uint32_t v : {1u, 2u}) {
     Layout l;
     ConstructorRecord(l, v);
-    cases.push_back({"constructor v" + std::to_string(v), [] { return std::make_unique<TestConstructor>(); }, l.Bytes()});
+    cases.push_back(
+        {"constructor v" + std::to_string(v), [] { return std::make_unique<TestConstructor>(); }, l.Bytes()});
   }
   for (uint32_t v : {1u, 2u}) {
     for (uint32_t cv : {1u, 2u}) {
@@ -146,7 +148,8 @@ std::vector<RoundTripCase> Cases() {
     Layout l;
     l.Header(u"QX_BaseSpriteProp", v);
     SpriteBody(l, v);
-    cases.push_back({"sprite v" + std::to_string(v), [] { return std::make_unique<TestSprite>(); }, l.Bytes()});
+    cases.push_back(
+        {"sprite v" + std::to_string(v), [] { return std::make_unique<TestSprite>(); }, l.Bytes()});
   }
   return cases;
 }
@@ -243,7 +246,11 @@ TEST(Reading, Version1ConstructorHasNoTimelineAndStaysVisible) {
 }
 
 TEST(Reading, SpeedPercentComesFromWhereTheVersionKeepsIt) {
-  struct Case { uint32_t placedVersion; uint32_t spriteVersion; uint32_t speedPercent; };
+  struct Case {
+    uint32_t placedVersion;
+    uint32_t spriteVersion;
+    uint32_t speedPercent;
+  };
   const Case cases[] = {{1, 0, 50}, {2, 0, 1}, {2, 2, 75}, {2, 3, 1}};
   for (const Case& c : cases) {
     Layout l;

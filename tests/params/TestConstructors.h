@@ -23,7 +23,9 @@ class Concrete : public Base {
  public:
   Concrete() = default;
   Concrete(const Concrete& other) : Base(other) {}
-  std::unique_ptr<QX_ABObj> CreateRenderObject() override { return std::make_unique<RecordingObj>(this->Clone()); }
+  std::unique_ptr<QX_ABObj> CreateRenderObject() override {
+    return std::make_unique<RecordingObj>(this->Clone());
+  }
   std::unique_ptr<QX_ABObj_Constructor> Clone() const override { return std::make_unique<Concrete>(*this); }
 };
 

@@ -76,7 +76,8 @@ TEST(Timeline, FadeOfNoLengthLastsOneFrame) {
 
 TEST(Timeline, LargeGapMovesOneStatePerFrame) {
   QX_TimeLineControl timeline = Cycling(50, 50, 100, 100);
-  Play(timeline, {{0.25f, 0.0f, 2}, {100.0f, 1.0f, 0}, {100.5f, 1.0f, 0}, {200.0f, 1.0f, 3}, {300.0f, 0.0f, 1}});
+  Play(timeline,
+       {{0.25f, 0.0f, 2}, {100.0f, 1.0f, 0}, {100.5f, 1.0f, 0}, {200.0f, 1.0f, 3}, {300.0f, 0.0f, 1}});
   EXPECT_FLOAT_EQ(timeline.Machine().Current().end, 301.0f);
 }
 
@@ -115,10 +116,14 @@ TEST(RandomDurationTest, DrawsWholeHundredthsBetweenMinAndMax) {
 }
 
 TEST(RandomDurationTest, DegenerateRanges) {
-  struct Case { uint32_t min, max; bool random; float lo, hi; };
+  struct Case {
+    uint32_t min, max;
+    bool random;
+    float lo, hi;
+  };
   const Case cases[] = {
-      {300, 100, true, 3.0f, 3.0f},   // Max below Min counts as Min
-      {250, 400, false, 2.5f, 2.5f},  // not random: always Min
+      {300, 100, true, 3.0f, 3.0f},           // Max below Min counts as Min
+      {250, 400, false, 2.5f, 2.5f},          // not random: always Min
       {0, 0xFFFFFFFFu, true, 0.0f, 327.67f},  // the full range: no overflow in the modulus
       {7, 7, true, 0.07f, 0.07f},
   };
@@ -160,8 +165,13 @@ TEST(Timeline, IntervalsDecideVisibilityInMode2) {
   EXPECT_EQ(timeline.OpacityFactor(), 0.0f) << "no interval";
   EXPECT_EQ(timeline.StateCode(), 1);
   timeline.intervals = {{1, 5, 2, 4}};
-  struct Case { float e; float opacity; int code; };
-  const Case cases[] = {{0.0f, 0.0f, 1}, {1.5f, 0.5f, 2}, {3.0f, 1.0f, 0}, {4.5f, 0.5f, 3}, {5.0f, 0.0f, 3}, {6.0f, 0.0f, 1}};
+  struct Case {
+    float e;
+    float opacity;
+    int code;
+  };
+  const Case cases[] = {{0.0f, 0.0f, 1}, {1.5f, 0.5f, 2}, {3.0f, 1.0f, 0},
+                        {4.5f, 0.5f, 3}, {5.0f, 0.0f, 3}, {6.0f, 0.0f, 1}};
   for (const Case& c : cases) {
     timeline.evalTime = c.e;
     EXPECT_FLOAT_EQ(timeline.OpacityFactor(), c.opacity) << "e = " << c.e;

@@ -29,7 +29,9 @@ inline RandomMirror Seeded(uint32_t seed) {
 // The picture is w × h for the length of a test.
 class PictureSizeScope {
  public:
-  PictureSizeScope(uint32_t w, uint32_t h) : oldW(PictureWidth()), oldH(PictureHeight()) { SetCurrentPictureSize(w, h); }
+  PictureSizeScope(uint32_t w, uint32_t h) : oldW(PictureWidth()), oldH(PictureHeight()) {
+    SetCurrentPictureSize(w, h);
+  }
   ~PictureSizeScope() { SetCurrentPictureSize(oldW, oldH); }
 
  private:

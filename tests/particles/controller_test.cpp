@@ -82,9 +82,9 @@ TEST(ParticlePulse, BouncesBetweenItsLimits) {
     float alphaAfter, velocityAfter;
   };
   const Case cases[] = {
-      {0.5f, 0.66f, 1.0f, 1.0f, -0.66f},   // over the top: clamped, turned down
-      {0.5f, -0.66f, 1.0f, 0.0f, 0.66f},   // under the bottom: clamped, turned up
-      {0.5f, 0.2f, 1.0f, 0.7f, 0.2f},      // in between: only moved
+      {0.5f, 0.66f, 1.0f, 1.0f, -0.66f},  // over the top: clamped, turned down
+      {0.5f, -0.66f, 1.0f, 0.0f, 0.66f},  // under the bottom: clamped, turned up
+      {0.5f, 0.2f, 1.0f, 0.7f, 0.2f},     // in between: only moved
   };
   PlainSystem system;
   system.alphaMin = 0;

@@ -42,7 +42,7 @@ TEST(SpriteQuad, BuildSquareFollowsItsAxes) {
 TEST(SpriteQuad, SegmentQuadTapersAndSurvivesZeroLength) {
   SpriteQuad q;
   BuildSegmentQuad(q, {0, 0, 0}, {10, 0, 0}, 10, 4, 2);
-  EXPECT_FLOAT_EQ(q[0].y, 2);   // w0 wide at P: ±w0/2 across
+  EXPECT_FLOAT_EQ(q[0].y, 2);  // w0 wide at P: ±w0/2 across
   EXPECT_FLOAT_EQ(q[1].y, -2);
   EXPECT_FLOAT_EQ(q[2].x, 10);
   EXPECT_FLOAT_EQ(q[2].y, 1);
@@ -304,7 +304,8 @@ TEST(ParticleGeometry, FrameGatedRefillsOnlyOnFrameSwitches) {
   EXPECT_FLOAT_EQ(s.Geometry().Vertices()[1].x, written);
   s.object->Advance(0.5f);  // the speed clock reaches the frame's duration
   const SpriteParticle& p = s.Geometry().Particles()[0];
-  EXPECT_NE(s.Geometry().Vertices()[1].x, written) << "the frame switched (to itself) and the sprites were written";
+  EXPECT_NE(s.Geometry().Vertices()[1].x, written)
+      << "the frame switched (to itself) and the sprites were written";
   EXPECT_NEAR(s.Geometry().Vertices()[1].x, p.position.x - p.halfWidth, 1e-3);
 }
 

@@ -233,9 +233,9 @@ TEST_F(Kinds, BirdKeepsAFloorUnderItsSpeeds) {
     float minVx, maxVx, vyAfter;
   };
   const Case cases[] = {
-      {80, 0, 80, 80, 35},         // at rest vertically: pushed to 0.7 × SpeedY
-      {80, -40, 80, 80, -40},      // fast enough: kept
-      {-20, 50, -80, -56, 50},     // too slow sideways: a new speed, same direction
+      {80, 0, 80, 80, 35},      // at rest vertically: pushed to 0.7 × SpeedY
+      {80, -40, 80, 80, -40},   // fast enough: kept
+      {-20, 50, -80, -56, 50},  // too slow sideways: a new speed, same direction
   };
   for (const Case& c : cases) {
     QX_BirdConstructor bird;

@@ -246,14 +246,14 @@ TEST(FrameLimits, CoverageKeepsSmallItemsAndCutsLargeOnes) {
     double area;
     uint32_t kind, expected;
   } cases[] = {
-      {30.0 * 30.0, 16384, 16384},    // raindrops: a full sprite array covers 7 pictures
-      {110.0 * 110.0, 16384, 5483},   // fog of 110 pixels: 32 pictures' worth
-      {picture, 16384, 32},           // each one covers the picture
-      {picture * 1e6, 16384, 32},     // larger than the picture costs the picture
+      {30.0 * 30.0, 16384, 16384},   // raindrops: a full sprite array covers 7 pictures
+      {110.0 * 110.0, 16384, 5483},  // fog of 110 pixels: 32 pictures' worth
+      {picture, 16384, 32},          // each one covers the picture
+      {picture * 1e6, 16384, 32},    // larger than the picture costs the picture
       {picture / 2, 16384, 64},      // half a picture each
-      {NAN, 16384, 32},               // not a number counts as the whole picture
-      {0, 16384, 16384},              // nothing to draw
-      {picture, 8, 8},                // a kind limit below the floor stays
+      {NAN, 16384, 32},              // not a number counts as the whole picture
+      {0, 16384, 16384},             // nothing to draw
+      {picture, 8, 8},               // a kind limit below the floor stays
   };
   for (const auto& c : cases) EXPECT_EQ(CoverageLimit(c.area, c.kind), c.expected) << c.area;
   SetCurrentPictureSize(oldW, oldH);

@@ -4,8 +4,8 @@
 #include <list>
 
 #include "ParticleTestSupport.h"
-#include "particles/ParticleProcess.h"
 #include "params/QX_ViewObjCtrl.h"
+#include "particles/ParticleProcess.h"
 #include "particles/QX_ParticlesObj.h"
 
 namespace gk {
@@ -86,7 +86,8 @@ TEST(Process, ListRunsEveryProcessAndDropsEndedParticles) {
   }
   AdvanceParticleList(list, 0.3f);  // the fast one reaches age 1.2
   ASSERT_EQ(list.size(), 2u);
-  for (const auto& p : list) EXPECT_FLOAT_EQ(p.position.x, 0.3f) << "processes after the ending one still ran";
+  for (const auto& p : list)
+    EXPECT_FLOAT_EQ(p.position.x, 0.3f) << "processes after the ending one still ran";
   AdvanceParticleList(list, 0.3f);  // rate 2: age 1.2
   EXPECT_EQ(list.size(), 1u);
 }

@@ -72,23 +72,33 @@ std::vector<RecordCase> Cases() {
     lay(l);
     cases.push_back({std::move(label), l.Bytes(), std::move(check)});
   };
-  add("fish", [](Layout& l) { l.Header(u"QX_FishConstructor", 1).F32(70).F32(30), SpriteBase(l); },
+  add(
+      "fish", [](Layout& l) { l.Header(u"QX_FishConstructor", 1).F32(70).F32(30), SpriteBase(l); },
       [](QX_ABObj_Constructor& c) {
         auto& fish = dynamic_cast<QX_FishConstructor&>(c);
         EXPECT_FLOAT_EQ(fish.speedX, 70);
         EXPECT_EQ(fish.count.value, 6u);
         EXPECT_EQ(fish.Opacity(), 127);
       });
-  add("bird", [](Layout& l) { l.Header(u"QX_BirdConstructor", 1).Header(u"QX_FishConstructor", 1).F32(90).F32(40), SpriteBase(l); },
+  add(
+      "bird",
+      [](Layout& l) {
+        l.Header(u"QX_BirdConstructor", 1).Header(u"QX_FishConstructor", 1).F32(90).F32(40), SpriteBase(l);
+      },
       [](QX_ABObj_Constructor& c) { EXPECT_FLOAT_EQ(dynamic_cast<QX_BirdConstructor&>(c).speedY, 40); });
-  add("ghost", [](Layout& l) { l.Header(u"QX_GhostConstructor", 2).Header(u"QX_FishConstructor", 1).F32(50).F32(50), SpriteBase(l); },
+  add(
+      "ghost",
+      [](Layout& l) {
+        l.Header(u"QX_GhostConstructor", 2).Header(u"QX_FishConstructor", 1).F32(50).F32(50), SpriteBase(l);
+      },
       [](QX_ABObj_Constructor& c) {
         auto& ghost = dynamic_cast<QX_GhostConstructor&>(c);
         EXPECT_EQ(ghost.sizeScale.value, 418u);
         EXPECT_EQ(ghost.texture.key.stamp, 38);
         EXPECT_EQ(ghost.name, u"Ghost 2");
       });
-  add("flow v4", [](Layout& l) { FlowRecord(l, 4, 3); },
+  add(
+      "flow v4", [](Layout& l) { FlowRecord(l, 4, 3); },
       [](QX_ABObj_Constructor& c) {
         auto& flow = dynamic_cast<QX_FlowConstructor&>(c);
         EXPECT_EQ(flow.orientation.value, 3);
@@ -98,27 +108,36 @@ std::vector<RecordCase> Cases() {
         EXPECT_EQ(flow.edges[1].mode.value, 1);
         EXPECT_EQ(flow.edges[3].delayMax.value, 23u);
       });
-  add("flow v3", [](Layout& l) { FlowRecord(l, 3, 2); },
+  add(
+      "flow v3", [](Layout& l) { FlowRecord(l, 3, 2); },
       [](QX_ABObj_Constructor& c) { EXPECT_EQ(dynamic_cast<QX_FlowConstructor&>(c).orientation.value, 2); });
-  add("flow v2", [](Layout& l) { FlowRecord(l, 2, 5); },
+  add(
+      "flow v2", [](Layout& l) { FlowRecord(l, 2, 5); },
       [](QX_ABObj_Constructor& c) { EXPECT_EQ(dynamic_cast<QX_FlowConstructor&>(c).orientation.value, 1); });
-  add("flow v1", [](Layout& l) { FlowRecord(l, 1, 0); },
+  add(
+      "flow v1", [](Layout& l) { FlowRecord(l, 1, 0); },
       [](QX_ABObj_Constructor& c) {
         auto& flow = dynamic_cast<QX_FlowConstructor&>(c);
         EXPECT_EQ(flow.orientation.value, 0);
         EXPECT_EQ(flow.edges[0].mode.value, 0);
       });
-  add("rain", [](Layout& l) { l.Header(u"QX_RainConstructor", 1), FlowRecord(l, 4, 1); },
+  add(
+      "rain", [](Layout& l) { l.Header(u"QX_RainConstructor", 1), FlowRecord(l, 4, 1); },
       [](QX_ABObj_Constructor& c) { EXPECT_FLOAT_EQ(dynamic_cast<QX_RainConstructor&>(c).flowSpeed, 2000); });
-  add("fog", [](Layout& l) { l.Header(u"QX_FogConstructor", 1).F32(40).F32(35), SpriteBase(l); },
+  add(
+      "fog", [](Layout& l) { l.Header(u"QX_FogConstructor", 1).F32(40).F32(35), SpriteBase(l); },
       [](QX_ABObj_Constructor& c) { EXPECT_FLOAT_EQ(dynamic_cast<QX_FogConstructor&>(c).speedY, 35); });
-  add("sparkle", [](Layout& l) { l.Header(u"QX_SparkleConstructor", 1), SpriteBase(l); },
+  add(
+      "sparkle", [](Layout& l) { l.Header(u"QX_SparkleConstructor", 1), SpriteBase(l); },
       [](QX_ABObj_Constructor& c) { EXPECT_NE(dynamic_cast<QX_SparkleConstructor*>(&c), nullptr); });
-  add("god ray", [](Layout& l) { l.Header(u"QX_GodRayConstructor", 1).U32(75), SpriteBase(l); },
+  add(
+      "god ray", [](Layout& l) { l.Header(u"QX_GodRayConstructor", 1).U32(75), SpriteBase(l); },
       [](QX_ABObj_Constructor& c) { EXPECT_EQ(dynamic_cast<QX_GodRayConstructor&>(c).angle.value, 75u); });
-  add("lighting", [](Layout& l) { l.Header(u"QX_LightingConstructor", 1), SpriteBase(l); },
+  add(
+      "lighting", [](Layout& l) { l.Header(u"QX_LightingConstructor", 1), SpriteBase(l); },
       [](QX_ABObj_Constructor& c) { EXPECT_NE(dynamic_cast<QX_LightingConstructor*>(&c), nullptr); });
-  add("grass", [](Layout& l) { l.Header(u"QX_GrassConstructor", 1).F32(4.5f), SpriteBase(l); },
+  add(
+      "grass", [](Layout& l) { l.Header(u"QX_GrassConstructor", 1).F32(4.5f), SpriteBase(l); },
       [](QX_ABObj_Constructor& c) { EXPECT_FLOAT_EQ(dynamic_cast<QX_GrassConstructor&>(c).leanMax, 4.5f); });
   return cases;
 }
@@ -128,7 +147,9 @@ std::unique_ptr<QX_ABObj_Constructor> Read(const std::vector<uint8_t>& bytes) {
   return test::ReadPolymorphicRecord<QX_ABObj_Constructor>(bytes, ArchiveReaderIO::EmptyValues::Replace);
 }
 
-std::vector<uint8_t> Write(QX_IOF_Item& item) { return test::WriteRecord(item); }
+std::vector<uint8_t> Write(QX_IOF_Item& item) {
+  return test::WriteRecord(item);
+}
 
 TEST(ParticleRecords, ReadThroughTheRegistryAndWrittenBackByteForByte) {
   test::ExpectReadAndWrittenBackByteForByte(Cases());
@@ -143,8 +164,10 @@ TEST(ParticleRecords, NewObjectsWriteTheirCurrentVersions) {
     std::unique_ptr<QX_ABObj_Constructor> object;
     uint32_t version;
   };
-  Case cases[] = {{std::make_unique<QX_FlowConstructor>(), 4}, {std::make_unique<QX_RainConstructor>(), 1},
-                  {std::make_unique<QX_GhostConstructor>(), 2}, {std::make_unique<QX_FogConstructor>(), 1},
+  Case cases[] = {{std::make_unique<QX_FlowConstructor>(), 4},
+                  {std::make_unique<QX_RainConstructor>(), 1},
+                  {std::make_unique<QX_GhostConstructor>(), 2},
+                  {std::make_unique<QX_FogConstructor>(), 1},
                   {std::make_unique<QX_GrassConstructor>(), 1}};
   for (Case& c : cases) {
     const std::vector<uint8_t> bytes = Write(*c.object);

@@ -41,10 +41,13 @@ using test::Green;
 using test::Png;
 using test::Red;
 
-void Save(const gfx::Pixels& pixels, const std::string& name) { test::SaveFrame(pixels, name); }
+void Save(const gfx::Pixels& pixels, const std::string& name) {
+  test::SaveFrame(pixels, name);
+}
 
 // A slide's scene on its own headless device: a plain picture of the frame's size, two sprite images
-// (opaque white, a soft round one and a small hard disc) and the glow effect, drawn as the slide draws its objects.
+// (opaque white, a soft round one and a small hard disc) and the glow effect, drawn as the slide draws its
+// objects.
 class RenderRig : public test::SlideRenderRig {
  public:
   explicit RenderRig(uint32_t background) : SlideRenderRig(kWidth, kHeight) {
@@ -71,7 +74,8 @@ class RenderRig : public test::SlideRenderRig {
 };
 
 // Still fish (speeds 0) of one colour, placed in a rectangle given as fractions of the picture.
-void StillSprites(QX_FishConstructor& fish, uint32_t count, uint32_t size, float l, float r, float t, float b) {
+void StillSprites(QX_FishConstructor& fish, uint32_t count, uint32_t size, float l, float r, float t,
+                  float b) {
   fish.speedX = fish.speedY = 0;
   fish.count.value = count;
   fish.sizeScale.value = size;
@@ -84,7 +88,7 @@ TEST(ParticleRender, SpritesLandInsideTheirRectangle) {
   REQUIRE_DEVICE(rig);
   QX_FishConstructor fish;
   StillSprites(fish, 5, 10, 0.25f, 0.5f, 0.5f, 0.75f);  // x 32..64, y 48..72
-  fish.colour.value = 0x000000FF;                         // red, as a document stores it
+  fish.colour.value = 0x000000FF;                       // red, as a document stores it
   test::Seeded(11);
   auto& object = static_cast<QX_SpriteArrayObj&>(rig.Add(fish));
   const gfx::Pixels frame = rig.Frame(0.1f);
@@ -150,7 +154,8 @@ TEST(ParticleRender, GhostFadesInWithItsTimeline) {
     if (t == 1.2f) Save(frame, "ghost_shown");
     // The ghost keeps moving to new places while hidden; once shown it stays (speed 0).
     const SpriteParticle& p = object.Geometry().Particles()[0];
-    const int level = Green(frame.At(static_cast<uint32_t>(p.position.x), static_cast<uint32_t>(p.position.y)));
+    const int level =
+        Green(frame.At(static_cast<uint32_t>(p.position.x), static_cast<uint32_t>(p.position.y)));
     const float f = object.System().Timeline().OpacityFactor();
     EXPECT_NEAR(level, 255.0f * f * f, 4) << "at " << t << " the ghost is drawn with Opacity × f × f";
     EXPECT_GE(level, last);
@@ -164,7 +169,7 @@ TEST(ParticleRender, OverlayDrawsItsTextureOverTheSprites) {
   REQUIRE_DEVICE(rig);
   QX_FishConstructor fish;
   StillSprites(fish, 1, 40, 0.5f, 0.5f, 0.5f, 0.5f);
-  fish.colour.value = 0x000000FF;  // red sprites
+  fish.colour.value = 0x000000FF;        // red sprites
   fish.secondTexture.key = kCoreSprite;  // a white disc drawn over them in its own colour
   rig.Add(fish);
   const gfx::Pixels frame = rig.Frame(0.1f);
@@ -238,10 +243,10 @@ TEST(ParticleRender, GlowLightsTheSceneAroundItsSprites) {
     glow.effectLink.key = kGlowEffect;
     glow.count.value = 1;
     glow.sizeScale.value = 40;
-    glow.texture.key = kCoreSprite;     // a small disc
+    glow.texture.key = kCoreSprite;        // a small disc
     glow.secondTexture.key = kSoftSprite;  // glowing softly around it
-    glow.glowColour.value = 0x000000FF;  // red
-    glow.colour.value = 0x00FF0000;      // blue sprite
+    glow.glowColour.value = 0x000000FF;    // red
+    glow.colour.value = 0x00FF0000;        // blue sprite
     glow.blendMode.value = c.blendMode;
     glow.relLeft = glow.relRight = 0.5f;
     glow.relTop = glow.relBottom = 0.5f;
@@ -295,8 +300,10 @@ TEST(ParticleRender, Version1SpritesDrawThePicturesTheyCarry) {
     for (uint32_t y = 0; y < kHeight; ++y)
       for (uint32_t x = 0; x < kWidth; ++x) {
         const uint32_t p = frame.At(x, y);
-        if (Red(p) > 0x10 + 40 && Green(p) < Red(p) / 2 && Blue(p) < 0x10 + 10) ++red;
-        else if (Green(p) > 0x10 + 20 || Blue(p) > 0x10 + 20) ++other;
+        if (Red(p) > 0x10 + 40 && Green(p) < Red(p) / 2 && Blue(p) < 0x10 + 10)
+          ++red;
+        else if (Green(p) > 0x10 + 20 || Blue(p) > 0x10 + 20)
+          ++other;
       }
     EXPECT_GT(red, 300) << "the fog shows the picture it carries";
     EXPECT_EQ(other, 0) << "and nothing of a stand-in";

@@ -73,23 +73,29 @@ std::vector<RecordCase> Cases() {
     lay(l);
     cases.push_back({std::move(label), l.Bytes(), std::move(check)});
   };
-  add("static object v2", [](Layout& l) { Stat(l, 2); }, [](QX_ABObj_Constructor& c) {
-    auto& s = dynamic_cast<QX_StatObjConstructor&>(c);
-    EXPECT_EQ(s.objectRect.centreX.value, 400);
-    EXPECT_EQ(s.rotation.value, 30u);
-    EXPECT_EQ(s.flipV.value, 1);
-  });
-  add("static object v1 keeps the flips after the rotation", [](Layout& l) { Stat(l, 1); },
+  add(
+      "static object v2", [](Layout& l) { Stat(l, 2); },
+      [](QX_ABObj_Constructor& c) {
+        auto& s = dynamic_cast<QX_StatObjConstructor&>(c);
+        EXPECT_EQ(s.objectRect.centreX.value, 400);
+        EXPECT_EQ(s.rotation.value, 30u);
+        EXPECT_EQ(s.flipV.value, 1);
+      });
+  add(
+      "static object v1 keeps the flips after the rotation", [](Layout& l) { Stat(l, 1); },
       [](QX_ABObj_Constructor& c) {
         auto& s = dynamic_cast<QX_StatObjConstructor&>(c);
         EXPECT_EQ(s.flipV.value, 1);
         EXPECT_EQ(s.flipH.value, 0);
       });
-  add("flower", [](Layout& l) { l.Header(u"QX_FlowerConstructor", 1).F32(4.0f), Stat(l, 2); },
+  add(
+      "flower", [](Layout& l) { l.Header(u"QX_FlowerConstructor", 1).F32(4.0f), Stat(l, 2); },
       [](QX_ABObj_Constructor& c) { EXPECT_FLOAT_EQ(dynamic_cast<QX_FlowerConstructor&>(c).leanMax, 4.0f); });
-  add("discharge sprite", [](Layout& l) { l.Header(u"QX_DischargeConstructor", 1), Stat(l, 2); },
+  add(
+      "discharge sprite", [](Layout& l) { l.Header(u"QX_DischargeConstructor", 1), Stat(l, 2); },
       [](QX_ABObj_Constructor& c) { EXPECT_EQ(dynamic_cast<QX_DischargeConstructor&>(c).frameCount, 4u); });
-  add("bolt",
+  add(
+      "bolt",
       [](Layout& l) {
         l.Header(u"QX_DischargeFXConstructor", 1).F32(10).F32(20).F32(0).F32(300).F32(220).F32(0);
         l.U32(30).I32(0).U32(0).U32(80);
@@ -136,21 +142,26 @@ std::vector<RecordCase> Cases() {
     EXPECT_EQ(t.hiddenDuration.min.value, 120u);
     EXPECT_EQ(t.mode.value, 1);
   });
-  add("static text v2", [](Layout& l) { Text(l, 2); }, [](QX_ABObj_Constructor& c) {
-    auto& t = dynamic_cast<QX_StaticTextConstructor&>(c);
-    EXPECT_EQ(t.text.value, u"Hello, Grüße, Привет");
-    EXPECT_EQ(t.font.value.faceName, u"Times New Roman");
-    EXPECT_EQ(t.font.value.height, 40);
-    EXPECT_EQ(t.hAlign.value, 2);
-  });
-  add("static text v1 without a shown time is always visible", [](Layout& l) { Text(l, 1); },
+  add(
+      "static text v2", [](Layout& l) { Text(l, 2); },
+      [](QX_ABObj_Constructor& c) {
+        auto& t = dynamic_cast<QX_StaticTextConstructor&>(c);
+        EXPECT_EQ(t.text.value, u"Hello, Grüße, Привет");
+        EXPECT_EQ(t.font.value.faceName, u"Times New Roman");
+        EXPECT_EQ(t.font.value.height, 40);
+        EXPECT_EQ(t.hAlign.value, 2);
+      });
+  add(
+      "static text v1 without a shown time is always visible", [](Layout& l) { Text(l, 1); },
       [](QX_ABObj_Constructor& c) {
         auto running = c.Clone();
         dynamic_cast<QX_StaticTextConstructor&>(*running).ApplyOldTiming();
         EXPECT_EQ(running->Timeline().mode.value, 0);
         EXPECT_EQ(running->Timeline().fadeInTime.value, 50u) << "the other old values are ignored";
       });
-  add("scrolling text", [](Layout& l) { l.Header(u"QX_ScrollingTextConstructor", 1).U32(4).I32(3), Text(l, 2); },
+  add(
+      "scrolling text",
+      [](Layout& l) { l.Header(u"QX_ScrollingTextConstructor", 1).U32(4).I32(3), Text(l, 2); },
       [](QX_ABObj_Constructor& c) {
         auto& t = dynamic_cast<QX_ScrollingTextConstructor&>(c);
         EXPECT_EQ(t.scrollSpeed.value, 4u);

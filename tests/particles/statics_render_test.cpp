@@ -56,7 +56,9 @@ struct Lit {
   int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
 };
 
-void Save(const gfx::Pixels& pixels, const std::string& name) { test::SaveFrame(pixels, name); }
+void Save(const gfx::Pixels& pixels, const std::string& name) {
+  test::SaveFrame(pixels, name);
+}
 
 class Rig : public test::SlideRenderRig {
  public:
@@ -102,7 +104,10 @@ TEST(TextRender, TextLandsInsideItsBoxWhereItsAlignmentsSay) {
     Save(frame, std::string("text_") + c.name);
     const Lit lit(frame);
     ASSERT_GT(lit.count, 50) << "the text shows";
-    EXPECT_GE(lit.left, 20); EXPECT_LE(lit.right, 180); EXPECT_GE(lit.top, 25); EXPECT_LE(lit.bottom, 125);
+    EXPECT_GE(lit.left, 20);
+    EXPECT_LE(lit.right, 180);
+    EXPECT_GE(lit.top, 25);
+    EXPECT_LE(lit.bottom, 125);
     const int middleX = (lit.left + lit.right) / 2, middleY = (lit.top + lit.bottom) / 2;
     if (c.h == 0) {
       EXPECT_LT(lit.left, 26);
@@ -162,7 +167,8 @@ TEST(TextRender, TextIsDrawnAgainAfterADeviceReset) {
 
   const gfx::Pixels after = rig.Frame(0.5f);
   Save(after, "text_after_reset");
-  EXPECT_EQ(dynamic_cast<QX_StaticTextConstructor&>(object.System()).RasterCount(), 2u) << "drawn into the new target";
+  EXPECT_EQ(dynamic_cast<QX_StaticTextConstructor&>(object.System()).RasterCount(), 2u)
+      << "drawn into the new target";
   EXPECT_EQ(after.rgba, before.rgba);
 }
 
@@ -183,8 +189,9 @@ TEST(TextRender, OddTextsDrawSensiblyOrNothing) {
     Rig rig;
     REQUIRE_RIG(rig);
     for (int scrolling = 0; scrolling < 2; ++scrolling) {
-      std::unique_ptr<QX_StaticTextConstructor> text =
-          scrolling ? std::make_unique<QX_ScrollingTextConstructor>() : std::make_unique<QX_StaticTextConstructor>();
+      std::unique_ptr<QX_StaticTextConstructor> text = scrolling
+                                                           ? std::make_unique<QX_ScrollingTextConstructor>()
+                                                           : std::make_unique<QX_StaticTextConstructor>();
       WhiteText(*text, c.text, c.height);
       text->spriteWidth.value = c.w;
       text->spriteHeight.value = c.h;
@@ -256,8 +263,10 @@ TEST(BoltRender, BoltConnectsItsEndsAndMorphs) {
   Save(second, "bolt");
   const Lit lit(second, 90);
   ASSERT_GT(lit.count, 100);
-  EXPECT_NEAR(lit.left, 20, 8); EXPECT_NEAR(lit.right, 180, 8);
-  EXPECT_NEAR(lit.top, 30, 12); EXPECT_NEAR(lit.bottom, 120, 12);
+  EXPECT_NEAR(lit.left, 20, 8);
+  EXPECT_NEAR(lit.right, 180, 8);
+  EXPECT_NEAR(lit.top, 30, 12);
+  EXPECT_NEAR(lit.bottom, 120, 12);
   // Along the straight line there is light all the way (the bolt strays only a little from it).
   int litColumns = 0;
   for (int x = 30; x < 170; x += 10) {

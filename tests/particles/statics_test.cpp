@@ -40,10 +40,14 @@ TEST(PlacedSprites, StaticObjectSitsAtItsCentreAndRecordsItsBoundingBox) {
   EXPECT_EQ(object.objectRect.bottom.value, 325);
   std::array<Vector3, 4> quad;
   object.BoundsQuad(quad);
-  EXPECT_FLOAT_EQ(quad[0].x, 350); EXPECT_FLOAT_EQ(quad[0].y, 325);
-  EXPECT_FLOAT_EQ(quad[1].x, 350); EXPECT_FLOAT_EQ(quad[1].y, 275);
-  EXPECT_FLOAT_EQ(quad[2].x, 450); EXPECT_FLOAT_EQ(quad[2].y, 325);
-  EXPECT_FLOAT_EQ(quad[3].x, 450); EXPECT_FLOAT_EQ(quad[3].y, 275);
+  EXPECT_FLOAT_EQ(quad[0].x, 350);
+  EXPECT_FLOAT_EQ(quad[0].y, 325);
+  EXPECT_FLOAT_EQ(quad[1].x, 350);
+  EXPECT_FLOAT_EQ(quad[1].y, 275);
+  EXPECT_FLOAT_EQ(quad[2].x, 450);
+  EXPECT_FLOAT_EQ(quad[2].y, 325);
+  EXPECT_FLOAT_EQ(quad[3].x, 450);
+  EXPECT_FLOAT_EQ(quad[3].y, 275);
   EXPECT_TRUE(object.HitTest(350, 325)) << "edges count";
   EXPECT_FALSE(object.HitTest(349, 300));
 
@@ -174,7 +178,8 @@ TEST(DischargeBolt, MorphsTowardsTheNextPathAndRegeneratesEveryTenthOfAUnit) {
   b.bolt.animTime = 0.11f;
   b.Frame();
   EXPECT_FLOAT_EQ(b.bolt.lastRegen, 0.11f);
-  EXPECT_FLOAT_EQ(b.bolt.pathA[1].position.x, target[1].position.x) << "the approached path is now the one left";
+  EXPECT_FLOAT_EQ(b.bolt.pathA[1].position.x, target[1].position.x)
+      << "the approached path is now the one left";
   EXPECT_NEAR(b.particles[1].position.x, target[1].position.x, 1e-4) << "the morph starts over from 0";
 }
 
@@ -200,7 +205,8 @@ TEST(Explosion, SwellsWhileFadingInAndVanishesWhileHidden) {
     float at;  // seconds into an interval 0..10 with 2 s fades
     float half;
     float alphaFactor;
-  } cases[] = {{0.0f, 31.25f, 0.0f}, {0.4f, 125 * (0.75f * 0.2f + 0.25f), 1.0f}, {5.0f, 125, 1.0f}, {11.0f, 0, 1.0f}};
+  } cases[] = {
+      {0.0f, 31.25f, 0.0f}, {0.4f, 125 * (0.75f * 0.2f + 0.25f), 1.0f}, {5.0f, 125, 1.0f}, {11.0f, 0, 1.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.at);
     SpriteParticle p;
@@ -246,7 +252,8 @@ TEST(Text, AlignmentsGiveTheFormatFlags) {
   struct Case {
     int h, v;
     uint32_t flags;
-  } cases[] = {{0, 0, 0}, {1, 2, DT_CENTER | DT_BOTTOM}, {2, 1, DT_RIGHT | DT_VCENTER}, {5, 0, 0}, {1, 7, DT_CENTER}};
+  } cases[] = {
+      {0, 0, 0}, {1, 2, DT_CENTER | DT_BOTTOM}, {2, 1, DT_RIGHT | DT_VCENTER}, {5, 0, 0}, {1, 7, DT_CENTER}};
   QX_StaticTextConstructor text;
   for (const Case& c : cases) {
     text.hAlign.value = c.h;

@@ -35,16 +35,17 @@ class BrowserLaunch : public ::testing::Test {
     fs::create_directories(folder / "empty");
     // The stand-in browser writes its argument count and each argument on a line of its own.
     const fs::path browser = folder / "bin" / "fake-browser";
-    std::ofstream(browser) << "#!/bin/sh\ncd \"$(dirname \"$0\")\"\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; "
-                              "done; } > ../argv.tmp && mv ../argv.tmp ../argv\n";
+    std::ofstream(browser)
+        << "#!/bin/sh\ncd \"$(dirname \"$0\")\"\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; "
+           "done; } > ../argv.tmp && mv ../argv.tmp ../argv\n";
     fs::permissions(browser, fs::perms::owner_all);
     fs::copy_file(browser, folder / "bin" / "xdg-open");
   }
   void TearDown() override { fs::remove_all(folder); }
 
   // Runs launch in a child with the given environment; its result.
-  bool InChild(const std::vector<std::pair<std::string, std::string>>& env, bool (*launch)(const std::string&, std::string*),
-               const std::string& url) {
+  bool InChild(const std::vector<std::pair<std::string, std::string>>& env,
+               bool (*launch)(const std::string&, std::string*), const std::string& url) {
     pid_t pid = fork();
     if (pid == 0) {
       for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
@@ -58,7 +59,8 @@ class BrowserLaunch : public ::testing::Test {
   // The arguments the stand-in browser received (waits up to five seconds for them).
   std::vector<std::string> ReceivedArguments() const {
     const auto end = std::chrono::steady_clock::now() + 5s;
-    while (!fs::exists(folder / "argv") && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(50ms);
+    while (!fs::exists(folder / "argv") && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(50ms);
     std::ifstream in(folder / "argv");
     std::string count;
     std::getline(in, count);
@@ -73,18 +75,16 @@ class BrowserLaunch : public ::testing::Test {
 
 TEST_F(BrowserLaunch, DefaultHandlerGetsTheAddressAsOneArgument) {
   std::ofstream(folder / "data" / "applications" / "fake-browser.desktop")
-      << "[Desktop Entry]\nType=Application\nName=Fake browser\nExec=" << (folder / "bin" / "fake-browser").string()
+      << "[Desktop Entry]\nType=Application\nName=Fake browser\nExec="
+      << (folder / "bin" / "fake-browser").string()
       << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n";
   std::ofstream(folder / "data" / "applications" / "mimeapps.list")
       << "[Default Applications]\nx-scheme-handler/https=fake-browser.desktop\n"
          "x-scheme-handler/http=fake-browser.desktop\n";
   const std::vector<std::pair<std::string, std::string>> env = {
-      {"XDG_DATA_HOME", (folder / "data").string()},
-      {"XDG_DATA_DIRS", (folder / "empty").string()},
-      {"XDG_CONFIG_HOME", (folder / "empty").string()},
-      {"XDG_CONFIG_DIRS", (folder / "empty").string()},
-      {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
-      {"GIO_USE_VFS", "local"}};
+      {"XDG_DATA_HOME", (folder / "data").string()},    {"XDG_DATA_DIRS", (folder / "empty").string()},
+      {"XDG_CONFIG_HOME", (folder / "empty").string()}, {"XDG_CONFIG_DIRS", (folder / "empty").string()},
+      {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},        {"GIO_USE_VFS", "local"}};
   ASSERT_TRUE(InChild(env, OpenWithDefaultHandler, kHostileAddress));
   EXPECT_EQ(ReceivedArguments(), std::vector<std::string>{kHostileAddress});
   EXPECT_FALSE(fs::exists(folder / "PWNED"));

@@ -113,7 +113,8 @@ TEST_F(SettingsDialogs, SoundSliderShowsLoudAtTheTopAndOkWritesAllThree) {
     model.Open();
     EXPECT_TRUE(model.Ok(c.slider, c.mute));
     EXPECT_EQ(Stored(kSoundVolumeValue), std::optional<std::uint32_t>(c.volume)) << c.slider;
-    EXPECT_EQ(Stored(kSoundBalanceValue), std::optional<std::uint32_t>(0)) << "the dialog has no balance slider";
+    EXPECT_EQ(Stored(kSoundBalanceValue), std::optional<std::uint32_t>(0))
+        << "the dialog has no balance slider";
     EXPECT_EQ(Stored(kMuteSoundValue), std::optional<std::uint32_t>(c.mute ? 1 : 0));
   }
 }

@@ -18,7 +18,8 @@ namespace {
 
 // The fuzz seeds are real documents: each loads and writes back byte for byte.
 TEST(DocumentSeeds, EveryFuzzSeedLoadsAndIsWrittenBackByteExact) {
-  const std::filesystem::path folder = std::filesystem::path(GK_TEST_FIXTURES) / ".." / "fuzz" / "corpus" / "document";
+  const std::filesystem::path folder =
+      std::filesystem::path(GK_TEST_FIXTURES) / ".." / "fuzz" / "corpus" / "document";
   int seen = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     std::ifstream in(entry.path(), std::ios::binary);

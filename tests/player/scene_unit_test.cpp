@@ -12,7 +12,9 @@ namespace {
 
 constexpr uint32_t kColours[] = {0xFF0000, 0x00FF00, 0x0000FF};
 
-std::vector<uint8_t> ThreeSlides() { return test::ColourShow({kColours[0], kColours[1], kColours[2]}, 0, 2, 0); }
+std::vector<uint8_t> ThreeSlides() {
+  return test::ColourShow({kColours[0], kColours[1], kColours[2]}, 0, 2, 0);
+}
 
 TEST(SceneUnitTest, LoadingPictureThenLoadThenShow) {
   const auto bytes = ThreeSlides();
@@ -72,10 +74,10 @@ TEST(SceneUnitTest, TwoDisplaysOfDifferentSizesPlayInStep) {
 
 TEST(SceneUnitTest, UnreadableDocumentFailsWithTheMediaErrorAndDrawsBlack) {
   const std::vector<std::vector<uint8_t>> documents = {{}, {0xFF, 0xFE, 0xFF, 0x40}, [] {
-                                                          auto b = ThreeSlides();
-                                                          b.resize(b.size() / 2);
-                                                          return b;
-                                                        }()};
+                                                         auto b = ThreeSlides();
+                                                         b.resize(b.size() / 2);
+                                                         return b;
+                                                       }()};
   for (const auto& bytes : documents) {
     auto device = test::MakeDevice(64, 48);
     ASSERT_TRUE(device);
@@ -84,7 +86,8 @@ TEST(SceneUnitTest, UnreadableDocumentFailsWithTheMediaErrorAndDrawsBlack) {
     for (int frame = 0; frame < 4; ++frame) player.RenderFrame(frame / 30.0f);
     EXPECT_TRUE(unit.Failed());
     EXPECT_EQ(unit.Error().rfind("Could not load required media.", 0), 0u) << unit.Error();
-    EXPECT_GT(unit.Error().size(), std::string("Could not load required media. ").size()) << "a reason follows";
+    EXPECT_GT(unit.Error().size(), std::string("Could not load required media. ").size())
+        << "a reason follows";
     EXPECT_TRUE(test::Near(device->ReadBackBuffer().At(32, 24), 0x000000, 0));
   }
 }

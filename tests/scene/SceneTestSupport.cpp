@@ -1,9 +1,9 @@
 #include "scene/SceneTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 #include "params/QX_ABObj_Constructor.h"
 #include "platform/image/Image.h"
@@ -42,7 +42,8 @@ SceneDocument MakeShow(std::vector<SlideSetup> slides) {
     slide->FadeOut = setup.fadeOut;
     slide->SlideName = FromUtf8("Slide " + std::to_string(i));
     slide->scene = std::make_shared<QX_2D_Light>();
-    slide->scene->Picture = {FromUtf8("C:\\pictures\\" + std::to_string(i) + ".png"), static_cast<int64_t>(1000 + i)};
+    slide->scene->Picture = {FromUtf8("C:\\pictures\\" + std::to_string(i) + ".png"),
+                             static_cast<int64_t>(1000 + i)};
     slide->scene->Camera.Enabled = setup.camera ? 1 : 0;
     slide->scene->Camera.Zoom = setup.zoom;
     slide->scene->Camera.Speed = setup.speed;
@@ -59,9 +60,12 @@ SceneDocument MakeShow(std::vector<SlideSetup> slides) {
   return doc;
 }
 
-std::vector<uint8_t> MakeShowBytes(std::vector<SlideSetup> slides) { return WriteSceneDocument(MakeShow(std::move(slides))); }
+std::vector<uint8_t> MakeShowBytes(std::vector<SlideSetup> slides) {
+  return WriteSceneDocument(MakeShow(std::move(slides)));
+}
 
-std::vector<uint8_t> ColourShow(const std::vector<uint32_t>& colours, uint32_t fadeIn, uint32_t show, uint32_t fadeOut) {
+std::vector<uint8_t> ColourShow(const std::vector<uint32_t>& colours, uint32_t fadeIn, uint32_t show,
+                                uint32_t fadeOut) {
   std::vector<SlideSetup> slides(colours.size());
   for (size_t i = 0; i < colours.size(); ++i) {
     const uint32_t c = colours[i];

@@ -32,7 +32,8 @@ SceneDocument MakeShow(std::vector<SlideSetup> slides);
 std::vector<uint8_t> MakeShowBytes(std::vector<SlideSetup> slides);
 
 // A show whose slide i is a plain picture of colours[i] (0x00RRGGBB), all with the same timing.
-std::vector<uint8_t> ColourShow(const std::vector<uint32_t>& colours, uint32_t fadeIn, uint32_t show, uint32_t fadeOut);
+std::vector<uint8_t> ColourShow(const std::vector<uint32_t>& colours, uint32_t fadeIn, uint32_t show,
+                                uint32_t fadeOut);
 
 std::unique_ptr<gfx::Device> MakeDevice(uint32_t w, uint32_t h);
 
@@ -53,9 +54,15 @@ class ShowRunner {
 };
 
 // Colour channels of an A8R8G8B8 word.
-inline int Red(uint32_t c) { return (c >> 16) & 0xFF; }
-inline int Green(uint32_t c) { return (c >> 8) & 0xFF; }
-inline int Blue(uint32_t c) { return c & 0xFF; }
+inline int Red(uint32_t c) {
+  return (c >> 16) & 0xFF;
+}
+inline int Green(uint32_t c) {
+  return (c >> 8) & 0xFF;
+}
+inline int Blue(uint32_t c) {
+  return c & 0xFF;
+}
 // Whether c is within `tolerance` of 0x00RRGGBB `rgb` in every channel.
 bool Near(uint32_t c, uint32_t rgb, int tolerance = 3);
 

@@ -122,7 +122,8 @@ TEST(BackgroundSceneRecordsTest, RoundTripThroughArchiveAndJsonUnderMeaningfulNa
     std::vector<uint8_t> first;
     const Through through = ArchiveAndJson(c.make(), first);
     EXPECT_EQ(through.bytes, first);
-    for (const char* field : c.fields) EXPECT_NE(through.json.find(std::string("\"") + field + "\""), std::string::npos) << field;
+    for (const char* field : c.fields)
+      EXPECT_NE(through.json.find(std::string("\"") + field + "\""), std::string::npos) << field;
     for (const char* old : {"\"Value0\"", "\"Int0\"", "\"Scaled0\"", "\"Colour0\"", "\"Image0\""})
       EXPECT_EQ(through.json.find(old), std::string::npos) << old;
   }

@@ -29,8 +29,9 @@ constexpr uint32_t kMagenta = 0xF00FFF;
 // A show of one slide (fade in 1 s, shown 10 s) whose scene is `scene` over `picture`, and optionally
 // a mask image filed under `maskId`. With `afterGrey` the slide comes second, after a grey one of 2 s
 // (so that it fades in).
-std::vector<uint8_t> SceneShow(std::shared_ptr<QX_2D_Light> scene, std::vector<uint8_t> picture, bool camera = false,
-                               const qx_string& maskId = {}, std::vector<uint8_t> mask = {}, bool afterGrey = false) {
+std::vector<uint8_t> SceneShow(std::shared_ptr<QX_2D_Light> scene, std::vector<uint8_t> picture,
+                               bool camera = false, const qx_string& maskId = {},
+                               std::vector<uint8_t> mask = {}, bool afterGrey = false) {
   std::vector<test::SlideSetup> slides(afterGrey ? 2 : 1);
   if (afterGrey) {
     slides[0].picture = test::MakePng(16, 9, [](uint32_t, uint32_t) { return 0x808080u; });
@@ -68,7 +69,9 @@ Scene& SceneOf(test::ShowRunner& runner) {
   return *scene;
 }
 
-int Luma(uint32_t c) { return (Red(c) * 3 + Green(c) * 6 + Blue(c)) / 10; }
+int Luma(uint32_t c) {
+  return (Red(c) * 3 + Green(c) * 6 + Blue(c)) / 10;
+}
 
 int Differing(const gfx::Pixels& a, const gfx::Pixels& b, int threshold = 24) {
   int n = 0;
@@ -134,8 +137,10 @@ TEST(BackgroundScenesTest, DrawTheirLookInEveryPicturePositionAndWithTheCamera) 
     bool camera;
     uint32_t width;  // of the target; the picture is 160 × 90
   };
-  const Layout layouts[] = {
-      {kPictureStretch, false, 200}, {kPictureFit, false, 200}, {kPictureFill, false, 200}, {kPictureFill, true, 160}};
+  const Layout layouts[] = {{kPictureStretch, false, 200},
+                            {kPictureFit, false, 200},
+                            {kPictureFill, false, 200},
+                            {kPictureFill, true, 160}};
   for (const SceneCase& scene : Scenes()) {
     for (const Layout& layout : layouts) {
       SCOPED_TRACE(std::string(scene.name) + " mode " + std::to_string(layout.mode) +
@@ -155,10 +160,10 @@ TEST(BackgroundScenesTest, DrawTheirLookInEveryPicturePositionAndWithTheCamera) 
       EXPECT_GT(Differing(drawn, expected), static_cast<int>(drawn.width * drawn.height / 50));
       int magenta = 0;
       for (uint32_t y = 0; y < drawn.height; ++y)
-        for (uint32_t x = 0; x < drawn.width; ++x) magenta += test::Near(drawn.At(x, y), kMagenta, 10) ? 1 : 0;
+        for (uint32_t x = 0; x < drawn.width; ++x)
+          magenta += test::Near(drawn.At(x, y), kMagenta, 10) ? 1 : 0;
       EXPECT_EQ(magenta, 0);
-      if (layout.mode == kPictureFit)
-        test::ExpectColours(drawn, {{5, 45, 0}, {194, 45, 0}}, 2);
+      if (layout.mode == kPictureFit) test::ExpectColours(drawn, {{5, 45, 0}, {194, 45, 0}}, 2);
     }
   }
 }
@@ -191,7 +196,8 @@ TEST(BackgroundScenesTest, FadeWithTheirSlideAndSurviveADeviceReset) {
 TEST(GlassBallTest, ShowsThePictureBehindItTurnedOver) {
   // Red on the left half, blue on the right; a still ball on the middle, without shadow, reflection
   // or highlights, so that only what the glass bends shows.
-  const auto picture = test::MakePng(160, 90, [](uint32_t x, uint32_t) { return x < 80 ? 0xE02020u : 0x2020E0u; });
+  const auto picture =
+      test::MakePng(160, 90, [](uint32_t x, uint32_t) { return x < 80 ? 0xE02020u : 0x2020E0u; });
   for (uint32_t refraction : {100u, 0u}) {
     SCOPED_TRACE(refraction);
     auto ball = std::make_shared<QX_GlassBallLight>();
@@ -248,7 +254,8 @@ TEST(FallingCodeTest, TheRainMovesDown) {
     std::vector<int> lit;
     for (int row = 0; row < rows; ++row) {
       int sum = 0;
-      for (uint32_t y = static_cast<uint32_t>(row * cell) + 1; y < static_cast<uint32_t>((row + 1) * cell) - 1; ++y)
+      for (uint32_t y = static_cast<uint32_t>(row * cell) + 1;
+           y < static_cast<uint32_t>((row + 1) * cell) - 1; ++y)
         for (uint32_t x = column * 16; x < column * 16 + 16; ++x) sum += Luma(p.At(x, y));
       if (sum > 1500) lit.push_back(row);
     }
@@ -273,7 +280,8 @@ TEST(LakeTest, MirrorsThePictureAboveTheHorizonItsMaskSets) {
   const auto picture = test::MakePng(160, 96, [](uint32_t, uint32_t y) {
     return y < 30 ? 0xE02020u : y < 60 ? 0x20E020u : 0x808080u;
   });
-  const auto mask = test::MakePng(64, 64, [](uint32_t x, uint32_t y) { return y >= 40 && x < 48 ? 0xFFFFFFu : 0u; });
+  const auto mask =
+      test::MakePng(64, 64, [](uint32_t x, uint32_t y) { return y >= 40 && x < 48 ? 0xFFFFFFu : 0u; });
   const qx_string maskId = u"{0A1B2C3D-4E5F-4061-8293-A4B5C6D7E8F9}";
   struct Case {
     uint32_t rippleStrength;
@@ -289,8 +297,8 @@ TEST(LakeTest, MirrorsThePictureAboveTheHorizonItsMaskSets) {
     lake->Sparkle = 0;
     lake->Horizon = 20;  // the mask's horizon wins
     // Ripples show best over a detailed picture.
-    test::ShowRunner runner(SceneShow(lake, c.ripples ? GridPicture(160, 96) : picture, false, maskId, mask), 160, 96,
-                            kPictureFill);
+    test::ShowRunner runner(SceneShow(lake, c.ripples ? GridPicture(160, 96) : picture, false, maskId, mask),
+                            160, 96, kPictureFill);
     ASSERT_TRUE(runner.Ok());
     const gfx::Pixels first = RunTo(runner, 0, 1.5f);
     const gfx::Pixels second = runner.Frame(1.6f);
@@ -331,9 +339,11 @@ TEST(LakeTest, MaskHorizonIsTheTopOfThePaintedWater) {
   };
   EXPECT_FLOAT_EQ(MaskHorizon(100, 100, image(100, 100, [](uint32_t, uint32_t y) { return y >= 70; })), 0.7f);
   // One stray dot does not make a horizon; a few pixels of a row do.
-  EXPECT_FLOAT_EQ(MaskHorizon(100, 100, image(100, 100, [](uint32_t x, uint32_t y) {
-                    return y >= 70 || (y == 10 && x == 5) || (y == 40 && x < 3);
-                  })),
+  EXPECT_FLOAT_EQ(MaskHorizon(100, 100,
+                              image(100, 100,
+                                    [](uint32_t x, uint32_t y) {
+                                      return y >= 70 || (y == 10 && x == 5) || (y == 40 && x < 3);
+                                    })),
                   0.4f);
   // Painted all over, or not at all, or too short: no horizon (the Horizon setting holds).
   EXPECT_LT(MaskHorizon(100, 100, image(100, 100, [](uint32_t, uint32_t) { return true; })), 0);

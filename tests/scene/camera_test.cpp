@@ -32,10 +32,10 @@ TEST(CameraTest, ClockStepsAreClampedAndScaled) {
     float t1, t2, clock;
   };
   const Case cases[] = {
-      {50, 1.0f, 1.1f, 0.3f},    // real time; the first step of 1.0 counts 0.2
-      {100, 1.0f, 1.1f, 0.6f},   // twice as fast: 0.2 × 2 + 0.1 × 2
-      {50, 1.0f, 4.0f, 0.4f},    // a 3 s gap counts 0.2
-      {50, 1.0f, 0.5f, 0.2f},    // time going backwards: no step
+      {50, 1.0f, 1.1f, 0.3f},   // real time; the first step of 1.0 counts 0.2
+      {100, 1.0f, 1.1f, 0.6f},  // twice as fast: 0.2 × 2 + 0.1 × 2
+      {50, 1.0f, 4.0f, 0.4f},   // a 3 s gap counts 0.2
+      {50, 1.0f, 0.5f, 0.2f},   // time going backwards: no step
   };
   for (const auto& c : cases) {
     QXM_Camera camera;
@@ -102,9 +102,8 @@ TEST(CameraTest, UnzoomedPanShiftsByItsValue) {
 
 // A checkerboard, so that any move shows.
 std::vector<uint8_t> Checker() {
-  return test::MakePng(320, 180, [](uint32_t x, uint32_t y) {
-    return ((x / 20 + y / 20) % 2) ? 0xE0E0E0u : 0x2040C0u;
-  });
+  return test::MakePng(
+      320, 180, [](uint32_t x, uint32_t y) { return ((x / 20 + y / 20) % 2) ? 0xE0E0E0u : 0x2040C0u; });
 }
 
 TEST(CameraRenderTest, EnabledCameraMovesAndFillAlwaysCovers) {
@@ -119,8 +118,10 @@ TEST(CameraRenderTest, EnabledCameraMovesAndFillAlwaysCovers) {
   int differing = 0;
   for (int frame = 0; frame <= 30 * 12; ++frame) {
     gfx::Pixels px = runner.Frame(frame / 30.0f);
-    if (frame == 0) first = px.rgba;
-    else if (frame % 30 == 0 && px.rgba != first) ++differing;
+    if (frame == 0)
+      first = px.rgba;
+    else if (frame % 30 == 0 && px.rgba != first)
+      ++differing;
     if (frame == 90) test::SavePng(px, "camera_3s");
     if (frame % 15 != 0) continue;
     // Neither the clear colour nor black shows anywhere on the edges: the picture covers the target.

@@ -26,9 +26,11 @@ constexpr uint32_t kScreenFvf = gfx::D3DFVF_XYZRHW | gfx::D3DFVF_DIFFUSE | gfx::
 void DrawRect(float x0, float y0, float x1, float y1, uint32_t argb, const gfx::TexturePtr& texture) {
   gfx::Device& device = *CurrentDevice();
   gfx::VertexBufferPtr vb;
-  ASSERT_TRUE(gfx::Succeeded(
-      device.CreateVertexBuffer(4 * sizeof(ScreenVertex), gfx::D3DUSAGE_WRITEONLY, kScreenFvf, gfx::D3DPOOL_MANAGED, &vb)));
-  const ScreenVertex v[4] = {{x0, y1, 0, 1, argb, 0, 1}, {x0, y0, 0, 1, argb, 0, 0}, {x1, y1, 0, 1, argb, 1, 1},
+  ASSERT_TRUE(gfx::Succeeded(device.CreateVertexBuffer(4 * sizeof(ScreenVertex), gfx::D3DUSAGE_WRITEONLY,
+                                                       kScreenFvf, gfx::D3DPOOL_MANAGED, &vb)));
+  const ScreenVertex v[4] = {{x0, y1, 0, 1, argb, 0, 1},
+                             {x0, y0, 0, 1, argb, 0, 0},
+                             {x1, y1, 0, 1, argb, 1, 1},
                              {x1, y0, 0, 1, argb, 1, 0}};
   void* data = nullptr;
   vb->Lock(0, 0, &data, 0);
@@ -55,7 +57,9 @@ class ProbeConstructor : public QX_ABObj_Constructor {
     io.Bool("ReadsScene", readsScene);
   }
   std::unique_ptr<QX_ABObj> CreateRenderObject() override;
-  std::unique_ptr<QX_ABObj_Constructor> Clone() const override { return std::make_unique<ProbeConstructor>(*this); }
+  std::unique_ptr<QX_ABObj_Constructor> Clone() const override {
+    return std::make_unique<ProbeConstructor>(*this);
+  }
 
   uint32_t baseVersion = 2;
   uint32_t colour = 0xFFFFFFFF;
@@ -91,7 +95,9 @@ class Probe : public QX_ABObj {
   }
 };
 
-std::unique_ptr<QX_ABObj> ProbeConstructor::CreateRenderObject() { return std::make_unique<Probe>(Clone()); }
+std::unique_ptr<QX_ABObj> ProbeConstructor::CreateRenderObject() {
+  return std::make_unique<Probe>(Clone());
+}
 
 GK_REGISTER_CLASS(QX_ABObj_Constructor, ProbeConstructor, "TestProbeConstructor");
 
@@ -103,8 +109,8 @@ std::unique_ptr<QX_ABObj_Constructor> MakeProbe(uint32_t colour, int32_t x, bool
   return p;
 }
 
-constexpr uint32_t kPicture = 0x808080, kRedMark = 0xFFFF0000, kBlueMark = 0xFF0000FF, kYellowMark = 0xFFFFFF00,
-                   kCyanMark = 0xFF00FFFF;
+constexpr uint32_t kPicture = 0x808080, kRedMark = 0xFFFF0000, kBlueMark = 0xFF0000FF,
+                   kYellowMark = 0xFFFFFF00, kCyanMark = 0xFF00FFFF;
 
 std::vector<uint8_t> Show(std::vector<std::unique_ptr<QX_ABObj_Constructor>> objects) {
   std::vector<test::SlideSetup> slides(1);
@@ -116,7 +122,7 @@ std::vector<uint8_t> Show(std::vector<std::unique_ptr<QX_ABObj_Constructor>> obj
 TEST(SceneCaptureTest, EffectSeesPictureAndTheObjectsBelowIt) {
   Seen().clear();
   std::vector<std::unique_ptr<QX_ABObj_Constructor>> objects;
-  objects.push_back(MakeProbe(kBlueMark, 50, false));  // first in the list: drawn last, over the effect
+  objects.push_back(MakeProbe(kBlueMark, 50, false));   // first in the list: drawn last, over the effect
   objects.push_back(MakeProbe(kYellowMark, 30, true));  // the effect
   objects.push_back(MakeProbe(kRedMark, 10, false));    // last in the list: drawn first, into the capture
   test::ShowRunner runner(Show(std::move(objects)), 80, 40, kPictureStretch);

@@ -17,7 +17,9 @@ using namespace gfx;
 
 // A picture whose every pixel differs from its neighbours, so that a shifted or missing row shows.
 std::vector<uint8_t> Picture(uint32_t w, uint32_t h) {
-  return test::MakePng(w, h, [](uint32_t x, uint32_t y) { return ((x * 37) & 0xFF) << 16 | ((y * 53) & 0xFF) << 8 | ((x + y) * 11 & 0xFF); });
+  return test::MakePng(w, h, [](uint32_t x, uint32_t y) {
+    return ((x * 37) & 0xFF) << 16 | ((y * 53) & 0xFF) << 8 | ((x + y) * 11 & 0xFF);
+  });
 }
 
 std::vector<uint8_t> Show(uint32_t w, uint32_t h, bool camera) {
@@ -82,7 +84,7 @@ TEST(FramePassesTest, TheBackgroundAloneCoversWhatItDoesNotClear) {
     int32_t mode;
   };
   const Case cases[] = {{160, 90, false, 0}, {160, 90, false, 2}, {90, 160, false, 1}, {200, 60, false, 1},
-                        {90, 160, true, 2},  {160, 90, true, 1},  {200, 60, true, 1}, {120, 90, true, 0}};
+                        {90, 160, true, 2},  {160, 90, true, 1},  {200, 60, true, 1},  {120, 90, true, 0}};
   int leftBare = 0;
   for (const Case& c : cases) {
     const std::vector<uint8_t> bytes = Show(c.w, c.h, c.camera);
@@ -127,8 +129,8 @@ void DrawFadeQuad(Device& device, uint32_t w, uint32_t h, uint32_t color) {
   const float W = static_cast<float>(w), H = static_cast<float>(h);
   const V v[4] = {{0, H, 0, 1, color}, {0, 0, 0, 1, color}, {W, H, 0, 1, color}, {W, 0, 0, 1, color}};
   VertexBufferPtr buffer;
-  ASSERT_TRUE(Succeeded(device.CreateVertexBuffer(sizeof v, D3DUSAGE_WRITEONLY, D3DFVF_XYZRHW | D3DFVF_DIFFUSE,
-                                                  D3DPOOL_MANAGED, &buffer)));
+  ASSERT_TRUE(Succeeded(device.CreateVertexBuffer(sizeof v, D3DUSAGE_WRITEONLY,
+                                                  D3DFVF_XYZRHW | D3DFVF_DIFFUSE, D3DPOOL_MANAGED, &buffer)));
   void* data = nullptr;
   ASSERT_TRUE(Succeeded(buffer->Lock(0, 0, &data, 0)));
   std::memcpy(data, v, sizeof v);

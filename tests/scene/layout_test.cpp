@@ -29,8 +29,8 @@ TEST(SceneLayoutTest, FitRectangleScaleAndZoom) {
       {"wide on 5:4, fit", 1920, 1080, 1280, 1024, kPictureFit, 0, 152, 1280, 872, 1.5f, 1, 1},
       {"wide on 5:4, fill", 1920, 1080, 1280, 1024, kPictureFill, 0, 152, 1280, 872, 1.5f, fill, fill},
       {"portrait, fit", 1000, 2000, 1920, 1080, kPictureFit, 690, 0, 1230, 1080, 2000.0f / 1080, 1, 1},
-      {"portrait, fill", 1000, 2000, 1920, 1080, kPictureFill, 690, 0, 1230, 1080, 2000.0f / 1080, 1920.0f / 540,
-       1920.0f / 540},
+      {"portrait, fill", 1000, 2000, 1920, 1080, kPictureFill, 690, 0, 1230, 1080, 2000.0f / 1080,
+       1920.0f / 540, 1920.0f / 540},
       {"equal aspect", 640, 512, 1280, 1024, kPictureFill, 0, 0, 1280, 1024, 0.5f, 1, 1},
   };
   for (const auto& c : cases) {
@@ -55,7 +55,8 @@ TEST(SceneLayoutTest, MissingPictureOrTargetNeverGivesNaN) {
   for (auto [w, h, W, H] : {std::array<int, 4>{0, 0, 1280, 720}, {1920, 1080, 0, 0}, {0, 5, 0, 7}}) {
     for (int mode = 0; mode < 4; ++mode) {
       SceneLayout l = ComputeSceneLayout(w, h, W, H, mode, false, W, H);
-      for (float v : {l.x0, l.y0, l.x1, l.y1, l.s, l.sx, l.sy, l.tx, l.ty, l.baseX, l.baseY, l.ratioX, l.ratioY})
+      for (float v :
+           {l.x0, l.y0, l.x1, l.y1, l.s, l.sx, l.sy, l.tx, l.ty, l.baseX, l.baseY, l.ratioX, l.ratioY})
         EXPECT_TRUE(std::isfinite(v)) << w << "x" << h << " on " << W << "x" << H << " mode " << mode;
     }
   }
@@ -64,7 +65,9 @@ TEST(SceneLayoutTest, MissingPictureOrTargetNeverGivesNaN) {
 // A 1920 × 1080 picture: green, with a red band on its left edge and a blue band on its right.
 constexpr uint32_t kGreen = 0x00C800, kRed = 0xFF0000, kBlue = 0x0000FF;
 std::vector<uint8_t> BandedPicture(uint32_t w, uint32_t h) {
-  return test::MakePng(w, h, [w](uint32_t x, uint32_t) { return x < 60 ? kRed : x >= w - 60 ? kBlue : kGreen; });
+  return test::MakePng(w, h, [w](uint32_t x, uint32_t) {
+    return x < 60 ? kRed : x >= w - 60 ? kBlue : kGreen;
+  });
 }
 
 gfx::Pixels RenderFirstShowFrame(const std::vector<uint8_t>& picture, uint32_t W, uint32_t H, int32_t mode) {
@@ -100,13 +103,15 @@ TEST(SceneLayoutRenderTest, WidePictureOnFiveByFourTarget) {
     SCOPED_TRACE("fill: covers the target, left and right cropped");
     auto px = RenderFirstShowFrame(picture, 1280, 1024, kPictureFill);
     test::SavePng(px, "layout_fill_1280x1024");
-    test::ExpectColours(px, {{0, 0, kGreen}, {1279, 0, kGreen}, {0, 1023, kGreen}, {1279, 1023, kGreen}, {640, 512, kGreen}});
+    test::ExpectColours(
+        px, {{0, 0, kGreen}, {1279, 0, kGreen}, {0, 1023, kGreen}, {1279, 1023, kGreen}, {640, 512, kGreen}});
   }
   {
     SCOPED_TRACE("stretch: the whole picture on the whole target");
     auto px = RenderFirstShowFrame(picture, 1280, 1024, kPictureStretch);
     test::SavePng(px, "layout_stretch_1280x1024");
-    test::ExpectColours(px, {{0, 0, kRed}, {2, 1023, kRed}, {1279, 0, kBlue}, {640, 0, kGreen}, {640, 1023, kGreen}});
+    test::ExpectColours(
+        px, {{0, 0, kRed}, {2, 1023, kRed}, {1279, 0, kBlue}, {640, 0, kGreen}, {640, 1023, kGreen}});
   }
 }
 
@@ -116,12 +121,14 @@ TEST(SceneLayoutRenderTest, PortraitPictureGetsSideBarsInFitAndCoversInFill) {
   ASSERT_EQ(fit.width, 960u);
   test::SavePng(fit, "layout_portrait_fit");
   // Fit rectangle: width 270, from x = 345 to 615.
-  test::ExpectColours(fit, {{340, 270, 0x000000}, {620, 270, 0x000000}, {348, 270, kRed}, {480, 270, kGreen},
-                            {612, 270, kBlue}});
+  test::ExpectColours(
+      fit,
+      {{340, 270, 0x000000}, {620, 270, 0x000000}, {348, 270, kRed}, {480, 270, kGreen}, {612, 270, kBlue}});
   auto fill = RenderFirstShowFrame(picture, 960, 540, kPictureFill);
   test::SavePng(fill, "layout_portrait_fill");
   // Zoomed by 960 / 270: the picture's full width spans the target, its height is cropped.
-  test::ExpectColours(fill, {{0, 0, kRed}, {100, 539, kRed}, {130, 270, kGreen}, {480, 0, kGreen}, {959, 539, kBlue}});
+  test::ExpectColours(
+      fill, {{0, 0, kRed}, {100, 539, kRed}, {130, 270, kGreen}, {480, 0, kGreen}, {959, 539, kBlue}});
 }
 
 TEST(SceneLayoutRenderTest, EqualAspectFillsTheTargetInEveryMode) {

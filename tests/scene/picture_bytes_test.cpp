@@ -16,7 +16,8 @@ using test::MakePng;
 // shows), a file record that is no picture and a module record that the document carries.
 std::vector<uint8_t> ShowWithOtherRecords() {
   std::vector<test::SlideSetup> slides(2);
-  slides[0].picture = MakePng(40, 24, [](uint32_t x, uint32_t y) { return (x * 6) << 16 | (y * 10) << 8 | 0x40; });
+  slides[0].picture =
+      MakePng(40, 24, [](uint32_t x, uint32_t y) { return (x * 6) << 16 | (y * 10) << 8 | 0x40; });
   slides[1].picture = MakePng(40, 24, [](uint32_t x, uint32_t) { return x < 20 ? 0x00FF00u : 0xFF00FFu; });
   for (auto& slide : slides) slide.fadeIn = slide.fadeOut = 1, slide.show = 2;
   SceneDocument doc = test::MakeShow(std::move(slides));
@@ -59,7 +60,9 @@ struct Player {
     device->EndScene();
     return device->ReadBackBuffer();
   }
-  const std::vector<uint8_t>& Bytes(size_t entry) { return doc.resources->ImageRecords()[entry].records[0].data; }
+  const std::vector<uint8_t>& Bytes(size_t entry) {
+    return doc.resources->ImageRecords()[entry].records[0].data;
+  }
 };
 
 TEST(PictureBytes, LetGoOnceTheyAreTexturesWithTheSameFrames) {

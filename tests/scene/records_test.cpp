@@ -221,8 +221,5 @@ TEST(SceneRecordTest, OldVersionsLeaveOutLaterFields) {
 }  // namespace gk
 
 namespace gk {
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 }  // namespace gk

@@ -10,7 +10,9 @@ namespace {
 
 constexpr uint32_t kColours[] = {0xFF0000, 0x00FF00, 0x0000FF};
 
-std::vector<uint8_t> ThreeSlideShow() { return test::ColourShow({kColours[0], kColours[1], kColours[2]}, 1, 2, 1); }
+std::vector<uint8_t> ThreeSlideShow() {
+  return test::ColourShow({kColours[0], kColours[1], kColours[2]}, 1, 2, 1);
+}
 
 // The colour `rgb` darkened by the fade quad's alpha trunc(f × 255).
 uint32_t Faded(uint32_t rgb, float f) {
@@ -64,7 +66,8 @@ TEST(SlideshowTest, SlidesFollowInOrderWithFadesAndWrap) {
       {8.0f, 2, 0.5f},
       {8.5f, 2, 0},
       {11.0f, 2, 0.5f},
-      {11.75f, 0, 1, true},  // wrapped to the first slide
+      {11.75f, 0, 1, true},  // wrapped to the first
+                             // slide
       {12.25f, 0, 0.5f},
       {12.75f, 0, 0},
   };

@@ -1,11 +1,8 @@
 // The play list on the offline mixer: order and looping, the volume and mute settings, files that cannot
 // be played, files named only by path; and on the live device through SDL's "disk" driver.
-#include "sound/MusicPlayer.h"
-
-#include <sys/stat.h>
-
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cmath>
@@ -16,11 +13,12 @@
 #include <thread>
 #include <vector>
 
+#include "SoundTestSupport.h"
 #include "platform/audio/LiveAudioDevice.h"
 #include "platform/audio/OfflineAudioDevice.h"
-#include "SoundTestSupport.h"
 #include "scene/QX_AudioFile.h"
 #include "scene/QX_SlideShow_Light.h"
+#include "sound/MusicPlayer.h"
 #include "sound/ShowAudio.h"
 
 namespace gk {
@@ -36,7 +34,8 @@ using test::ToneWav;
 using test::kFrame;
 using test::kSineRms;
 
-std::shared_ptr<QX_AudioFile> Entry(std::vector<uint8_t> bytes, std::u16string path = u"C:\\Music\\song.mp3") {
+std::shared_ptr<QX_AudioFile> Entry(std::vector<uint8_t> bytes,
+                                    std::u16string path = u"C:\\Music\\song.mp3") {
   auto file = std::make_shared<QX_AudioFile>();
   file->DisplayName = u"Song";
   file->EmbeddedFile.data = std::move(bytes);
@@ -45,14 +44,17 @@ std::shared_ptr<QX_AudioFile> Entry(std::vector<uint8_t> bytes, std::u16string p
 }
 
 // 0.3 s tones told apart by their level.
-std::vector<uint8_t> Tone(double amplitude) { return ToneWav(440, 0.3, amplitude); }
+std::vector<uint8_t> Tone(double amplitude) {
+  return ToneWav(440, 0.3, amplitude);
+}
 
 class PlayList : public ::testing::Test {
  protected:
-  PlayList() : music_(&device_, [this] {
-    ++settingsReads_;
-    return settings_;
-  }) {}
+  PlayList()
+      : music_(&device_, [this] {
+          ++settingsReads_;
+          return settings_;
+        }) {}
 
   // Frames at 30 a second up to `seconds`; notes when a new file starts and at what time.
   void RunTo(double seconds) {
@@ -185,8 +187,8 @@ TEST_F(PlayList, AnEntryWithoutBytesPlaysOnlyARegularFileAtItsPath) {
   const fs::path song = fs::path(GK_TEST_OUTPUT) / "music_song.wav";
   {
     auto bytes = Tone(0.5);
-    std::ofstream(song, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(song, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   const fs::path fifo = fs::path(GK_TEST_OUTPUT) / "music_fifo.wav";
   fs::remove(fifo);

@@ -1,12 +1,11 @@
 // The levels of the play list and of the sound objects, at the ends of their ranges and beyond, and the
 // settings they come from.
-#include "sound/SoundLevels.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "platform/settings/SettingsStore.h"
+#include "sound/SoundLevels.h"
 
 namespace gk {
 namespace {
@@ -17,11 +16,18 @@ TEST(SoundLevelsTest, MusicAndPrimaryVolumeFollowVolumeAndMute) {
     int music, primary;
   };
   const Case cases[] = {
-      {100, 0, 0, 0},         {50, 0, -2000, -2500},   {0, 0, -4000, -5000},
-      {1, 0, -3960, -4950},   {99, 0, -40, -50},       {100, 1, -10000, -10000},
-      {0, 1, -10000, -10000}, {100, 7, -10000, -10000},  // any nonzero mute mutes
-      {150, 0, 0, 0},         {-20, 0, -4000, -5000},  // out of range: the nearest end
-      {INT32_MIN, 0, -4000, -5000}, {INT32_MAX, 0, 0, 0},
+      {100, 0, 0, 0},
+      {50, 0, -2000, -2500},
+      {0, 0, -4000, -5000},
+      {1, 0, -3960, -4950},
+      {99, 0, -40, -50},
+      {100, 1, -10000, -10000},
+      {0, 1, -10000, -10000},
+      {100, 7, -10000, -10000},  // any nonzero mute mutes
+      {150, 0, 0, 0},
+      {-20, 0, -4000, -5000},  // out of range: the nearest end
+      {INT32_MIN, 0, -4000, -5000},
+      {INT32_MAX, 0, 0, 0},
   };
   for (const Case& c : cases) {
     MusicSettings settings;
@@ -38,8 +44,8 @@ TEST(SoundLevelsTest, SoundObjectLevelsCoverTheirRanges) {
     int mp3Volume, mp3Balance, wavVolume, wavPan;
   };
   const Case cases[] = {
-      {0, -4000, -4000, -5000, -5000},  {50, -2000, 0, -2500, 0},       {100, 0, 4000, 0, 5000},
-      {1, -3960, -3920, -4950, -4900},  {101, 0, 4000, 0, 5000},        {0xFFFFFFFFu, 0, 4000, 0, 5000},
+      {0, -4000, -4000, -5000, -5000}, {50, -2000, 0, -2500, 0}, {100, 0, 4000, 0, 5000},
+      {1, -3960, -3920, -4950, -4900}, {101, 0, 4000, 0, 5000},  {0xFFFFFFFFu, 0, 4000, 0, 5000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.percent);

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "SoundTestSupport.h"
 #include "document/QX_DocResManager.h"
 #include "platform/audio/OfflineAudioDevice.h"
-#include "SoundTestSupport.h"
 #include "platform/audio/WavParser.h"
 #include "scene/QX_SlideShow_Light.h"
 #include "sound/QX_MP3_Constructor.h"
@@ -54,8 +54,8 @@ class SoundShow : public ::testing::Test {
   }
 
   // A slide of `show` seconds without fades, holding `sounds`.
-  static std::shared_ptr<QX_SlideContainer> Slide(uint32_t show,
-                                                  std::vector<std::unique_ptr<QX_ABObj_Constructor>> sounds = {}) {
+  static std::shared_ptr<QX_SlideContainer> Slide(
+      uint32_t show, std::vector<std::unique_ptr<QX_ABObj_Constructor>> sounds = {}) {
     auto slide = std::make_shared<QX_SlideContainer>();
     slide->FadeIn = 0;
     slide->FadeOut = 0;
@@ -79,7 +79,9 @@ class SoundShow : public ::testing::Test {
     }
   }
 
-  double Level(double from, double to, int channel = 0) const { return test::Level(device_, from, to, channel); }
+  double Level(double from, double to, int channel = 0) const {
+    return test::Level(device_, from, to, channel);
+  }
 
   MusicSettings settings;
   OfflineAudioDevice device_;
@@ -98,14 +100,18 @@ TEST(SoundLengthTest, WavLengthIsTheDataOverTheByteRateRounded) {
   };
   const Case cases[] = {
       {22050, 1, 16, 88200, 200},  // 44 100 bytes a second: two seconds
-      {44100, 2, 16, 88200, 50},   {44100, 1, 8, 220, 0},       {44100, 1, 8, 221, 1},
-      {44100, 1, 8, 0, 0},         {8000, 1, 8, 12345, 154},
+      {44100, 2, 16, 88200, 50},
+      {44100, 1, 8, 220, 0},
+      {44100, 1, 8, 221, 1},
+      {44100, 1, 8, 0, 0},
+      {8000, 1, 8, 12345, 154},
       // Above 42 MB the product with 100 no longer fits 32 bits.
       {22050, 1, 16, 50000000, 113379},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dataBytes);
-    auto bytes = Riff({{"fmt ", FmtBody(1, c.channels, c.rate, c.bits)}, {"data", std::vector<uint8_t>(c.dataBytes)}});
+    auto bytes =
+        Riff({{"fmt ", FmtBody(1, c.channels, c.rate, c.bits)}, {"data", std::vector<uint8_t>(c.dataBytes)}});
     WavParseResult wav = ParseWav(bytes);
     ASSERT_TRUE(wav) << wav.reason;
     EXPECT_EQ(WavLengthHundredths(wav), c.hundredths);
@@ -256,8 +262,8 @@ TEST_F(SoundShow, SoundsPlayAtTheirOwnVolumeAndBalance) {
 
 TEST_F(SoundShow, MuteSilencesTheSoundsAndVolumeScalesThem) {
   AddWave(kBells, ToneWav(440, 0.3, 0.5, 22050));
-  for (auto [volume, mute, gain] : {std::tuple{100, 0, 1.0}, std::tuple{50, 0, std::pow(10.0, -1.25)},
-                                    std::tuple{100, 1, 0.0}}) {
+  for (auto [volume, mute, gain] :
+       {std::tuple{100, 0, 1.0}, std::tuple{50, 0, std::pow(10.0, -1.25)}, std::tuple{100, 1, 0.0}}) {
     SCOPED_TRACE(testing::Message() << "volume " << volume << " mute " << mute);
     OfflineAudioDevice device;
     MusicSettings s;

@@ -59,7 +59,8 @@ std::vector<uint8_t> WavRecord(const SoundFields& f = {}) {
   return l.Bytes();
 }
 
-std::vector<uint8_t> Mp3Record(const SoundFields& f = {}, const QX_Blob& file = {{1, 2, 3, 4, 5}, u"C:\\Music\\sea.mp3"}) {
+std::vector<uint8_t> Mp3Record(const SoundFields& f = {},
+                               const QX_Blob& file = {{1, 2, 3, 4, 5}, u"C:\\Music\\sea.mp3"}) {
   Layout l;
   l.Header(u"QX_MP3_Constructor", 1).Blob(file);
   SoundCtrl(l, f);
@@ -71,7 +72,9 @@ std::unique_ptr<QX_ABObj_Constructor> Read(const std::vector<uint8_t>& bytes) {
   return test::ReadPolymorphicRecord<QX_ABObj_Constructor>(bytes, ArchiveReaderIO::EmptyValues::Replace);
 }
 
-std::vector<uint8_t> Write(QX_IOF_Item& item) { return test::WriteRecord(item); }
+std::vector<uint8_t> Write(QX_IOF_Item& item) {
+  return test::WriteRecord(item);
+}
 
 struct RecordCase {
   const char* label;

@@ -7,8 +7,8 @@
 
 namespace gk::test {
 
-inline constexpr double kFrame = 1.0 / 30;                      // the show's frames, 30 a second
-inline constexpr double kSineRms = 0.7071067811865476;          // RMS of a sine of amplitude 1
+inline constexpr double kFrame = 1.0 / 30;              // the show's frames, 30 a second
+inline constexpr double kSineRms = 0.7071067811865476;  // RMS of a sine of amplitude 1
 
 // RMS of one channel of the mix between two times (seconds), as a fraction of full scale.
 inline double Level(const OfflineAudioDevice& device, double from, double to, int channel = 0) {

@@ -1,7 +1,5 @@
 // The sound track of a headless render: the show's music and sounds mixed against the frames' clock
 // and written as a WAV file of the kept stretch.
-#include "sound/SoundTrack.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,6 +13,7 @@
 #include "scene/QX_SlideShow_Light.h"
 #include "sound/QX_WAV_Constructor.h"
 #include "sound/SoundDevice.h"
+#include "sound/SoundTrack.h"
 
 namespace gk {
 namespace {

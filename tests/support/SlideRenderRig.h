@@ -1,7 +1,8 @@
 #pragma once
 // A slide's scene on its own headless device, for the render tests and benchmarks of the object kinds: a
 // test files its pictures (and any other resources) in the rig's resource table, registers the effects its
-// kinds draw with, opens the rig on a background picture, adds objects and draws frames as a slide draws them.
+// kinds draw with, opens the rig on a background picture, adds objects and draws frames as a slide draws
+// them.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -23,7 +24,8 @@
 namespace gk::test {
 
 // A PNG of w × h whose pixel (x, y) has the colour argb(x, y) (0xAARRGGBB).
-inline std::vector<uint8_t> Png(uint32_t w, uint32_t h, const std::function<uint32_t(uint32_t, uint32_t)>& argb) {
+inline std::vector<uint8_t> Png(uint32_t w, uint32_t h,
+                                const std::function<uint32_t(uint32_t, uint32_t)>& argb) {
   image::Image img;
   img.width = w;
   img.height = h;
@@ -43,15 +45,22 @@ inline std::vector<uint8_t> Png(uint32_t w, uint32_t h, uint32_t argb) {
 }
 
 // Channels of a pixel read back from the device (0xAARRGGBB).
-inline int Red(uint32_t c) { return (c >> 16) & 0xFF; }
-inline int Green(uint32_t c) { return (c >> 8) & 0xFF; }
-inline int Blue(uint32_t c) { return c & 0xFF; }
+inline int Red(uint32_t c) {
+  return (c >> 16) & 0xFF;
+}
+inline int Green(uint32_t c) {
+  return (c >> 8) & 0xFF;
+}
+inline int Blue(uint32_t c) {
+  return c & 0xFF;
+}
 
 #ifdef GK_TEST_OUTPUT
 // Writes a frame to the tests' output folder as <name>.png, to be looked at.
 inline void SaveFrame(const gfx::Pixels& pixels, const std::string& name) {
   std::filesystem::create_directories(GK_TEST_OUTPUT);
-  image::WritePng(std::string(GK_TEST_OUTPUT) + "/" + name + ".png", image::Image{pixels.width, pixels.height, pixels.rgba});
+  image::WritePng(std::string(GK_TEST_OUTPUT) + "/" + name + ".png",
+                  image::Image{pixels.width, pixels.height, pixels.rgba});
 }
 #endif
 
@@ -152,8 +161,10 @@ class SlideRenderRig {
     scene.SuspendDeviceObjects();
     device->SimulateDeviceLoss(1);
     if (device->TestCooperativeLevel() != gfx::D3DERR_DEVICELOST) return "the device was not lost";
-    if (device->TestCooperativeLevel() != gfx::D3DERR_DEVICENOTRESET) return "the lost device is not ready to be reset";
-    if (device->Reset(device->GetPresentParameters()) != gfx::D3D_OK) return "the reset failed: device objects were left behind";
+    if (device->TestCooperativeLevel() != gfx::D3DERR_DEVICENOTRESET)
+      return "the lost device is not ready to be reset";
+    if (device->Reset(device->GetPresentParameters()) != gfx::D3D_OK)
+      return "the reset failed: device objects were left behind";
     scene.ResumeDeviceObjects();
     return {};
   }

@@ -17,7 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string Q(const fs::path& p) {
+  return "'" + p.string() + "'";
+}
 
 uint32_t Rgb(const image::Image& img, uint32_t x, uint32_t y) {
   const uint8_t* p = &img.rgba[(size_t{y} * img.width + x) * 4];
@@ -26,7 +28,8 @@ uint32_t Rgb(const image::Image& img, uint32_t x, uint32_t y) {
 
 double MeanBrightness(const image::Image& img) {
   double sum = 0;
-  for (size_t i = 0; i < img.rgba.size(); i += 4) sum += (img.rgba[i] + img.rgba[i + 1] + img.rgba[i + 2]) / 3.0;
+  for (size_t i = 0; i < img.rgba.size(); i += 4)
+    sum += (img.rgba[i] + img.rgba[i + 1] + img.rgba[i + 2]) / 3.0;
   return sum / (img.rgba.size() / 4);
 }
 
@@ -59,9 +62,9 @@ TEST(BuiltinResources, ModulePicturesDecode) {
   struct Picture {
     uint32_t id, width, height;
   };
-  const Picture pictures[] = {{6, 2, 2},    {7, 256, 256},  {8, 256, 256},  {38, 128, 128}, {41, 256, 256},
-                              {62, 256, 256}, {71, 256, 256}, {72, 64, 64},  {89, 256, 256}, {93, 256, 256},
-                              {95, 256, 128}, {98, 256, 128}};
+  const Picture pictures[] = {{6, 2, 2},      {7, 256, 256},  {8, 256, 256},  {38, 128, 128},
+                              {41, 256, 256}, {62, 256, 256}, {71, 256, 256}, {72, 64, 64},
+                              {89, 256, 256}, {93, 256, 256}, {95, 256, 128}, {98, 256, 128}};
   for (const auto& p : pictures) {
     auto bytes = resources::FindModuleResource("common_res.dll", "DDS", p.id);
     ASSERT_TRUE(bytes) << p.id;
@@ -166,7 +169,8 @@ TEST(Shows, ClassicHoldsTheEmbeddedDocumentsObjectsAndReadsToItsLastByte) {
   EXPECT_EQ(res.OtherData()[0].key, (ResourceKey{u"common_res.dll", 77}));
   const auto& effect = res.OtherData()[0].records.at(0).data;
   ASSERT_GE(effect.size(), 4u);
-  EXPECT_EQ(std::vector<uint8_t>(effect.begin(), effect.begin() + 4), (std::vector<uint8_t>{0x01, 0x09, 0xFF, 0xFE}));
+  EXPECT_EQ(std::vector<uint8_t>(effect.begin(), effect.begin() + 4),
+            (std::vector<uint8_t>{0x01, 0x09, 0xFF, 0xFE}));
   ASSERT_EQ(res.GuidImages().size(), 1u);
   const auto& mask = res.GuidImages()[0];
   EXPECT_EQ(GuidToString(mask.guid), u"{B9448484-3BF8-4F41-BE94-608D2B0EFB80}");
@@ -191,7 +195,9 @@ TEST(Shows, ClassicHoldsTheEmbeddedDocumentsObjectsAndReadsToItsLastByte) {
 TEST(Shows, ACompiledShowRendersFrames) {
   const fs::path dir = FreshFolder("render");
   const fs::path show = dir / "classic.show";
-  ASSERT_EQ(RunTool("compile " + Q(AssetsFolder() / "shows" / "classic" / "classic.json") + " -o " + Q(show)).status, 0);
+  ASSERT_EQ(RunTool("compile " + Q(AssetsFolder() / "shows" / "classic" / "classic.json") + " -o " + Q(show))
+                .status,
+            0);
   const fs::path png = dir / "classic_3s.png";
   ToolResult run = RunTool("render " + Q(show) + " --size 320x180 --start 3 --out " + Q(png));
   ASSERT_EQ(run.status, 0) << run.err;

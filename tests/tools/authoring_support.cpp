@@ -32,7 +32,8 @@ std::vector<uint8_t> ReadBytes(const fs::path& path) {
 }
 
 void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 std::string ReadText(const fs::path& path) {
@@ -40,15 +41,20 @@ std::string ReadText(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void WriteText(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
 
-fs::path AssetsFolder() { return fs::path(GK_TEST_FIXTURES) / ".." / ".." / "assets"; }
+fs::path AssetsFolder() {
+  return fs::path(GK_TEST_FIXTURES) / ".." / ".." / "assets";
+}
 
 std::vector<uint8_t> TinyPng(uint32_t rgb) {
   image::Image img;
   img.width = img.height = 2;
   img.rgba.clear();
-  for (int i = 0; i < 4; ++i) img.rgba.insert(img.rgba.end(), {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255});
+  for (int i = 0; i < 4; ++i)
+    img.rgba.insert(img.rgba.end(), {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255});
   return image::EncodePng(img);
 }
 

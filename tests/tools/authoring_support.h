@@ -26,8 +26,8 @@ std::filesystem::path AssetsFolder();
 std::vector<uint8_t> TinyPng(uint32_t rgb);
 
 // A show of every registered class: one slide per scene class (the slide classes taken in turn), the
-// first holding one default-constructed object of every constructor class, a music file and a resource table with every
-// kind of entry.
+// first holding one default-constructed object of every constructor class, a music file and a resource table
+// with every kind of entry.
 SceneDocument ShowOfEveryClass();
 
 }  // namespace gk::test

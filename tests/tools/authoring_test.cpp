@@ -15,7 +15,9 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
-std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string Q(const fs::path& p) {
+  return "'" + p.string() + "'";
+}
 
 // A show of every registered class, written to `folder`/every.show.
 fs::path WriteShowOfEveryClass(const fs::path& folder) {
@@ -77,7 +79,8 @@ TEST(AuthoringRoundTrip, EachClassAloneRoundTripsFromItsDefaults) {
     WriteBytes(dir / (stem + ".show"), WriteSceneDocument(doc));
     ToolResult dump = RunTool("dump " + Q(dir / (stem + ".show")) + " -o " + Q(dir / (stem + ".json")));
     ASSERT_EQ(dump.status, 0) << stem << ": " << dump.err;
-    ToolResult compile = RunTool("compile " + Q(dir / (stem + ".json")) + " -o " + Q(dir / (stem + "2.show")));
+    ToolResult compile =
+        RunTool("compile " + Q(dir / (stem + ".json")) + " -o " + Q(dir / (stem + "2.show")));
     ASSERT_EQ(compile.status, 0) << stem << ": " << compile.err;
     EXPECT_EQ(ReadBytes(dir / (stem + "2.show")), ReadBytes(dir / (stem + ".show"))) << stem;
   }
@@ -153,11 +156,9 @@ TEST(AuthoringErrors, FaultsNameTheirJsonPathAndLeaveTheOutputAlone) {
       {"file outside the folder",
        [](Json& j) { j["resources"]["images"][0]["records"][0]["file"] = "../every.show"; },
        "is not a relative path inside the folder"},
-      {"absolute file",
-       [](Json& j) { j["resources"]["images"][0]["records"][0]["file"] = "/etc/passwd"; },
+      {"absolute file", [](Json& j) { j["resources"]["images"][0]["records"][0]["file"] = "/etc/passwd"; },
        "is not a relative path inside the folder"},
-      {"missing file",
-       [](Json& j) { j["resources"]["images"][0]["records"][0]["file"] = "good/none.png"; },
+      {"missing file", [](Json& j) { j["resources"]["images"][0]["records"][0]["file"] = "good/none.png"; },
        "cannot open \"good/none.png\""},
       {"bad base64",
        [](Json& j) {
@@ -219,8 +220,10 @@ TEST(AuthoringErrors, ArgumentsAndExitCodes) {
   for (const auto& [args, status] : runs) {
     ToolResult run = RunTool(args);
     EXPECT_EQ(run.status, status) << args << ": " << run.err;
-    if (status == 0) EXPECT_NE(run.out.find("usage: glimmerkit-tool"), std::string::npos) << args;
-    else EXPECT_FALSE(run.err.empty()) << args;
+    if (status == 0)
+      EXPECT_NE(run.out.find("usage: glimmerkit-tool"), std::string::npos) << args;
+    else
+      EXPECT_FALSE(run.err.empty()) << args;
   }
 }
 

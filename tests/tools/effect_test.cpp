@@ -30,7 +30,8 @@ technique Main {
 )fx";
 
 TEST(EffectCommandTest, CompilesReadsAndRunsAnEffectFile) {
-  const std::string source = Output("tool_tint.fx"), compiled = Output("tool_tint.fxo"), png = Output("tool_tint.png");
+  const std::string source = Output("tool_tint.fx"), compiled = Output("tool_tint.fxo"),
+                    png = Output("tool_tint.png");
   std::ofstream(source) << kTint;
   auto run = RunTool("effect compile " + source + " -o " + compiled);
   ASSERT_EQ(run.status, 0) << run.err;
@@ -42,7 +43,8 @@ TEST(EffectCommandTest, CompilesReadsAndRunsAnEffectFile) {
   EXPECT_EQ(info["parameters"][0]["semantic"], "COLOR");
   EXPECT_EQ(info["techniques"][0]["passes"][0]["states"][0]["source"], "expression");
 
-  run = RunTool("effect constants " + compiled + " --technique Main --set Tint=0,1,0,0.5 --set Fade=0.5 --json");
+  run = RunTool("effect constants " + compiled +
+                " --technique Main --set Tint=0,1,0,0.5 --set Fade=0.5 --json");
   ASSERT_EQ(run.status, 0) << run.err;
   const auto constants = nlohmann::json::parse(run.out);
   EXPECT_EQ(constants["pixel_shader"]["registers"]["float"]["c0"], nlohmann::json({0, 1, 0, 0.5}));

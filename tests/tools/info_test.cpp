@@ -12,7 +12,9 @@ namespace {
 using ToolRun = gk::test::ToolResult;
 using gk::test::RunTool;
 
-std::string Demo() { return std::string(GK_TEST_FIXTURES) + "/../../assets/demo/demo.show"; }
+std::string Demo() {
+  return std::string(GK_TEST_FIXTURES) + "/../../assets/demo/demo.show";
+}
 
 std::string WriteFile(const std::string& name, const std::string& bytes) {
   const std::string path = std::string(GK_TEST_OUTPUT) + "/" + name;
@@ -27,7 +29,8 @@ TEST(InfoCommandTest, ListsSlidesScenesAndResources) {
   EXPECT_NE(run.out.find("header: \"VNT v 4.0.0\""), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("slides: 3"), std::string::npos);
   EXPECT_NE(run.out.find("slide 1 \"Slide 1\" v4: fade in 1 s, show 4 s, fade out 1 s"), std::string::npos);
-  EXPECT_NE(run.out.find("scene QX_2D_Light v3, picture C:\\Demo\\sea.png @1700000100, camera on"), std::string::npos);
+  EXPECT_NE(run.out.find("scene QX_2D_Light v3, picture C:\\Demo\\sea.png @1700000100, camera on"),
+            std::string::npos);
   EXPECT_NE(run.out.find("audio files: 0"), std::string::npos);
   EXPECT_NE(run.out.find("image common_res.dll #6: 1 record(s), 68 bytes"), std::string::npos);
   EXPECT_TRUE(run.err.empty()) << run.err;
@@ -60,7 +63,8 @@ TEST(InfoCommandTest, ReportsBytesAfterTheResourceTable) {
   ToolRun run = RunTool("info " + WriteFile("trailing.show", bytes + "xyz"));
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("slides: 3"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("after the resource table: 3 bytes at offset " + std::to_string(bytes.size()) + " (not read)"),
+  EXPECT_NE(run.out.find("after the resource table: 3 bytes at offset " + std::to_string(bytes.size()) +
+                         " (not read)"),
             std::string::npos)
       << run.out;
   EXPECT_EQ(RunTool("info " + Demo()).out.find("after the resource table"), std::string::npos);

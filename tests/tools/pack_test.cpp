@@ -35,7 +35,9 @@ void WriteAll(const fs::path& path, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-fs::path Fixture(const char* name) { return fs::path(GK_TEST_FIXTURES) / "scr" / name; }
+fs::path Fixture(const char* name) {
+  return fs::path(GK_TEST_FIXTURES) / "scr" / name;
+}
 
 struct ToolRun {
   int exitCode = -1;
@@ -126,11 +128,13 @@ TEST_F(PackTool, FailuresExitWithOneLineAndWriteNothing) {
   };
   const std::vector<Case> cases = {
       {{"extract", Path("truncated.scr"), "-o", Path("out")}, "is not a usable Windows executable"},
-      {{"extract", Path("notes.txt"), "-o", Path("out")}, "is neither a Windows executable nor a packed saver"},
+      {{"extract", Path("notes.txt"), "-o", Path("out")},
+       "is neither a Windows executable nor a packed saver"},
       {{"extract", Path("absent.scr"), "-o", Path("out")}, "is not readable"},
       {{"extract", Fixture("tiny.scr").string(), "-o", folder.string()}, "it is a folder"},
       {{"pack", Path("truncated.scr"), "-o", Path("out")}, "is not a usable Windows executable"},
-      {{"pack", Fixture("tiny.scr").string(), "-o", Path("out"), "--player", Path("no-player")}, "is not readable"},
+      {{"pack", Fixture("tiny.scr").string(), "-o", Path("out"), "--player", Path("no-player")},
+       "is not readable"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);

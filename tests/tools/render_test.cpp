@@ -24,8 +24,12 @@ std::string Out(const std::string& name) {
 }
 
 // The built-in demo show, and the three-slide show whose slide timing the start-time test knows.
-std::string Demo() { return std::string(GK_TEST_FIXTURES) + "/../../assets/shows/demo/demo.show"; }
-std::string ThreeSlides() { return std::string(GK_TEST_FIXTURES) + "/../../assets/demo/demo.show"; }
+std::string Demo() {
+  return std::string(GK_TEST_FIXTURES) + "/../../assets/shows/demo/demo.show";
+}
+std::string ThreeSlides() {
+  return std::string(GK_TEST_FIXTURES) + "/../../assets/demo/demo.show";
+}
 
 uint32_t Pixel(const gk::image::Image& img, uint32_t x, uint32_t y) {
   const uint8_t* p = &img.rgba[(size_t{y} * img.width + x) * 4];

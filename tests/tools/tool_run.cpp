@@ -16,8 +16,9 @@ namespace fs = std::filesystem;
 
 ToolResult RunTool(const std::string& args, const std::string& env) {
   static std::atomic<int> counter{0};
-  const fs::path errFile = fs::path(GK_TEST_OUTPUT) / "tool_runs" /
-                           ("stderr_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".txt");
+  const fs::path errFile =
+      fs::path(GK_TEST_OUTPUT) / "tool_runs" /
+      ("stderr_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".txt");
   fs::create_directories(errFile.parent_path());
   const std::string command = env + " " + std::string(GK_TOOL_PATH) + " " + args + " 2>" + errFile.string();
   ToolResult run;

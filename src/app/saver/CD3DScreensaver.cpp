@@ -28,7 +28,9 @@ constexpr int kTestWindowHeight = 400;
 constexpr std::uint32_t kPreviewWaitMilliseconds = 500;
 constexpr int kSaverNiceLevel = 10;
 
-bool UsesWindows(RunMode mode) { return mode == RunMode::Preview || mode == RunMode::Saver || mode == RunMode::Test; }
+bool UsesWindows(RunMode mode) {
+  return mode == RunMode::Preview || mode == RunMode::Saver || mode == RunMode::Test;
+}
 
 gfx::PresentParameters ToPresentParameters(const DeviceRequest& request) {
   gfx::PresentParameters params;
@@ -51,7 +53,9 @@ ScreenRect Union(const ScreenRect& a, const ScreenRect& b) {
 
 }  // namespace
 
-CD3DScreensaver::CD3DScreensaver() { instance = this; }
+CD3DScreensaver::CD3DScreensaver() {
+  instance = this;
+}
 
 CD3DScreensaver::~CD3DScreensaver() {
   screenDevices.clear();
@@ -60,7 +64,9 @@ CD3DScreensaver::~CD3DScreensaver() {
   if (instance == this) instance = nullptr;
 }
 
-CD3DScreensaver* CD3DScreensaver::Instance() { return instance; }
+CD3DScreensaver* CD3DScreensaver::Instance() {
+  return instance;
+}
 
 void CD3DScreensaver::EnterErrorMode(HResult code) {
   showingError = true;
@@ -139,11 +145,12 @@ bool CD3DScreensaver::DescribeMonitors(const std::vector<DisplayInfo>& displays)
   monitors = std::move(system.monitors);
   GlAdapterProbe probe(renderer);
   DeviceOptions options{wantDepthBuffer};
-  adapters = CollectAdapters(system.adapters, monitors, probe,
-                             [this](const DeviceCaps& caps, std::uint32_t behaviour, DisplayFormat format) {
-                               return AcceptDevice(caps, behaviour, format);
-                             },
-                             options);
+  adapters = CollectAdapters(
+      system.adapters, monitors, probe,
+      [this](const DeviceCaps& caps, std::uint32_t behaviour, DisplayFormat format) {
+        return AcceptDevice(caps, behaviour, format);
+      },
+      options);
   if (!AnyUsableDevice(adapters)) {
     EnterErrorMode(ErrNoCompatibleDevice);
     return false;
@@ -165,8 +172,8 @@ HResult CD3DScreensaver::MakeSaverWindows() {
     mainWindow = windows.CreateTestWindow(kTestWindowWidth, kTestWindowHeight, title);
   } else if (runMode == RunMode::Saver) {
     for (std::size_t i = 0; i < displays.size(); ++i) {
-      std::uintptr_t window = windows.CreateMonitorWindow(displays[i].index, monitors[i].desktopRect, title,
-                                                              input.HidesCursor());
+      std::uintptr_t window =
+          windows.CreateMonitorWindow(displays[i].index, monitors[i].desktopRect, title, input.HidesCursor());
       if (!window) return hr::E_FAIL;
       monitors[i].window = window;
       if (!mainWindow) mainWindow = window;
@@ -210,8 +217,10 @@ int CD3DScreensaver::Perform() {
   } else {
     switch (runMode) {
       case RunMode::Config:
-        if (showingError) ShowErrorMessage(errorCode);
-        else ShowConfigDialog();
+        if (showingError)
+          ShowErrorMessage(errorCode);
+        else
+          ShowConfigDialog();
         break;
       case RunMode::Preview:
       case RunMode::Saver:
@@ -242,7 +251,8 @@ HResult CD3DScreensaver::ShowErrorMessage(HResult code) {
   const gk::ErrorText text = LookUpErrorText(code);
   const std::string message(text.text);
   SDL_Window* owner = mainWindow ? SaverWindows::Sdl(mainWindow) : nullptr;
-  if (!videoReady || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), owner) != 0)
+  if (!videoReady ||
+      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), owner) != 0)
     std::fprintf(stderr, "%s: %s\n", title.c_str(), message.c_str());
   return code;
 }
@@ -285,8 +295,10 @@ HResult CD3DScreensaver::RunSaver() {
       FollowDisplayChange();
       continue;
     }
-    if (showingError) UpdateMessageBox();
-    else RenderFrame();
+    if (showingError)
+      UpdateMessageBox();
+    else
+      RenderFrame();
   }
   return hr::S_OK;
 }
@@ -319,8 +331,10 @@ void CD3DScreensaver::FollowDisplayChange() {
     }
   }
   const bool described = DescribeMonitors(EnumerateDisplays());
-  if (described && !showingError) InitializeDevices();
-  else ResetMouseMoveCount();
+  if (described && !showingError)
+    InitializeDevices();
+  else
+    ResetMouseMoveCount();
 }
 
 void CD3DScreensaver::LeaveIfWindowGone() {
@@ -349,9 +363,10 @@ void CD3DScreensaver::HandleWindowEvent(const WindowEvent& event) {
         if (monitors[i].window == event.window) repaintWindow[i] = true;
       if (!showingError) {
         // A window without a device stays black.
-        bool hasDevice = std::any_of(screenDevices.begin(), screenDevices.end(), [&](const ScreenDevice& unit) {
-          return unit.monitorIndex >= 0 && monitors[unit.monitorIndex].window == event.window;
-        });
+        bool hasDevice =
+            std::any_of(screenDevices.begin(), screenDevices.end(), [&](const ScreenDevice& unit) {
+              return unit.monitorIndex >= 0 && monitors[unit.monitorIndex].window == event.window;
+            });
         if (!hasDevice && windowed == false && event.window) PaintBlack(event.window);
       }
       break;
@@ -402,8 +417,9 @@ bool CD3DScreensaver::SetUpMonitorDevice(int monitorIndex) {
   unit.adapterIndex = monitor.adapterIndex;
   unit.monitorIndex = monitorIndex;
   DeviceOptions options{wantDepthBuffer};
-  DeviceSetupResult setup = SetUpFullScreenDevice(monitor.adapterIndex, adapter, options, !registryPath.empty(),
-                                                  DeviceMaker(monitor.window, unit.device, unit.presentParameters, monitor.desktopRect));
+  DeviceSetupResult setup = SetUpFullScreenDevice(
+      monitor.adapterIndex, adapter, options, !registryPath.empty(),
+      DeviceMaker(monitor.window, unit.device, unit.presentParameters, monitor.desktopRect));
   if (IsFailure(setup.result) || !unit.device) {
     EnterErrorMode(ErrCreateDevice);
     return false;
@@ -459,11 +475,13 @@ void CD3DScreensaver::InitializeDevices() {
 
   if (runMode == RunMode::Saver) {
     totalRenderRect = ScreenRect{};
-    for (const ScreenDevice& unit : screenDevices) totalRenderRect = Union(totalRenderRect, monitors[unit.monitorIndex].desktopRect);
+    for (const ScreenDevice& unit : screenDevices)
+      totalRenderRect = Union(totalRenderRect, monitors[unit.monitorIndex].desktopRect);
     // Monitors left black keep a black window.
     for (std::size_t i = 0; i < monitors.size(); ++i) {
-      const bool hasUnit = std::any_of(screenDevices.begin(), screenDevices.end(),
-                                       [&](const ScreenDevice& unit) { return unit.monitorIndex == static_cast<int>(i); });
+      const bool hasUnit =
+          std::any_of(screenDevices.begin(), screenDevices.end(),
+                      [&](const ScreenDevice& unit) { return unit.monitorIndex == static_cast<int>(i); });
       if (!hasUnit && monitors[i].window) PaintBlack(monitors[i].window);
     }
   }
@@ -495,7 +513,8 @@ void CD3DScreensaver::ResetMouseMoveCount() {
   if (videoReady) {
     windows.DropQueuedMotion();
     SDL_GetGlobalMouseState(&x, &y);
-    input.OnEvent(SaverEvent{SaverEventType::MouseMove, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)});
+    input.OnEvent(
+        SaverEvent{SaverEventType::MouseMove, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)});
   }
   input.ResetMouseMoveCount();
   if (stallGuard) stallGuard->Arm();

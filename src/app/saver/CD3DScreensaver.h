@@ -76,7 +76,9 @@ class CD3DScreensaver {
   virtual void ShowPromptDialog(WindowId owner) {}
   virtual void LoadSettings() {}
   virtual void OnScreenDeviceSelected(int index) {}
-  virtual bool AcceptDevice(const DeviceCaps& caps, std::uint32_t behaviour, DisplayFormat format) { return true; }
+  virtual bool AcceptDevice(const DeviceCaps& caps, std::uint32_t behaviour, DisplayFormat format) {
+    return true;
+  }
   virtual HResult InitScene() { return hr::S_OK; }
   virtual HResult CreateDeviceResources() { return hr::S_OK; }
   virtual HResult RestoreDeviceResources() { return hr::S_OK; }
@@ -127,8 +129,8 @@ class CD3DScreensaver {
   // The full-screen unit of a monitor; false after an error.
   bool SetUpMonitorDevice(int monitorIndex);
   // monitor: the rectangle a full-screen device's picture covers (its back buffer takes that shape).
-  CreateDeviceFn DeviceMaker(std::uintptr_t window, std::unique_ptr<gfx::Device>& made, gfx::PresentParameters& used,
-                             ScreenRect monitor = {});
+  CreateDeviceFn DeviceMaker(std::uintptr_t window, std::unique_ptr<gfx::Device>& made,
+                             gfx::PresentParameters& used, ScreenRect monitor = {});
   void PaintBlack(std::uintptr_t window);
   // Monitor records and the device list from SDL's displays (the windows already made stay with their
   // monitors), and the stored settings. False, in error mode, when no monitor has a usable device.

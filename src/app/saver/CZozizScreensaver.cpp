@@ -95,8 +95,10 @@ void CZozizScreensaver::CreateMusicGraph() {
 void CZozizScreensaver::OnScreenDeviceSelected(int index) {
   currentIndex = index;
   currentUnit = Unit(index);
-  if (currentUnit) currentUnit->Select();
-  else SetCurrentDevice(currentDevice);
+  if (currentUnit)
+    currentUnit->Select();
+  else
+    SetCurrentDevice(currentDevice);
 }
 
 bool CZozizScreensaver::AcceptDevice(const DeviceCaps& caps, std::uint32_t, DisplayFormat) {

@@ -40,7 +40,9 @@ RendererInfo ProbeRenderer() {
   return info;
 }
 
-void UseSoftwareRenderer() { setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1); }
+void UseSoftwareRenderer() {
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+}
 
 DeviceCaps GlAdapterProbe::GetDeviceCaps(int adapter, DeviceType type) {
   DeviceCaps caps;
@@ -51,7 +53,8 @@ DeviceCaps GlAdapterProbe::GetDeviceCaps(int adapter, DeviceType type) {
   return caps;
 }
 
-bool GlAdapterProbe::CheckDeviceType(int, DeviceType type, DisplayFormat, DisplayFormat backBufferFormat, bool) {
+bool GlAdapterProbe::CheckDeviceType(int, DeviceType type, DisplayFormat, DisplayFormat backBufferFormat,
+                                     bool) {
   if (!renderer.available) return false;
   if (type == DeviceType::HAL && !renderer.hardware) return false;
   // GL renders every colour depth the display runs; the back buffer itself is always 32-bit.

@@ -11,9 +11,9 @@
 namespace gk {
 
 struct RendererInfo {
-  bool available = false;   // a GL 3.3 core context could be made (or could not be tested)
-  bool hardware = false;    // the renderer is not one of Mesa's software rasterisers
-  std::string name;         // GL_RENDERER, or "OpenGL" when it could not be asked
+  bool available = false;  // a GL 3.3 core context could be made (or could not be tested)
+  bool hardware = false;   // the renderer is not one of Mesa's software rasterisers
+  std::string name;        // GL_RENDERER, or "OpenGL" when it could not be asked
   std::uint32_t textureOpCaps = 0;
   bool supportsV8U8 = false;
 };
@@ -32,8 +32,8 @@ class GlAdapterProbe : public AdapterProbe {
  public:
   explicit GlAdapterProbe(RendererInfo renderer) : renderer(std::move(renderer)) {}
   DeviceCaps GetDeviceCaps(int adapter, DeviceType type) override;
-  bool CheckDeviceType(int adapter, DeviceType type, DisplayFormat adapterFormat, DisplayFormat backBufferFormat,
-                       bool windowed) override;
+  bool CheckDeviceType(int adapter, DeviceType type, DisplayFormat adapterFormat,
+                       DisplayFormat backBufferFormat, bool windowed) override;
   bool CheckDepthStencil(int adapter, DeviceType type, DisplayFormat backBufferFormat,
                          DisplayFormat depthFormat) override;
 

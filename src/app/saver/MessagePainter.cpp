@@ -31,7 +31,8 @@ std::uint32_t Blend(std::uint32_t under, std::uint32_t over, std::uint8_t covera
 }  // namespace
 
 MessageCanvas::MessageCanvas(int width, int height)
-    : width(std::max(width, 0)), height(std::max(height, 0)),
+    : width(std::max(width, 0)),
+      height(std::max(height, 0)),
       pixels(static_cast<std::size_t>(this->width) * static_cast<std::size_t>(this->height), kMessageBlack) {}
 
 std::uint32_t MessageCanvas::At(int x, int y) const {
@@ -62,7 +63,8 @@ void MessagePainter::Paint(MessageCanvas& canvas, const ScreenRect& area, const 
   const ScreenRect b = Clip(box, canvas.width, canvas.height);
   canvas.Fill(ScreenRect{a.left, a.top, a.right, std::min(a.bottom, std::max(a.top, b.top))}, kMessageBlack);
   canvas.Fill(ScreenRect{a.left, std::max(a.top, b.bottom), a.right, a.bottom}, kMessageBlack);
-  canvas.Fill(ScreenRect{a.left, b.top, std::min(a.right, std::max(a.left, b.left)), b.bottom}, kMessageBlack);
+  canvas.Fill(ScreenRect{a.left, b.top, std::min(a.right, std::max(a.left, b.left)), b.bottom},
+              kMessageBlack);
   canvas.Fill(ScreenRect{std::max(a.left, b.right), b.top, a.right, b.bottom}, kMessageBlack);
   if (box.Width() <= 0 || box.Height() <= 0) return;
 
@@ -112,8 +114,8 @@ bool MessagePainter::PaintWindow(std::uintptr_t window, const ScreenRect& area, 
   if (!surface) return false;
   MessageCanvas canvas(surface->w, surface->h);
   Paint(canvas, area, box, text);
-  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(canvas.pixels.data(), canvas.width, canvas.height, 32,
-                                                           canvas.width * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(canvas.pixels.data(), canvas.width, canvas.height,
+                                                           32, canvas.width * 4, SDL_PIXELFORMAT_ARGB8888);
   if (!source) return false;
   SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
   SDL_BlitSurface(source, nullptr, surface, nullptr);
@@ -135,11 +137,15 @@ std::u16string MessageUtf16(std::string_view text) {
     const auto c = static_cast<unsigned char>(text[i]);
     char32_t cp = c;
     int extra = 0;
-    if (c >= 0xF0) cp = c & 0x07, extra = 3;
-    else if (c >= 0xE0) cp = c & 0x0F, extra = 2;
-    else if (c >= 0xC0) cp = c & 0x1F, extra = 1;
+    if (c >= 0xF0)
+      cp = c & 0x07, extra = 3;
+    else if (c >= 0xE0)
+      cp = c & 0x0F, extra = 2;
+    else if (c >= 0xC0)
+      cp = c & 0x1F, extra = 1;
     ++i;
-    for (int k = 0; k < extra && i < text.size(); ++k, ++i) cp = (cp << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+    for (int k = 0; k < extra && i < text.size(); ++k, ++i)
+      cp = (cp << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
     if (cp >= 0x10000) {
       cp -= 0x10000;
       out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));

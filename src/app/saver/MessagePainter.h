@@ -36,12 +36,13 @@ class MessagePainter {
 
   // Paints `box` with `text` centred in it; `area` (client pixels: the monitor's part of the window) black
   // around the box. Without a font the box is painted without its text.
-  void Paint(MessageCanvas& canvas, const ScreenRect& area, const ScreenRect& box, std::u16string_view text) const;
+  void Paint(MessageCanvas& canvas, const ScreenRect& area, const ScreenRect& box,
+             std::u16string_view text) const;
 
   // Paints into the window (an SDL window) through its window surface and shows the dirty rectangles
   // (all of it when there are none). False when the window has no surface.
-  bool PaintWindow(std::uintptr_t window, const ScreenRect& area, const ScreenRect& box, std::u16string_view text,
-                   const std::vector<ScreenRect>& dirty = {}) const;
+  bool PaintWindow(std::uintptr_t window, const ScreenRect& area, const ScreenRect& box,
+                   std::u16string_view text, const std::vector<ScreenRect>& dirty = {}) const;
 
   bool HasFont() const { return font != nullptr; }
 

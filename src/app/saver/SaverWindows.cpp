@@ -51,21 +51,25 @@ bool InitSaverVideo(std::string* error) {
   return true;
 }
 
-void QuitSaverVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }
+void QuitSaverVideo() {
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
 
+SaverWindows::~SaverWindows() {
+  DestroyAll();
+}
 
-SaverWindows::~SaverWindows() { DestroyAll(); }
-
-std::uintptr_t SaverWindows::CreateMonitorWindow(int displayIndex, const ScreenRect& rect, const std::string& title,
-                                                bool hideCursor) {
+std::uintptr_t SaverWindows::CreateMonitorWindow(int displayIndex, const ScreenRect& rect,
+                                                 const std::string& title, bool hideCursor) {
   // Full screen through the window system (the desktop's own mode), so that compositors and tiling window
   // managers, which place ordinary windows as they like, give the window the whole output without a frame.
   const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS |
                        SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_SHOWN;
-  const int where = displayIndex >= 0 ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED_DISPLAY(displayIndex)) : rect.left;
+  const int where =
+      displayIndex >= 0 ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED_DISPLAY(displayIndex)) : rect.left;
   const int whereY = displayIndex >= 0 ? where : rect.top;
-  SDL_Window* window =
-      SDL_CreateWindow(title.c_str(), where, whereY, std::max(rect.Width(), 1), std::max(rect.Height(), 1), flags);
+  SDL_Window* window = SDL_CreateWindow(title.c_str(), where, whereY, std::max(rect.Width(), 1),
+                                        std::max(rect.Height(), 1), flags);
   if (!window) return 0;
   SDL_RaiseWindow(window);
   if (hideCursor) SDL_ShowCursor(SDL_DISABLE);
@@ -75,7 +79,8 @@ std::uintptr_t SaverWindows::CreateMonitorWindow(int displayIndex, const ScreenR
 }
 
 std::uintptr_t SaverWindows::CreateTestWindow(int width, int height, const std::string& title) {
-  SDL_Window* window = SDL_CreateWindow(title.c_str(), 50, 50, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+  SDL_Window* window =
+      SDL_CreateWindow(title.c_str(), 50, 50, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
   if (!window) return 0;
   Watch(window);
   windows.push_back(reinterpret_cast<std::uintptr_t>(window));
@@ -169,7 +174,8 @@ WindowEvent SaverWindows::Poll() {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           result.kind = WindowEvent::Kind::Expose;
-          if (SDL_Window* w = SDL_GetWindowFromID(event.window.windowID)) result.window = reinterpret_cast<std::uintptr_t>(w);
+          if (SDL_Window* w = SDL_GetWindowFromID(event.window.windowID))
+            result.window = reinterpret_cast<std::uintptr_t>(w);
           break;
         default:
           break;

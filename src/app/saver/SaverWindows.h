@@ -87,7 +87,7 @@ class SaverWindows {
   std::vector<std::uintptr_t> windows;
   WindowId foreignWindow = 0;
   std::vector<WindowId> watched;  // X ids of the run's windows (ours and the host's)
-  void* hostDisplay = nullptr;  // our own X connection for asking whether they still exist
+  void* hostDisplay = nullptr;    // our own X connection for asking whether they still exist
   bool hadFocus = false;
   int focusLossChecks = 0;
 };

@@ -1,20 +1,24 @@
 // Questions about X11 windows that a host owns. Kept apart: Xlib's macros clash with ordinary names.
-#include "app/saver/SaverWindows.h"
-
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+
+#include "app/saver/SaverWindows.h"
 
 namespace gk::x11 {
 
 namespace {
 
 // Errors about windows that may be gone are noted, never fatal.
-int QuietErrorHandler(Display*, XErrorEvent*) { return 0; }
+int QuietErrorHandler(Display*, XErrorEvent*) {
+  return 0;
+}
 
 }  // namespace
 
-void InstallQuietErrorHandler() { XSetErrorHandler(QuietErrorHandler); }
+void InstallQuietErrorHandler() {
+  XSetErrorHandler(QuietErrorHandler);
+}
 
 namespace {
 
@@ -39,7 +43,9 @@ void Sync(void* connection) {
   if (connection) XSync(static_cast<Display*>(connection), False);
 }
 
-void* OpenConnection() { return XOpenDisplay(nullptr); }
+void* OpenConnection() {
+  return XOpenDisplay(nullptr);
+}
 
 void CloseConnection(void* connection) {
   if (connection) XCloseDisplay(static_cast<Display*>(connection));

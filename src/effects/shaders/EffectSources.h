@@ -16,9 +16,9 @@ inline const char* PictureStageSource() {
 
 // A pass of the shared stage and `fragment`, drawing opaque unless `renderStates` say otherwise. The
 // scene and mask are clamped at their edges; every other sampler wraps.
-inline gfx::EffectPassDescription PicturePass(const char* fragment,
-                                              std::vector<std::pair<gfx::RenderStateType, uint32_t>> renderStates = {
-                                                  {gfx::D3DRS_ALPHABLENDENABLE, 0}}) {
+inline gfx::EffectPassDescription PicturePass(
+    const char* fragment, std::vector<std::pair<gfx::RenderStateType, uint32_t>> renderStates = {
+                              {gfx::D3DRS_ALPHABLENDENABLE, 0}}) {
   gfx::EffectPassDescription pass;
   pass.source = std::string(PictureStageSource()) + fragment;
   pass.renderStates = std::move(renderStates);
@@ -33,7 +33,8 @@ inline gfx::EffectPassDescription PicturePass(const char* fragment,
 // slide, objects included, stays as it was. ("MainFX" reads the captured scene, objects included, and
 // stays opaque.)
 inline gfx::EffectPassDescription MaskBlendedPass(gfx::EffectPassDescription pass) {
-  const bool opaque = pass.renderStates.size() == 1 && pass.renderStates[0].first == gfx::D3DRS_ALPHABLENDENABLE &&
+  const bool opaque = pass.renderStates.size() == 1 &&
+                      pass.renderStates[0].first == gfx::D3DRS_ALPHABLENDENABLE &&
                       pass.renderStates[0].second == 0;
   if (!opaque) return pass;
   const std::string picture = PictureStageSource();

@@ -21,7 +21,8 @@ gfx::EffectPtr GeneratorEffect(int64_t id) {
   Device* device = CurrentDevice();
   if (!device) return nullptr;
   static std::map<std::pair<const Device*, int64_t>, std::weak_ptr<Effect>> cache;
-  for (auto it = cache.begin(); it != cache.end();) it = it->second.expired() ? cache.erase(it) : std::next(it);
+  for (auto it = cache.begin(); it != cache.end();)
+    it = it->second.expired() ? cache.erase(it) : std::next(it);
   auto& slot = cache[{device, id}];
   if (auto found = slot.lock()) return found;
   const EffectDescription* description = EffectLibrary::Find({"common_res.dll", id});
@@ -41,7 +42,8 @@ std::shared_ptr<MaskTarget> BackBufferMaskTarget() {
   BackBufferSize(*device, w, h);
   if (w <= 0 || h <= 0) return nullptr;
   static std::map<std::tuple<const Device*, int32_t, int32_t>, std::weak_ptr<MaskTarget>> cache;
-  for (auto it = cache.begin(); it != cache.end();) it = it->second.expired() ? cache.erase(it) : std::next(it);
+  for (auto it = cache.begin(); it != cache.end();)
+    it = it->second.expired() ? cache.erase(it) : std::next(it);
   auto& slot = cache[{device, w, h}];
   if (auto found = slot.lock()) return found;
   auto mask = MakeRenderTargets(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
@@ -146,7 +148,8 @@ gfx::TexturePtr SoftDotTexture() {
   if (auto found = cache[device].lock()) return found;
   constexpr uint32_t kSize = 32;
   TexturePtr texture;
-  if (Failed(device->CreateTexture(kSize, kSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture)) || !texture)
+  if (Failed(device->CreateTexture(kSize, kSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture)) ||
+      !texture)
     return nullptr;
   LockedRect locked;
   if (Failed(texture->LockRect(0, &locked, nullptr, 0))) return nullptr;

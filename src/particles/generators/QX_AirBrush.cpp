@@ -14,12 +14,16 @@
 namespace gk {
 
 namespace {
-float Byte(uint32_t colour, int shift) { return static_cast<float>((colour >> shift) & 0xFF) / 255.0f; }
+float Byte(uint32_t colour, int shift) {
+  return static_cast<float>((colour >> shift) & 0xFF) / 255.0f;
+}
 }  // namespace
 
 // ---- QX_AirBrush ----
 
-QX_AirBrush::QX_AirBrush() { recordVersion = 1; }
+QX_AirBrush::QX_AirBrush() {
+  recordVersion = 1;
+}
 
 ProcessParticle QX_AirBrush::NewDot(const Vector3& position) {
   ProcessParticle p = StoredPoint(position);
@@ -74,7 +78,9 @@ void QX_AirBrush::WriteDots() {
   RenderObject->UnlockBatch(0);
 }
 
-void QX_AirBrush::RenderParticles(QX_2D_Light& scene, QX_ParticlesObj&) { RenderBatch(scene, TextureOf(0)); }
+void QX_AirBrush::RenderParticles(QX_2D_Light& scene, QX_ParticlesObj&) {
+  RenderBatch(scene, TextureOf(0));
+}
 
 void QX_AirBrush::AddDot(const Vector3& position) {
   Dots.push_back(NewDot(position));
@@ -83,7 +89,9 @@ void QX_AirBrush::AddDot(const Vector3& position) {
 
 // ---- QX_Bling ----
 
-QX_Bling::QX_Bling() { recordVersion = 2; }
+QX_Bling::QX_Bling() {
+  recordVersion = 2;
+}
 
 std::unique_ptr<QX_ABObj_Constructor> QX_Bling::Clone() const {
   return std::unique_ptr<QX_ABObj_Constructor>(new QX_Bling(*this));
@@ -167,7 +175,8 @@ void QX_Bling::AdvanceParticles(float time, QX_ParticlesObj& object) {
   uint32_t i = 0;
   for (const ProcessParticle& dot : Dots) {
     if (i >= capacity) break;
-    const float s = ((1 - minSize) * dot.channels[kChannelSize] + minSize) * static_cast<float>(DotSize.value);
+    const float s =
+        ((1 - minSize) * dot.channels[kChannelSize] + minSize) * static_cast<float>(DotSize.value);
     BuildSquare(quad, dot.position, r, u, s);
     const float a = opacity * dot.channels[kChannelAlpha];
     const uint32_t colour2 = PackColor(Byte(c2, 0), Byte(c2, 8), Byte(c2, 16), Opacity2() * a / 255.0f);
@@ -203,7 +212,9 @@ void QX_Bling::RenderParticles(QX_2D_Light& scene, QX_ParticlesObj& object) {
 
 // ---- QX_CustomAirBrush ----
 
-QX_CustomAirBrush::QX_CustomAirBrush() { recordVersion = 1; }
+QX_CustomAirBrush::QX_CustomAirBrush() {
+  recordVersion = 1;
+}
 
 std::unique_ptr<QX_ABObj_Constructor> QX_CustomAirBrush::Clone() const {
   return std::unique_ptr<QX_ABObj_Constructor>(new QX_CustomAirBrush(*this));
@@ -221,7 +232,8 @@ void QX_CustomAirBrush::InitRenderData(QX_ParticlesObj& object) {
   object.batches.resize(1);
   object.counts.assign(1, 0);
   Frames = GetTextureSet(BrushImage.key);
-  if (Frames.width > 0 && Frames.height > 0) DotAspect = static_cast<float>(Frames.height) / static_cast<float>(Frames.width);
+  if (Frames.width > 0 && Frames.height > 0)
+    DotAspect = static_cast<float>(Frames.height) / static_cast<float>(Frames.width);
   WriteDots();
 }
 
@@ -239,11 +251,15 @@ void QX_CustomAirBrush::AdvanceParticles(float time, QX_ParticlesObj&) {
   }
 }
 
-void QX_CustomAirBrush::RenderParticles(QX_2D_Light& scene, QX_ParticlesObj&) { RenderBatch(scene, Frames.Current()); }
+void QX_CustomAirBrush::RenderParticles(QX_2D_Light& scene, QX_ParticlesObj&) {
+  RenderBatch(scene, Frames.Current());
+}
 
 // ---- QX_TwinklingStars ----
 
-QX_TwinklingStars::QX_TwinklingStars() { recordVersion = 1; }
+QX_TwinklingStars::QX_TwinklingStars() {
+  recordVersion = 1;
+}
 
 std::unique_ptr<QX_ABObj_Constructor> QX_TwinklingStars::Clone() const {
   return std::unique_ptr<QX_ABObj_Constructor>(new QX_TwinklingStars(*this));

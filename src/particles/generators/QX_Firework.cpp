@@ -15,7 +15,9 @@
 namespace gk {
 
 namespace {
-float Byte(uint32_t colour, int shift) { return static_cast<float>((colour >> shift) & 0xFF) / 255.0f; }
+float Byte(uint32_t colour, int shift) {
+  return static_cast<float>((colour >> shift) & 0xFF) / 255.0f;
+}
 }  // namespace
 
 Vector3 RandomVector(float n) {
@@ -90,7 +92,8 @@ void QX_Firework::AdvanceFirework(float dt) {
             spark.channels[kChannelAlpha] = opacity;
             spark.processes.push_back(std::make_unique<PLifeConst>(1 / life));
             spark.processes.push_back(std::make_unique<PSteady>(kChannelAlpha, 0.0f, 1.0f, -1 / life));
-            spark.processes.push_back(std::make_unique<PSteady>(kChannelSize, 0.0f, 1.0f, SizeGrowth.Scaled() / life));
+            spark.processes.push_back(
+                std::make_unique<PSteady>(kChannelSize, 0.0f, 1.0f, SizeGrowth.Scaled() / life));
             const float speed = EmitSpeed.Scaled() * static_cast<float>(Rand15()) / 32767.0f;
             spark.processes.push_back(std::make_unique<PKinetic>(RandomVector(speed), Vector3{}));
             Emitted.push_back(std::move(spark));
@@ -156,11 +159,15 @@ void QX_Firework::WriteFirework(QX_ParticlesObj& object) {
   object.UnlockBatch(1);
 }
 
-void QX_Firework::RenderParticles(QX_2D_Light& scene, QX_ParticlesObj& object) { RenderCoreAndGlow(scene, object); }
+void QX_Firework::RenderParticles(QX_2D_Light& scene, QX_ParticlesObj& object) {
+  RenderCoreAndGlow(scene, object);
+}
 
 // ---- QX_FireworkSimple ----
 
-QX_FireworkSimple::QX_FireworkSimple() { recordVersion = 1; }
+QX_FireworkSimple::QX_FireworkSimple() {
+  recordVersion = 1;
+}
 
 std::unique_ptr<QX_ABObj_Constructor> QX_FireworkSimple::Clone() const {
   return std::unique_ptr<QX_ABObj_Constructor>(new QX_FireworkSimple(*this));
@@ -178,7 +185,8 @@ void QX_FireworkSimple::LaunchShell(ProcessParticle& shell, float lifetime) {
   shell.channels[kChannelAge] = 0;
   shell.channels[kChannelSize] = 1;
   shell.processes.push_back(std::make_unique<PLifeConst>(1 / lifetime));
-  shell.processes.push_back(std::make_unique<PKinetic>(RandomVector(LaunchSpeed.Scaled()), Vector3{0, Gravity.Scaled(), 0}));
+  shell.processes.push_back(
+      std::make_unique<PKinetic>(RandomVector(LaunchSpeed.Scaled()), Vector3{0, Gravity.Scaled(), 0}));
 }
 
 GK_REGISTER_CLASS(QX_ABObj_Constructor, QX_FireworkSimple, "QX_FireworkSimple");

@@ -17,13 +17,25 @@ namespace gk {
 
 namespace {
 
-Vector3 Sub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 Add(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 Mul(const Vector3& a, float k) { return {a.x * k, a.y * k, a.z * k}; }
-float Length(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+Vector3 Sub(const Vector3& a, const Vector3& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vector3 Add(const Vector3& a, const Vector3& b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Vector3 Mul(const Vector3& a, float k) {
+  return {a.x * k, a.y * k, a.z * k};
+}
+float Length(const Vector3& v) {
+  return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
 // The vector turned by a right angle in the picture plane (not normalised).
-Vector3 Perp(const Vector3& d) { return {d.y, -d.x, 0}; }
-float Sign() { return (Rand15() & 1) ? -1.0f : 1.0f; }
+Vector3 Perp(const Vector3& d) {
+  return {d.y, -d.x, 0};
+}
+float Sign() {
+  return (Rand15() & 1) ? -1.0f : 1.0f;
+}
 
 size_t CountSegments(const QX_LightningGN::Path& path, size_t& ends) {
   if (path.empty()) return 0;
@@ -37,7 +49,9 @@ size_t CountSegments(const QX_LightningGN::Path& path, size_t& ends) {
 
 // ---- QX_StringGenerator ----
 
-QX_StringGenerator::QX_StringGenerator() { recordVersion = 1; }
+QX_StringGenerator::QX_StringGenerator() {
+  recordVersion = 1;
+}
 
 void QX_StringGenerator::TransferBody(FieldIO& io, uint32_t) {
   TransferValue(io, "Start", Start);
@@ -52,7 +66,9 @@ void QX_StringGenerator::TransferStringRecord(FieldIO& io) {
 
 // ---- QX_LightningGN ----
 
-QX_LightningGN::QX_LightningGN() { recordVersion = 2; }
+QX_LightningGN::QX_LightningGN() {
+  recordVersion = 2;
+}
 
 std::unique_ptr<QX_ABObj_Constructor> QX_LightningGN::Clone() const {
   return std::unique_ptr<QX_ABObj_Constructor>(new QX_LightningGN(*this));
@@ -130,7 +146,8 @@ void QX_LightningGN::BuildBolt() {
       for (uint32_t k = 0; k < b3; ++k) second[static_cast<uint32_t>(Rand15()) % b2].children.emplace_back();
     }
     first.resize(b1);
-    for (PlanEntry& entry : second) first[static_cast<uint32_t>(Rand15()) % b1].children.push_back(std::move(entry));
+    for (PlanEntry& entry : second)
+      first[static_cast<uint32_t>(Rand15()) % b1].children.push_back(std::move(entry));
   }
   BuildPath(Start.value, End.value, Bolt, Limited(*this, "Generations", Generations.value, kMaxGenerations),
             1.0f, first, 1.0f);
@@ -182,8 +199,9 @@ void QX_LightningGN::BuildPath(const Vector3& s, const Vector3& e, Path& path, u
     point.position = cut[k];
     point.width = a;
     point.intensity = intensity * static_cast<float>(n - 1 - k) / static_cast<float>(n - 1);
-    auto entry = std::find_if(plan.begin(), plan.end(),
-                              [&](const PlanEntry& candidate) { return candidate.pointIndex == static_cast<int32_t>(k); });
+    auto entry = std::find_if(plan.begin(), plan.end(), [&](const PlanEntry& candidate) {
+      return candidate.pointIndex == static_cast<int32_t>(k);
+    });
     if (entry != plan.end() && pointBudget_ >= 3) {
       const Vector3 v = Sub(e, point.position);
       const float l = Length(v);
@@ -191,8 +209,8 @@ void QX_LightningGN::BuildPath(const Vector3& s, const Vector3& e, Path& path, u
       const Vector3 dir = Add(Mul(v, std::cos(angle)), Mul(w, std::sin(angle)));
       const float f = 0.5f + 0.5f * static_cast<float>(Rand15()) / 32767.0f;
       const Vector3 branchEnd = Add(point.position, Mul(dir, branchLength * f));
-      BuildPath(point.position, branchEnd, point.branch, passes > 0 ? passes - 1 : 0, point.width, entry->children,
-                point.intensity);
+      BuildPath(point.position, branchEnd, point.branch, passes > 0 ? passes - 1 : 0, point.width,
+                entry->children, point.intensity);
     }
     a = std::min(a + width * (1 - taper) / static_cast<float>(n), 1.0f);
   }
@@ -206,7 +224,8 @@ float QX_LightningGN::Brightness(float x) const {
     case 2:
       return o > 1 - x ? 1.0f : (o + (x - 0.666f)) * 3;
     case 0:
-      return 1 - static_cast<float>((FractalNoise(LastTime * 1000.0, 75, 0.5, 4) + 1) * Flicker.Scaled() * 0.5);
+      return 1 -
+             static_cast<float>((FractalNoise(LastTime * 1000.0, 75, 0.5, 4) + 1) * Flicker.Scaled() * 0.5);
     default:
       return o;
   }
@@ -238,7 +257,8 @@ void QX_LightningGN::WriteBolt(QX_ParticlesObj& object) {
     if (glow) object.UnlockBatch(1);
     return;
   }
-  const uint32_t coreCapacity = object.batches[0].SpriteCapacity(), glowCapacity = object.batches[1].SpriteCapacity();
+  const uint32_t coreCapacity = object.batches[0].SpriteCapacity(),
+                 glowCapacity = object.batches[1].SpriteCapacity();
   uint32_t coreIndex = 0, glowIndex = 0;
   const uint32_t c = Colour1.value;
   const float r = static_cast<float>(c & 0xFF) / 255.0f, g = static_cast<float>((c >> 8) & 0xFF) / 255.0f,
@@ -297,8 +317,10 @@ void QX_LightningGN::WriteBolt(QX_ParticlesObj& object) {
         SpriteQuad quad;
         quad[0] = {p.position.x + side[k].x * wp, p.position.y + side[k].y * wp, p.position.z, cp, 0, v};
         quad[1] = {p.position.x - side[k].x * wp, p.position.y - side[k].y * wp, p.position.z, cp, 1, v};
-        quad[2] = {q.position.x + side[k + 1].x * wq, q.position.y + side[k + 1].y * wq, q.position.z, cq, 0, v1};
-        quad[3] = {q.position.x - side[k + 1].x * wq, q.position.y - side[k + 1].y * wq, q.position.z, cq, 1, v1};
+        quad[2] = {
+            q.position.x + side[k + 1].x * wq, q.position.y + side[k + 1].y * wq, q.position.z, cq, 0, v1};
+        quad[3] = {
+            q.position.x - side[k + 1].x * wq, q.position.y - side[k + 1].y * wq, q.position.z, cq, 1, v1};
         WriteQuad(index++, dst, quad);
       };
       layer(core, coreIndex, coreCapacity, coreWidth);
@@ -312,7 +334,9 @@ void QX_LightningGN::WriteBolt(QX_ParticlesObj& object) {
   object.UnlockBatch(1);
 }
 
-void QX_LightningGN::RenderParticles(QX_2D_Light& scene, QX_ParticlesObj& object) { RenderCoreAndGlow(scene, object); }
+void QX_LightningGN::RenderParticles(QX_2D_Light& scene, QX_ParticlesObj& object) {
+  RenderCoreAndGlow(scene, object);
+}
 
 GK_REGISTER_CLASS(QX_ABObj_Constructor, QX_LightningGN, "QX_LightningGN");
 

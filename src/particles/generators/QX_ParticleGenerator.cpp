@@ -43,7 +43,9 @@ void TransferPoints(FieldIO& io, const char* name, std::list<ProcessParticle>& p
 
 // ---- QX_ParticleGenerator ----
 
-QX_ParticleGenerator::QX_ParticleGenerator() { recordVersion = 3; }
+QX_ParticleGenerator::QX_ParticleGenerator() {
+  recordVersion = 3;
+}
 QX_ParticleGenerator::QX_ParticleGenerator(const QX_ParticleGenerator& other) = default;
 QX_ParticleGenerator::~QX_ParticleGenerator() = default;
 
@@ -79,7 +81,9 @@ void QX_ParticleGenerator::TransferGeneratorRecord(FieldIO& io) {
 
 // ---- QX_TexParticleGenerator ----
 
-QX_TexParticleGenerator::QX_TexParticleGenerator() { recordVersion = 2; }
+QX_TexParticleGenerator::QX_TexParticleGenerator() {
+  recordVersion = 2;
+}
 
 QX_TexParticleGenerator::QX_TexParticleGenerator(const QX_TexParticleGenerator& other)
     : QX_ParticleGenerator(other),
@@ -136,7 +140,9 @@ void QX_TexParticleGenerator::LoadEffect() {
   Effect = GeneratorEffect(EffectId());
 }
 
-void QX_TexParticleGenerator::PrepareMask() { Mask = BackBufferMaskTarget(); }
+void QX_TexParticleGenerator::PrepareMask() {
+  Mask = BackBufferMaskTarget();
+}
 
 bool QX_TexParticleGenerator::GeneratorNeedsSceneTexture() const {
   return Effect && (GenBlend.value == kBlendScreenTex || GenBlend.value == kBlendColorDodgeTex);

@@ -13,7 +13,9 @@
 
 namespace gk {
 
-QX_RadialRays::QX_RadialRays() { recordVersion = 1; }
+QX_RadialRays::QX_RadialRays() {
+  recordVersion = 1;
+}
 
 std::unique_ptr<QX_ABObj_Constructor> QX_RadialRays::Clone() const {
   return std::unique_ptr<QX_ABObj_Constructor>(new QX_RadialRays(*this));
@@ -80,13 +82,15 @@ void QX_RadialRays::BuildRays(QX_ParticlesObj& object) {
     Matrix turn = MatrixRotationZ(step);
     const float g = Uniformity.Scaled();
     const uint32_t c = Colour1.value;
-    const uint32_t colour = PackColor(static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
-                                      static_cast<float>((c >> 16) & 0xFF) / 255.0f, alpha / 255.0f);
+    const uint32_t colour =
+        PackColor(static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
+                  static_cast<float>((c >> 16) & 0xFF) / 255.0f, alpha / 255.0f);
     const uint32_t capacity = object.batches[0].SpriteCapacity();
     SpriteQuad quad;
     for (uint32_t i = 0; i < count && i < capacity; ++i) {
       const float s = random ? RandomRange(g, 1) : 1.0f;
-      BuildSegmentQuad(quad, EmitterPosition.value, {s * v.x, s * v.y, s * v.z}, s * length, s * width, s * width);
+      BuildSegmentQuad(quad, EmitterPosition.value, {s * v.x, s * v.y, s * v.z}, s * length, s * width,
+                       s * width);
       SetQuadUV(quad, 0.01f, 0.99f, 0.01f, 0.99f);
       for (auto& vertex : quad) vertex.color = colour;
       if (random) turn = MatrixRotationZ(RandomRange(g * step, (2 - g) * step));

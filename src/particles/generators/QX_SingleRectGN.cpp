@@ -10,7 +10,9 @@ namespace gk {
 
 // ---- QX_SingleRectGN ----
 
-QX_SingleRectGN::QX_SingleRectGN() { recordVersion = 2; }
+QX_SingleRectGN::QX_SingleRectGN() {
+  recordVersion = 2;
+}
 
 void QX_SingleRectGN::TransferBody(FieldIO& io, uint32_t version) {
   Rect.Transfer(io, "Rect");
@@ -47,8 +49,9 @@ void QX_SingleRectGN::WriteRect() {
   SetQuadUV(quad, 0, 1, 0, 1);
   MirrorQuadUV(quad, MirrorH.value != 0, MirrorV.value != 0);
   const uint32_t c = Colour1.value;
-  const uint32_t colour = PackColor(static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
-                                    static_cast<float>((c >> 16) & 0xFF) / 255.0f, Opacity1() / 255.0f);
+  const uint32_t colour =
+      PackColor(static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
+                static_cast<float>((c >> 16) & 0xFF) / 255.0f, Opacity1() / 255.0f);
   for (auto& v : quad) v.color = colour;
   WriteQuad(0, vertices, quad);
   RenderObject->UnlockBatch(0);
@@ -56,7 +59,9 @@ void QX_SingleRectGN::WriteRect() {
 
 // ---- QX_Plant ----
 
-QX_Plant::QX_Plant() { recordVersion = 1; }
+QX_Plant::QX_Plant() {
+  recordVersion = 1;
+}
 
 std::unique_ptr<QX_ABObj_Constructor> QX_Plant::Clone() const {
   return std::unique_ptr<QX_ABObj_Constructor>(new QX_Plant(*this));
@@ -70,9 +75,13 @@ void QX_Plant::TransferBody(FieldIO& io, uint32_t) {
   TransferRectRecord(io);
 }
 
-float QX_Plant::ColorAlpha() const { return Timeline().timeMode.value == 1 ? Timeline().OpacityFactor() : 1.0f; }
+float QX_Plant::ColorAlpha() const {
+  return Timeline().timeMode.value == 1 ? Timeline().OpacityFactor() : 1.0f;
+}
 
-void QX_Plant::AdvanceParticles(float time, QX_ParticlesObj&) { SwaySpeed.AdvanceClock(time); }
+void QX_Plant::AdvanceParticles(float time, QX_ParticlesObj&) {
+  SwaySpeed.AdvanceClock(time);
+}
 
 void QX_Plant::RenderParticles(QX_2D_Light& scene, QX_ParticlesObj& object) {
   if (!Effect || object.batches.empty()) return;

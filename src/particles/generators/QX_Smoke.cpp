@@ -11,7 +11,9 @@
 
 namespace gk {
 
-QX_Smoke::QX_Smoke() { recordVersion = 1; }
+QX_Smoke::QX_Smoke() {
+  recordVersion = 1;
+}
 
 std::unique_ptr<QX_ABObj_Constructor> QX_Smoke::Clone() const {
   return std::unique_ptr<QX_ABObj_Constructor>(new QX_Smoke(*this));

@@ -38,7 +38,9 @@ void SpinAction(EmitterParticle& puff, float dt, const ActionKeys& keys) {
 
 // ---- QX_StaticGenerator ----
 
-QX_StaticGenerator::QX_StaticGenerator() { recordVersion = 1; }
+QX_StaticGenerator::QX_StaticGenerator() {
+  recordVersion = 1;
+}
 
 void QX_StaticGenerator::TransferBody(FieldIO& io, uint32_t) {
   TransferValue(io, "EmitterPosition", EmitterPosition);

@@ -34,16 +34,23 @@ AudioFileKind DetectAudioFileKind(std::span<const uint8_t> bytes) {
 
 const char* AudioFileKindName(AudioFileKind kind) {
   switch (kind) {
-    case AudioFileKind::Wav: return "WAV";
-    case AudioFileKind::Mp3: return "MP3";
-    case AudioFileKind::Ogg: return "Ogg";
-    case AudioFileKind::Flac: return "FLAC";
-    case AudioFileKind::Unknown: break;
+    case AudioFileKind::Wav:
+      return "WAV";
+    case AudioFileKind::Mp3:
+      return "MP3";
+    case AudioFileKind::Ogg:
+      return "Ogg";
+    case AudioFileKind::Flac:
+      return "FLAC";
+    case AudioFileKind::Unknown:
+      break;
   }
   return "unknown";
 }
 
-int PcmFormat::FrameBytes() const { return channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8); }
+int PcmFormat::FrameBytes() const {
+  return channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
+}
 
 bool ConvertPcm(std::span<const uint8_t> source, const PcmFormat& from, const PcmFormat& to,
                 std::vector<uint8_t>& out, std::string& reason) {

@@ -16,7 +16,9 @@ int MixVolumeFromGain(float gain) {
   return static_cast<int>(std::lround(std::min(gain, 1.0f) * 128.0f));
 }
 
-int MixVolumeFromHundredths(int hundredths) { return MixVolumeFromGain(GainFromHundredths(hundredths)); }
+int MixVolumeFromHundredths(int hundredths) {
+  return MixVolumeFromGain(GainFromHundredths(hundredths));
+}
 
 PanGains PanGainsFromHundredths(int pan) {
   pan = std::clamp(pan, kPanLeft, kPanRight);

@@ -1,5 +1,4 @@
 #include "platform/audio/LiveAudioDevice.h"
-#include "platform/audio/QuietAlsa.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -8,6 +7,7 @@
 #include <climits>
 
 #include "platform/audio/AudioUnits.h"
+#include "platform/audio/QuietAlsa.h"
 #include "platform/audio/WavParser.h"
 
 namespace gk {
@@ -29,11 +29,16 @@ struct OnPurpose {
 
 int MusicTypeOf(AudioFileKind kind) {
   switch (kind) {
-    case AudioFileKind::Wav: return MUS_WAV;
-    case AudioFileKind::Mp3: return MUS_MP3;
-    case AudioFileKind::Ogg: return MUS_OGG;
-    case AudioFileKind::Flac: return MUS_FLAC;
-    case AudioFileKind::Unknown: break;
+    case AudioFileKind::Wav:
+      return MUS_WAV;
+    case AudioFileKind::Mp3:
+      return MUS_MP3;
+    case AudioFileKind::Ogg:
+      return MUS_OGG;
+    case AudioFileKind::Flac:
+      return MUS_FLAC;
+    case AudioFileKind::Unknown:
+      break;
   }
   return MUS_NONE;
 }
@@ -182,7 +187,9 @@ LiveAudioDevice::~LiveAudioDevice() {
   g_device.store(nullptr);
 }
 
-uint32_t LiveAudioDevice::MediaEventType() { return g_mediaEventType.load(); }
+uint32_t LiveAudioDevice::MediaEventType() {
+  return g_mediaEventType.load();
+}
 
 void LiveAudioDevice::OnMusicFinished() {
   if (t_haltingOnPurpose) return;
@@ -262,14 +269,18 @@ void LiveAudioDevice::RewindMusic() {
   Mix_VolumeMusic(MixVolumeFromHundredths(musicVolume_));
 }
 
-bool LiveAudioDevice::IsMusicPlaying() const { return open_ && music_ && Mix_PlayingMusic() != 0; }
+bool LiveAudioDevice::IsMusicPlaying() const {
+  return open_ && music_ && Mix_PlayingMusic() != 0;
+}
 
 void LiveAudioDevice::SetMusicVolume(int hundredths) {
   musicVolume_ = hundredths;
   if (open_) Mix_VolumeMusic(MixVolumeFromHundredths(hundredths));
 }
 
-int LiveAudioDevice::NextMediaEvent() { return open_ ? events_.Next() : kNoMediaEvent; }
+int LiveAudioDevice::NextMediaEvent() {
+  return open_ ? events_.Next() : kNoMediaEvent;
+}
 
 std::shared_ptr<SoundBuffer> LiveAudioDevice::CreateSoundBuffer(std::span<const uint8_t> bytes,
                                                                 std::string* reason) {

@@ -83,7 +83,9 @@ OfflineAudioDevice::OfflineAudioDevice(int sampleRate)
 
 OfflineAudioDevice::~OfflineAudioDevice() = default;
 
-double OfflineAudioDevice::Clock() const { return static_cast<double>(frame_) / sampleRate_; }
+double OfflineAudioDevice::Clock() const {
+  return static_cast<double>(frame_) / sampleRate_;
+}
 
 void OfflineAudioDevice::AdvanceTo(double seconds) {
   if (!std::isfinite(seconds) || !(seconds > Clock())) return;
@@ -129,7 +131,8 @@ bool OfflineAudioDevice::Decode(std::span<const uint8_t> bytes, std::vector<floa
   }
   std::vector<uint8_t> pcm;
   if (!DecodeToPcm(bytes, format_, pcm, reason)) {
-    if (decoders_ && !decoders_->Ready() && !decoders_->Reason().empty()) reason += " (" + decoders_->Reason() + ")";
+    if (decoders_ && !decoders_->Ready() && !decoders_->Reason().empty())
+      reason += " (" + decoders_->Reason() + ")";
     return false;
   }
   samples.resize(pcm.size() / sizeof(float));
@@ -162,9 +165,13 @@ void OfflineAudioDevice::RewindMusic() {
   events_.NextGeneration();
 }
 
-bool OfflineAudioDevice::IsMusicPlaying() const { return hasMusic_ && music_.playing; }
+bool OfflineAudioDevice::IsMusicPlaying() const {
+  return hasMusic_ && music_.playing;
+}
 
-void OfflineAudioDevice::SetMusicVolume(int hundredths) { music_.volume = hundredths; }
+void OfflineAudioDevice::SetMusicVolume(int hundredths) {
+  music_.volume = hundredths;
+}
 
 std::shared_ptr<SoundBuffer> OfflineAudioDevice::CreateSoundBuffer(std::span<const uint8_t> bytes,
                                                                    std::string* reason) {
@@ -179,7 +186,9 @@ std::shared_ptr<SoundBuffer> OfflineAudioDevice::CreateSoundBuffer(std::span<con
   return std::make_shared<OfflineSoundBuffer>(std::move(voice), duration);
 }
 
-void OfflineAudioDevice::SetPrimaryVolume(int hundredths) { primaryGain_ = GainFromHundredths(hundredths); }
+void OfflineAudioDevice::SetPrimaryVolume(int hundredths) {
+  primaryGain_ = GainFromHundredths(hundredths);
+}
 
 void OfflineAudioDevice::StopAllSounds() {
   for (const auto& weak : voices_) {

@@ -13,7 +13,9 @@ void DropMessage(const char*, int, const char*, int, const char*, ...) {}
 
 }  // namespace
 
-void SilenceAlsaMessages() { snd_lib_error_set_handler(&DropMessage); }
+void SilenceAlsaMessages() {
+  snd_lib_error_set_handler(&DropMessage);
+}
 
 bool AnySoundCard() {
   std::error_code error;

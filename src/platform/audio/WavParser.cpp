@@ -6,13 +6,17 @@
 namespace gk {
 namespace {
 
-uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t Read16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 uint32_t Read32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-bool IsId(const uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
+bool IsId(const uint8_t* p, const char* id) {
+  return std::memcmp(p, id, 4) == 0;
+}
 
 std::string IdText(const uint8_t* p) {
   std::string text;
@@ -36,7 +40,8 @@ bool LooksLikeWav(std::span<const uint8_t> bytes) {
 }
 
 WavParseResult ParseWav(std::span<const uint8_t> bytes) {
-  if (bytes.size() < 12) return Fail("too short for a RIFF header (" + std::to_string(bytes.size()) + " bytes)");
+  if (bytes.size() < 12)
+    return Fail("too short for a RIFF header (" + std::to_string(bytes.size()) + " bytes)");
   const uint8_t* base = bytes.data();
   if (!IsId(base, "RIFF")) return Fail("not a RIFF file");
   if (!IsId(base + 8, "WAVE")) return Fail("RIFF form is '" + IdText(base + 8) + "', not 'WAVE'");
@@ -63,8 +68,8 @@ WavParseResult ParseWav(std::span<const uint8_t> bytes) {
       } else if (fmt && data) {
         break;
       } else {
-        return Fail("chunk '" + IdText(header) + "' of " + std::to_string(size) + " bytes runs past the end (" +
-                    std::to_string(left) + " bytes left)");
+        return Fail("chunk '" + IdText(header) + "' of " + std::to_string(size) +
+                    " bytes runs past the end (" + std::to_string(left) + " bytes left)");
       }
     }
     if (!fmt && IsId(header, "fmt ")) {

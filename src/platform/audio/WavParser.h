@@ -24,9 +24,9 @@ struct WaveFormat {
 
 struct WavParseResult {
   bool ok = false;
-  std::string reason;                 // why the bytes were rejected; empty when ok
+  std::string reason;  // why the bytes were rejected; empty when ok
   WaveFormat format;
-  std::span<const uint8_t> samples;   // the whole "data" chunk, a view into the parsed bytes
+  std::span<const uint8_t> samples;  // the whole "data" chunk, a view into the parsed bytes
   explicit operator bool() const { return ok; }
 };
 

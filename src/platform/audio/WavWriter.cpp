@@ -15,7 +15,9 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
   Put16(out, v & 0xFFFFu);
   Put16(out, v >> 16);
 }
-void PutId(std::vector<uint8_t>& out, const char* id) { out.insert(out.end(), id, id + 4); }
+void PutId(std::vector<uint8_t>& out, const char* id) {
+  out.insert(out.end(), id, id + 4);
+}
 
 }  // namespace
 
@@ -48,7 +50,8 @@ bool WriteWavFile(const std::filesystem::path& path, std::span<const int16_t> sa
   temp += ".part";
   {
     std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    if (file) file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (file)
+      file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!file || !file.flush()) {
       if (reason) *reason = "cannot write " + temp.string();
       std::error_code ignored;

@@ -15,27 +15,41 @@ namespace {
 
 GLenum GlBlend(uint32_t blend) {
   switch (blend) {
-    case D3DBLEND_ZERO: return GL_ZERO;
-    case D3DBLEND_ONE: return GL_ONE;
-    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
-    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
-    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
-    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
-    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
-    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
-    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
-    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
-    default: return GL_ONE;
+    case D3DBLEND_ZERO:
+      return GL_ZERO;
+    case D3DBLEND_ONE:
+      return GL_ONE;
+    case D3DBLEND_SRCCOLOR:
+      return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR:
+      return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA:
+      return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA:
+      return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA:
+      return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA:
+      return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR:
+      return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR:
+      return GL_ONE_MINUS_DST_COLOR;
+    default:
+      return GL_ONE;
   }
 }
 
-bool ValidBlend(uint32_t v) { return v >= D3DBLEND_ZERO && v <= D3DBLEND_INVDESTCOLOR; }
+bool ValidBlend(uint32_t v) {
+  return v >= D3DBLEND_ZERO && v <= D3DBLEND_INVDESTCOLOR;
+}
 bool ValidOp(uint32_t v) {
   return v == D3DTOP_DISABLE || v == D3DTOP_SELECTARG1 || v == D3DTOP_SELECTARG2 || v == D3DTOP_MODULATE ||
          v == D3DTOP_BUMPENVMAP;
 }
 bool ValidArg(uint32_t v) {
-  return (v & ~(D3DTA_SELECTMASK | D3DTA_COMPLEMENT | D3DTA_ALPHAREPLICATE)) == 0 && (v & D3DTA_SELECTMASK) <= D3DTA_TFACTOR;
+  return (v & ~(D3DTA_SELECTMASK | D3DTA_COMPLEMENT | D3DTA_ALPHAREPLICATE)) == 0 &&
+         (v & D3DTA_SELECTMASK) <= D3DTA_TFACTOR;
 }
 
 void ColorToFloats(uint32_t argb, float out[4]) {
@@ -127,7 +141,8 @@ bool DeviceCore::InitGl(const PresentParameters& presentParams, std::string* err
   if (context->IsWindow()) colorInternalFormat = GL_RGBA;
   // The window's framebuffer has row 0 at the bottom: drawing straight into it turns y with the clip origin,
   // which needs glClipControl (OpenGL 4.5 or GL_ARB_clip_control).
-  canDrawToWindow = context->IsWindow() && (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control"));
+  canDrawToWindow =
+      context->IsWindow() && (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control"));
   glGenTextures(1, &backColor);
   glGenRenderbuffers(1, &backDepth);
   glGenSamplers(static_cast<GLsizei>(samplerObjects.size()), samplerObjects.data());
@@ -319,7 +334,9 @@ void DeviceCore::BindTargets(bool wantDepth) {
   }
 }
 
-bool DeviceCore::DepthAttached() const { return !boundWindow && attachedDepth != 0 && attachedDepth != 0xFFFFFFFF; }
+bool DeviceCore::DepthAttached() const {
+  return !boundWindow && attachedDepth != 0 && attachedDepth != 0xFFFFFFFF;
+}
 
 void DeviceCore::SetEnabled(GLenum capability, bool on, int8_t& cached) {
   if (cached == int8_t(on)) return;
@@ -407,8 +424,10 @@ void DeviceCore::UpdateSamplerObject(uint32_t stage) {
   const GLuint sampler = samplerObjects[stage];
   const bool linearMin = s.minFilter == D3DTEXF_LINEAR;
   GLint minFilter = linearMin ? GL_LINEAR : GL_NEAREST;
-  if (s.mipFilter == D3DTEXF_POINT) minFilter = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-  if (s.mipFilter == D3DTEXF_LINEAR) minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+  if (s.mipFilter == D3DTEXF_POINT)
+    minFilter = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+  if (s.mipFilter == D3DTEXF_LINEAR)
+    minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
   glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, minFilter);
   glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, s.magFilter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
   glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GlTextureAddress(s.addressU));
@@ -480,7 +499,9 @@ void DeviceCore::BindVertexInput(uint32_t baseVertex) {
   attribOffset = offset;
   attribBuffer = buffer;
   CountChange();
-  auto pointer = [&](uint64_t at) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset + at)); };
+  auto pointer = [&](uint64_t at) {
+    return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset + at));
+  };
   uint64_t at = 0;
   glEnableVertexAttribArray(kAttribPosition);
   const GLint positionSize = (fvf & D3DFVF_XYZRHW) ? 4 : 3;
@@ -522,11 +543,13 @@ HResult DeviceCore::Draw(PrimitiveType type, uint32_t startVertex, uint32_t prim
   if (cooperative != Cooperative::Ok) return D3D_OK;  // a lost device swallows drawing, as Direct3D does
   if (!state.stream || state.streamStride == 0 || FvfStride(state.fvf) == 0) return D3DERR_INVALIDCALL;
   if (state.streamStride < FvfStride(state.fvf)) return D3DERR_INVALIDCALL;
-  if (state.stream->locked || (indexed && (!state.indices || state.indices->locked))) return D3DERR_INVALIDCALL;
+  if (state.stream->locked || (indexed && (!state.indices || state.indices->locked)))
+    return D3DERR_INVALIDCALL;
   const uint32_t count = VertexCount(type, primitiveCount);
   if (count == 0) return D3D_OK;
-  const uint64_t available =
-      state.stream->data.size() > state.streamOffset ? (state.stream->data.size() - state.streamOffset) / state.streamStride : 0;
+  const uint64_t available = state.stream->data.size() > state.streamOffset
+                                 ? (state.stream->data.size() - state.streamOffset) / state.streamStride
+                                 : 0;
   if (indexed) {
     const uint64_t indexCount = state.indices->data.size() / 2;
     if (uint64_t(startIndex) + count > indexCount || baseVertex < 0) return D3DERR_INVALIDCALL;
@@ -573,12 +596,14 @@ HResult DeviceCore::Draw(PrimitiveType type, uint32_t startVertex, uint32_t prim
       program.sentFactor = state.textureFactor;
     }
     for (uint32_t s = 0; s < kMaxStages; ++s) {
-      if (program.texMatrix[s] >= 0 && (!program.sentAny || !(program.sentTex[s] == state.textureTransforms[s]))) {
+      if (program.texMatrix[s] >= 0 &&
+          (!program.sentAny || !(program.sentTex[s] == state.textureTransforms[s]))) {
         glUniformMatrix4fv(program.texMatrix[s], 1, GL_TRUE, state.textureTransforms[s].Data());
         program.sentTex[s] = state.textureTransforms[s];
       }
       if (program.bumpEnv[s] >= 0 &&
-          (!program.sentAny || std::memcmp(program.sentBump[s], state.stages[s].bumpEnvMat, sizeof(float) * 4) != 0)) {
+          (!program.sentAny ||
+           std::memcmp(program.sentBump[s], state.stages[s].bumpEnvMat, sizeof(float) * 4) != 0)) {
         glUniform4fv(program.bumpEnv[s], 1, state.stages[s].bumpEnvMat);
         std::memcpy(program.sentBump[s], state.stages[s].bumpEnvMat, sizeof(float) * 4);
       }
@@ -610,7 +635,8 @@ void DeviceCore::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, ui
   // A full clear of the depth buffer is held back until a draw tests depth: frames of flat pictures never
   // attach it (a depth buffer on the framebuffer keeps a software rasteriser off its fast paths, and off the
   // window's own framebuffer).
-  const bool wholeDepth = (rectCount == 0 || !rects) && TargetWidth() == backWidth && TargetHeight() == backHeight;
+  const bool wholeDepth =
+      (rectCount == 0 || !rects) && TargetWidth() == backWidth && TargetHeight() == backHeight;
   const bool deferDepth = depthFlags && depthStencil && wholeDepth;
   if (deferDepth) {
     depthClearPending = true;
@@ -706,8 +732,8 @@ Device::~Device() {
   core->depthStencil.reset();
 }
 
-std::unique_ptr<Device> Device::FromContext(std::unique_ptr<GlContext> context, const PresentParameters& params,
-                                            std::string* error) {
+std::unique_ptr<Device> Device::FromContext(std::unique_ptr<GlContext> context,
+                                            const PresentParameters& params, std::string* error) {
   if (!context) return nullptr;
   std::unique_ptr<Device> device(new Device());
   device->core = std::make_shared<DeviceCore>(std::move(context));
@@ -719,15 +745,17 @@ std::unique_ptr<Device> Device::CreateHeadless(const PresentParameters& params, 
   return FromContext(CreateHeadlessContext(error), params, error);
 }
 
-void Device::ReleaseIdleHeadlessResources() { ReleaseIdleHeadlessDisplay(); }
+void Device::ReleaseIdleHeadlessResources() {
+  ReleaseIdleHeadlessDisplay();
+}
 
 std::unique_ptr<Device> Device::CreateForWindow(SDL_Window* window, const PresentParameters& params,
                                                 std::string* error) {
   return FromContext(CreateWindowContext(window, false, error), params, error);
 }
 
-std::unique_ptr<Device> Device::CreateForForeignWindow(unsigned long x11Window, const PresentParameters& params,
-                                                       std::string* error) {
+std::unique_ptr<Device> Device::CreateForForeignWindow(unsigned long x11Window,
+                                                       const PresentParameters& params, std::string* error) {
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = std::string("SDL video: ") + SDL_GetError();
     return nullptr;
@@ -741,15 +769,20 @@ std::unique_ptr<Device> Device::CreateForForeignWindow(unsigned long x11Window, 
   return FromContext(CreateWindowContext(window, true, error), params, error);
 }
 
-void Device::MakeCurrent() { core->MakeCurrent(); }
+void Device::MakeCurrent() {
+  core->MakeCurrent();
+}
 
 HResult Device::TestCooperativeLevel() {
   switch (core->cooperative) {
-    case DeviceCore::Cooperative::Ok: return D3D_OK;
+    case DeviceCore::Cooperative::Ok:
+      return D3D_OK;
     case DeviceCore::Cooperative::Lost:
-      if (core->lostPollsLeft > 0 && --core->lostPollsLeft == 0) core->cooperative = DeviceCore::Cooperative::NotReset;
+      if (core->lostPollsLeft > 0 && --core->lostPollsLeft == 0)
+        core->cooperative = DeviceCore::Cooperative::NotReset;
       return D3DERR_DEVICELOST;
-    case DeviceCore::Cooperative::NotReset: return D3DERR_DEVICENOTRESET;
+    case DeviceCore::Cooperative::NotReset:
+      return D3DERR_DEVICENOTRESET;
   }
   return D3DERR_DEVICELOST;
 }
@@ -790,7 +823,8 @@ HResult Device::EndScene() {
 HResult Device::Present() {
   if (core->cooperative != DeviceCore::Cooperative::Ok) return D3DERR_DEVICELOST;
   core->MakeCurrent();
-  core->lastFrameNeededTexture = core->frameUsedBackDepth && core->backHome != DeviceCore::BackBufferHome::Window;
+  core->lastFrameNeededTexture =
+      core->frameUsedBackDepth && core->backHome != DeviceCore::BackBufferHome::Window;
   core->frameUsedBackDepth = false;
   const bool window = core->context->IsWindow();
   const bool drawnInWindow = window && core->DecideBackBufferHome() == DeviceCore::BackBufferHome::Window;
@@ -828,7 +862,9 @@ HResult Device::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uin
   return D3D_OK;
 }
 
-HResult Device::SetRenderState(RenderStateType type, uint32_t value) { return core->SetRenderState(type, value); }
+HResult Device::SetRenderState(RenderStateType type, uint32_t value) {
+  return core->SetRenderState(type, value);
+}
 
 HResult Device::SetScissorRect(const Rect& rect) {
   core->state.scissorRect = rect;
@@ -844,12 +880,24 @@ HResult Device::GetScissorRect(Rect* rect) const {
 HResult DeviceCore::SetRenderState(RenderStateType type, uint32_t value) {
   DeviceState& s = state;
   switch (type) {
-    case D3DRS_ZENABLE: s.zEnable = value != 0; return D3D_OK;
-    case D3DRS_ZWRITEENABLE: s.zWriteEnable = value != 0; return D3D_OK;
-    case D3DRS_ALPHABLENDENABLE: s.alphaBlendEnable = value != 0; return D3D_OK;
-    case D3DRS_LIGHTING: s.lighting = value != 0; return D3D_OK;
-    case D3DRS_SCISSORTESTENABLE: s.scissorEnable = value != 0; return D3D_OK;
-    case D3DRS_TEXTUREFACTOR: s.textureFactor = value; return D3D_OK;
+    case D3DRS_ZENABLE:
+      s.zEnable = value != 0;
+      return D3D_OK;
+    case D3DRS_ZWRITEENABLE:
+      s.zWriteEnable = value != 0;
+      return D3D_OK;
+    case D3DRS_ALPHABLENDENABLE:
+      s.alphaBlendEnable = value != 0;
+      return D3D_OK;
+    case D3DRS_LIGHTING:
+      s.lighting = value != 0;
+      return D3D_OK;
+    case D3DRS_SCISSORTESTENABLE:
+      s.scissorEnable = value != 0;
+      return D3D_OK;
+    case D3DRS_TEXTUREFACTOR:
+      s.textureFactor = value;
+      return D3D_OK;
     case D3DRS_SRCBLEND:
       if (!ValidBlend(value)) return D3DERR_INVALIDCALL;
       s.srcBlend = value;
@@ -866,20 +914,40 @@ HResult DeviceCore::SetRenderState(RenderStateType type, uint32_t value) {
   return D3DERR_INVALIDCALL;
 }
 
-HResult Device::GetRenderState(RenderStateType type, uint32_t* value) const { return core->GetRenderState(type, value); }
+HResult Device::GetRenderState(RenderStateType type, uint32_t* value) const {
+  return core->GetRenderState(type, value);
+}
 
 HResult DeviceCore::GetRenderState(RenderStateType type, uint32_t* value) const {
   const DeviceState& s = state;
   switch (type) {
-    case D3DRS_ZENABLE: *value = s.zEnable; return D3D_OK;
-    case D3DRS_ZWRITEENABLE: *value = s.zWriteEnable; return D3D_OK;
-    case D3DRS_ALPHABLENDENABLE: *value = s.alphaBlendEnable; return D3D_OK;
-    case D3DRS_LIGHTING: *value = s.lighting; return D3D_OK;
-    case D3DRS_SCISSORTESTENABLE: *value = s.scissorEnable; return D3D_OK;
-    case D3DRS_TEXTUREFACTOR: *value = s.textureFactor; return D3D_OK;
-    case D3DRS_SRCBLEND: *value = s.srcBlend; return D3D_OK;
-    case D3DRS_DESTBLEND: *value = s.destBlend; return D3D_OK;
-    case D3DRS_CULLMODE: *value = s.cullMode; return D3D_OK;
+    case D3DRS_ZENABLE:
+      *value = s.zEnable;
+      return D3D_OK;
+    case D3DRS_ZWRITEENABLE:
+      *value = s.zWriteEnable;
+      return D3D_OK;
+    case D3DRS_ALPHABLENDENABLE:
+      *value = s.alphaBlendEnable;
+      return D3D_OK;
+    case D3DRS_LIGHTING:
+      *value = s.lighting;
+      return D3D_OK;
+    case D3DRS_SCISSORTESTENABLE:
+      *value = s.scissorEnable;
+      return D3D_OK;
+    case D3DRS_TEXTUREFACTOR:
+      *value = s.textureFactor;
+      return D3D_OK;
+    case D3DRS_SRCBLEND:
+      *value = s.srcBlend;
+      return D3D_OK;
+    case D3DRS_DESTBLEND:
+      *value = s.destBlend;
+      return D3D_OK;
+    case D3DRS_CULLMODE:
+      *value = s.cullMode;
+      return D3D_OK;
   }
   return D3DERR_INVALIDCALL;
 }
@@ -909,8 +977,12 @@ HResult Device::SetTextureStageState(uint32_t stage, TextureStageStateType type,
     case D3DTSS_BUMPENVMAT11:
       std::memcpy(&st.bumpEnvMat[type - D3DTSS_BUMPENVMAT00], &value, sizeof(float));
       return D3D_OK;
-    case D3DTSS_TEXCOORDINDEX: st.texCoordIndex = value; return D3D_OK;
-    case D3DTSS_TEXTURETRANSFORMFLAGS: st.textureTransformFlags = value; return D3D_OK;
+    case D3DTSS_TEXCOORDINDEX:
+      st.texCoordIndex = value;
+      return D3D_OK;
+    case D3DTSS_TEXTURETRANSFORMFLAGS:
+      st.textureTransformFlags = value;
+      return D3D_OK;
   }
   return D3DERR_INVALIDCALL;
 }
@@ -919,20 +991,36 @@ HResult Device::GetTextureStageState(uint32_t stage, TextureStageStateType type,
   if (stage >= kMaxStages) return D3DERR_INVALIDCALL;
   const StageState& st = core->state.stages[stage];
   switch (type) {
-    case D3DTSS_COLOROP: *value = st.colorOp; return D3D_OK;
-    case D3DTSS_COLORARG1: *value = st.colorArg1; return D3D_OK;
-    case D3DTSS_COLORARG2: *value = st.colorArg2; return D3D_OK;
-    case D3DTSS_ALPHAOP: *value = st.alphaOp; return D3D_OK;
-    case D3DTSS_ALPHAARG1: *value = st.alphaArg1; return D3D_OK;
-    case D3DTSS_ALPHAARG2: *value = st.alphaArg2; return D3D_OK;
+    case D3DTSS_COLOROP:
+      *value = st.colorOp;
+      return D3D_OK;
+    case D3DTSS_COLORARG1:
+      *value = st.colorArg1;
+      return D3D_OK;
+    case D3DTSS_COLORARG2:
+      *value = st.colorArg2;
+      return D3D_OK;
+    case D3DTSS_ALPHAOP:
+      *value = st.alphaOp;
+      return D3D_OK;
+    case D3DTSS_ALPHAARG1:
+      *value = st.alphaArg1;
+      return D3D_OK;
+    case D3DTSS_ALPHAARG2:
+      *value = st.alphaArg2;
+      return D3D_OK;
     case D3DTSS_BUMPENVMAT00:
     case D3DTSS_BUMPENVMAT01:
     case D3DTSS_BUMPENVMAT10:
     case D3DTSS_BUMPENVMAT11:
       std::memcpy(value, &st.bumpEnvMat[type - D3DTSS_BUMPENVMAT00], sizeof(float));
       return D3D_OK;
-    case D3DTSS_TEXCOORDINDEX: *value = st.texCoordIndex; return D3D_OK;
-    case D3DTSS_TEXTURETRANSFORMFLAGS: *value = st.textureTransformFlags; return D3D_OK;
+    case D3DTSS_TEXCOORDINDEX:
+      *value = st.texCoordIndex;
+      return D3D_OK;
+    case D3DTSS_TEXTURETRANSFORMFLAGS:
+      *value = st.textureTransformFlags;
+      return D3D_OK;
   }
   return D3DERR_INVALIDCALL;
 }
@@ -942,12 +1030,23 @@ HResult Device::SetSamplerState(uint32_t sampler, SamplerStateType type, uint32_
   SamplerState& s = core->state.samplers[sampler];
   uint32_t* field = nullptr;
   switch (type) {
-    case D3DSAMP_ADDRESSU: field = &s.addressU; break;
-    case D3DSAMP_ADDRESSV: field = &s.addressV; break;
-    case D3DSAMP_MAGFILTER: field = &s.magFilter; break;
-    case D3DSAMP_MINFILTER: field = &s.minFilter; break;
-    case D3DSAMP_MIPFILTER: field = &s.mipFilter; break;
-    default: return D3DERR_INVALIDCALL;
+    case D3DSAMP_ADDRESSU:
+      field = &s.addressU;
+      break;
+    case D3DSAMP_ADDRESSV:
+      field = &s.addressV;
+      break;
+    case D3DSAMP_MAGFILTER:
+      field = &s.magFilter;
+      break;
+    case D3DSAMP_MINFILTER:
+      field = &s.minFilter;
+      break;
+    case D3DSAMP_MIPFILTER:
+      field = &s.mipFilter;
+      break;
+    default:
+      return D3DERR_INVALIDCALL;
   }
   const bool address = type == D3DSAMP_ADDRESSU || type == D3DSAMP_ADDRESSV;
   if (address ? (value < D3DTADDRESS_WRAP || value > D3DTADDRESS_CLAMP) : value > D3DTEXF_LINEAR) {
@@ -964,11 +1063,21 @@ HResult Device::GetSamplerState(uint32_t sampler, SamplerStateType type, uint32_
   if (sampler >= kMaxStages) return D3DERR_INVALIDCALL;
   const SamplerState& s = core->state.samplers[sampler];
   switch (type) {
-    case D3DSAMP_ADDRESSU: *value = s.addressU; return D3D_OK;
-    case D3DSAMP_ADDRESSV: *value = s.addressV; return D3D_OK;
-    case D3DSAMP_MAGFILTER: *value = s.magFilter; return D3D_OK;
-    case D3DSAMP_MINFILTER: *value = s.minFilter; return D3D_OK;
-    case D3DSAMP_MIPFILTER: *value = s.mipFilter; return D3D_OK;
+    case D3DSAMP_ADDRESSU:
+      *value = s.addressU;
+      return D3D_OK;
+    case D3DSAMP_ADDRESSV:
+      *value = s.addressV;
+      return D3D_OK;
+    case D3DSAMP_MAGFILTER:
+      *value = s.magFilter;
+      return D3D_OK;
+    case D3DSAMP_MINFILTER:
+      *value = s.minFilter;
+      return D3D_OK;
+    case D3DSAMP_MIPFILTER:
+      *value = s.mipFilter;
+      return D3D_OK;
   }
   return D3DERR_INVALIDCALL;
 }
@@ -976,13 +1085,21 @@ HResult Device::GetSamplerState(uint32_t sampler, SamplerStateType type, uint32_
 HResult Device::SetTransform(TransformStateType type, const Matrix& matrix) {
   DeviceState& s = core->state;
   switch (type) {
-    case D3DTS_WORLD: s.world = matrix; return D3D_OK;
-    case D3DTS_VIEW: s.view = matrix; return D3D_OK;
-    case D3DTS_PROJECTION: s.projection = matrix; return D3D_OK;
+    case D3DTS_WORLD:
+      s.world = matrix;
+      return D3D_OK;
+    case D3DTS_VIEW:
+      s.view = matrix;
+      return D3D_OK;
+    case D3DTS_PROJECTION:
+      s.projection = matrix;
+      return D3D_OK;
     case D3DTS_TEXTURE0:
     case D3DTS_TEXTURE1:
     case D3DTS_TEXTURE2:
-    case D3DTS_TEXTURE3: s.textureTransforms[type - D3DTS_TEXTURE0] = matrix; return D3D_OK;
+    case D3DTS_TEXTURE3:
+      s.textureTransforms[type - D3DTS_TEXTURE0] = matrix;
+      return D3D_OK;
   }
   return D3DERR_INVALIDCALL;
 }
@@ -990,13 +1107,21 @@ HResult Device::SetTransform(TransformStateType type, const Matrix& matrix) {
 HResult Device::GetTransform(TransformStateType type, Matrix* matrix) const {
   const DeviceState& s = core->state;
   switch (type) {
-    case D3DTS_WORLD: *matrix = s.world; return D3D_OK;
-    case D3DTS_VIEW: *matrix = s.view; return D3D_OK;
-    case D3DTS_PROJECTION: *matrix = s.projection; return D3D_OK;
+    case D3DTS_WORLD:
+      *matrix = s.world;
+      return D3D_OK;
+    case D3DTS_VIEW:
+      *matrix = s.view;
+      return D3D_OK;
+    case D3DTS_PROJECTION:
+      *matrix = s.projection;
+      return D3D_OK;
     case D3DTS_TEXTURE0:
     case D3DTS_TEXTURE1:
     case D3DTS_TEXTURE2:
-    case D3DTS_TEXTURE3: *matrix = s.textureTransforms[type - D3DTS_TEXTURE0]; return D3D_OK;
+    case D3DTS_TEXTURE3:
+      *matrix = s.textureTransforms[type - D3DTS_TEXTURE0];
+      return D3D_OK;
   }
   return D3DERR_INVALIDCALL;
 }
@@ -1030,7 +1155,9 @@ HResult Device::SetIndices(const IndexBufferPtr& buffer) {
   return D3D_OK;
 }
 
-HResult Device::SetVertexShader(std::nullptr_t) { return D3D_OK; }
+HResult Device::SetVertexShader(std::nullptr_t) {
+  return D3D_OK;
+}
 
 HResult Device::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) {
   return core->Draw(type, startVertex, primitiveCount, false, 0, 0);
@@ -1115,7 +1242,8 @@ HResult Device::CreatePendingTexture(uint32_t width, uint32_t height, std::share
   return D3D_OK;
 }
 
-HResult Device::CreateVertexBuffer(uint32_t length, uint32_t, uint32_t fvf, Pool pool, VertexBufferPtr* buffer) {
+HResult Device::CreateVertexBuffer(uint32_t length, uint32_t, uint32_t fvf, Pool pool,
+                                   VertexBufferPtr* buffer) {
   if (!buffer || length == 0) return D3DERR_INVALIDCALL;
   auto result = std::shared_ptr<VertexBuffer>(new VertexBuffer());
   result->core = core;
@@ -1126,7 +1254,8 @@ HResult Device::CreateVertexBuffer(uint32_t length, uint32_t, uint32_t fvf, Pool
   return D3D_OK;
 }
 
-HResult Device::CreateIndexBuffer(uint32_t length, uint32_t, Format format, Pool pool, IndexBufferPtr* buffer) {
+HResult Device::CreateIndexBuffer(uint32_t length, uint32_t, Format format, Pool pool,
+                                  IndexBufferPtr* buffer) {
   if (!buffer || length == 0 || format != D3DFMT_INDEX16) return D3DERR_INVALIDCALL;
   auto result = std::shared_ptr<IndexBuffer>(new IndexBuffer());
   result->core = core;
@@ -1160,7 +1289,8 @@ HResult Device::SetRenderTarget(uint32_t index, const SurfacePtr& surface) {
   if (surface->kind == Surface::Kind::BackBuffer) {
     core->renderTarget.reset();
   } else {
-    if (!surface->texture || surface->texture->core != core || !(surface->texture->usage & D3DUSAGE_RENDERTARGET)) {
+    if (!surface->texture || surface->texture->core != core ||
+        !(surface->texture->usage & D3DUSAGE_RENDERTARGET)) {
       return D3DERR_INVALIDCALL;
     }
     core->renderTarget = surface;
@@ -1198,7 +1328,9 @@ bool Device::SupportsTextureFormat(Format format) const {
   return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8 || format == D3DFMT_V8U8;
 }
 
-const PresentParameters& Device::GetPresentParameters() const { return core->params; }
+const PresentParameters& Device::GetPresentParameters() const {
+  return core->params;
+}
 
 Pixels Device::ReadPixels(const SurfacePtr& surface) {
   Pixels pixels;
@@ -1237,7 +1369,8 @@ Pixels Device::ReadPixels(const SurfacePtr& surface) {
   pixels.rgba.resize(size_t(pixels.width) * pixels.height * 4);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, core->readFbo);
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
-  glReadPixels(0, 0, GLsizei(pixels.width), GLsizei(pixels.height), GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba.data());
+  glReadPixels(0, 0, GLsizei(pixels.width), GLsizei(pixels.height), GL_RGBA, GL_UNSIGNED_BYTE,
+               pixels.rgba.data());
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, core->boundWindow ? 0 : core->drawFbo);
   return pixels;
@@ -1254,7 +1387,9 @@ void Device::SimulateDeviceLoss(uint32_t lostPolls) {
   core->lostPollsLeft = std::max<uint32_t>(lostPolls, 1);
 }
 
-uint64_t Device::GlStateChangeCount() const { return core->glStateChanges; }
+uint64_t Device::GlStateChangeCount() const {
+  return core->glStateChanges;
+}
 
 std::string Device::RendererName() const {
   core->MakeCurrent();

@@ -50,7 +50,8 @@ class Device {
   // A device without a window: an EGL surfaceless context (Mesa) with an FBO as back buffer of
   // params.backBufferWidth x params.backBufferHeight. Null, with the reason in *error, when EGL or GL 3.3
   // core is not available.
-  static std::unique_ptr<Device> CreateHeadless(const PresentParameters& params, std::string* error = nullptr);
+  static std::unique_ptr<Device> CreateHeadless(const PresentParameters& params,
+                                                std::string* error = nullptr);
   // Lets go of what headless devices share (with a software renderer: its threads, caches and compiled
   // code) once none is alive. For a program that only probed the renderer before drawing in a window.
   static void ReleaseIdleHeadlessResources();
@@ -59,7 +60,8 @@ class Device {
                                                  std::string* error = nullptr);
   // A device drawing into a window that another program made (an X11 window id: screen-saver hosts and the
   // preview). The SDL window wrapping it belongs to the device.
-  static std::unique_ptr<Device> CreateForForeignWindow(unsigned long x11Window, const PresentParameters& params,
+  static std::unique_ptr<Device> CreateForForeignWindow(unsigned long x11Window,
+                                                        const PresentParameters& params,
                                                         std::string* error = nullptr);
 
   ~Device();
@@ -76,7 +78,8 @@ class Device {
   // Shows the back buffer (window), or waits until the frame is drawn and keeps it for reading (headless).
   HResult Present();
   // rects null: the whole render target. colour A8R8G8B8.
-  HResult Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z, uint32_t stencil);
+  HResult Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z,
+                uint32_t stencil);
 
   // ---- state ----
   HResult SetRenderState(RenderStateType state, uint32_t value);
@@ -93,7 +96,8 @@ class Device {
   HResult GetScissorRect(Rect* rect) const;
   HResult SetTexture(uint32_t stage, const TexturePtr& texture);
   HResult SetFVF(uint32_t fvf);
-  HResult SetStreamSource(uint32_t stream, const VertexBufferPtr& buffer, uint32_t offsetBytes, uint32_t stride);
+  HResult SetStreamSource(uint32_t stream, const VertexBufferPtr& buffer, uint32_t offsetBytes,
+                          uint32_t stride);
   HResult SetIndices(const IndexBufferPtr& buffer);
   // Only null is accepted: drawing always goes through the fixed-function emulation or an effect pass.
   HResult SetVertexShader(std::nullptr_t);
@@ -106,14 +110,16 @@ class Device {
   // ---- resources ----
   // levels 0: a full mip chain. Render targets: D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
   // one level. Managed textures: A8R8G8B8, X8R8G8B8 or V8U8.
-  HResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool,
-                        TexturePtr* texture);
+  HResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
+                        Pool pool, TexturePtr* texture);
   // A managed A8R8G8B8 texture of one level whose texels come from `texels` (see PendingTexels) before
   // it is first drawn with, locked or read; the device makes its storage with those texels.
   HResult CreatePendingTexture(uint32_t width, uint32_t height, std::shared_ptr<PendingTexels> texels,
                                TexturePtr* texture);
-  HResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool, VertexBufferPtr* buffer);
-  HResult CreateIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool, IndexBufferPtr* buffer);
+  HResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool,
+                             VertexBufferPtr* buffer);
+  HResult CreateIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool,
+                            IndexBufferPtr* buffer);
 
   HResult GetBackBuffer(uint32_t swapChain, uint32_t index, SurfacePtr* surface);
   HResult GetRenderTarget(uint32_t index, SurfacePtr* surface);
@@ -144,8 +150,8 @@ class Device {
   friend class Effect;
   friend class EffectLibrary;
   Device();
-  static std::unique_ptr<Device> FromContext(std::unique_ptr<GlContext> context, const PresentParameters& params,
-                                             std::string* error);
+  static std::unique_ptr<Device> FromContext(std::unique_ptr<GlContext> context,
+                                             const PresentParameters& params, std::string* error);
   std::shared_ptr<DeviceCore> core;
 };
 

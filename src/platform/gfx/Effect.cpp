@@ -67,7 +67,9 @@ std::string_view Effect::GetTechnique() const {
   return data->techniques.empty() ? std::string_view() : data->techniques[data->current].name;
 }
 
-HResult Effect::SetFloat(std::string_view name, float value) { return SetFloatArray(name, &value, 1); }
+HResult Effect::SetFloat(std::string_view name, float value) {
+  return SetFloatArray(name, &value, 1);
+}
 
 HResult Effect::SetFloatArray(std::string_view name, const float* values, uint32_t count) {
   if (data->compiled) {
@@ -196,7 +198,9 @@ HResult Effect::OnLostDevice() {
   return D3D_OK;
 }
 
-HResult Effect::OnResetDevice() { return D3D_OK; }
+HResult Effect::OnResetDevice() {
+  return D3D_OK;
+}
 
 bool Effect::HasTechnique(std::string_view name) const {
   if (data->compiled) return data->compiled->Instance().Binary().FindTechnique(name) != nullptr;
@@ -243,10 +247,18 @@ void ApplyEffectPass(DeviceCore& core, Effect& effect, const EffectPassProgram& 
     std::vector<float> padded(size_t(components) * uniform.size, 0.0f);
     std::copy_n(v.begin(), std::min(v.size(), padded.size()), padded.begin());
     switch (components) {
-      case 4: glUniform4fv(uniform.location, uniform.size, padded.data()); break;
-      case 3: glUniform3fv(uniform.location, uniform.size, padded.data()); break;
-      case 2: glUniform2fv(uniform.location, uniform.size, padded.data()); break;
-      default: glUniform1fv(uniform.location, uniform.size, padded.data()); break;
+      case 4:
+        glUniform4fv(uniform.location, uniform.size, padded.data());
+        break;
+      case 3:
+        glUniform3fv(uniform.location, uniform.size, padded.data());
+        break;
+      case 2:
+        glUniform2fv(uniform.location, uniform.size, padded.data());
+        break;
+      default:
+        glUniform1fv(uniform.location, uniform.size, padded.data());
+        break;
     }
   }
   // Pixels still pending are uploaded first (an upload binds its texture to unit 0).

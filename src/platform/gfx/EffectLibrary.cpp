@@ -34,10 +34,12 @@ std::pair<std::string, int64_t> Normalized(const EffectKey& key) {
 
 // The effect writes gl_Position in Direct3D clip space; ours turns y (row 0 of a target is its top) and maps
 // z from [0, w] to [-w, w].
-const char* kVertexPrologue = "#version 330 core\n#define GK_VERTEX_SHADER\n#define main gk_EffectMain\n#line 1\n";
+const char* kVertexPrologue =
+    "#version 330 core\n#define GK_VERTEX_SHADER\n#define main gk_EffectMain\n#line 1\n";
 const char* kVertexEpilogue =
     "\n#undef main\nvoid main() {\n  gk_EffectMain();\n"
-    "  gl_Position = vec4(gl_Position.x, -gl_Position.y, 2.0 * gl_Position.z - gl_Position.w, gl_Position.w);\n}\n";
+    "  gl_Position = vec4(gl_Position.x, -gl_Position.y, 2.0 * gl_Position.z - gl_Position.w, "
+    "gl_Position.w);\n}\n";
 const char* kFragmentPrologue = "#version 330 core\n#define GK_FRAGMENT_SHADER\n#line 1\n";
 
 size_t ParameterFor(EffectData& data, const std::string& name, bool isTexture) {
@@ -184,8 +186,8 @@ EffectPtr EffectLibrary::Create(Device& device, const EffectKey& key, std::span<
   std::string error;
   EffectPtr effect = CreateFromDescription(device, *description, &error);
   if (!effect) {
-    SDL_LogError(SDL_LOG_CATEGORY_RENDER, "effect %s/%lld: %s", key.name.c_str(), static_cast<long long>(key.stamp),
-                 error.c_str());
+    SDL_LogError(SDL_LOG_CATEGORY_RENDER, "effect %s/%lld: %s", key.name.c_str(),
+                 static_cast<long long>(key.stamp), error.c_str());
   }
   return effect;
 }

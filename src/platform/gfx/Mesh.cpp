@@ -16,7 +16,8 @@ MeshPtr Mesh::LoadFromXInMemory(Device& device, const void* data, size_t size, s
   return mesh;
 }
 
-MeshPtr Mesh::Create(Device& device, const MeshGeometry& geometry, const BoundingSphere& sphere, std::string* error) {
+MeshPtr Mesh::Create(Device& device, const MeshGeometry& geometry, const BoundingSphere& sphere,
+                     std::string* error) {
   auto fail = [&](const std::string& reason) -> MeshPtr {
     if (error) *error = reason;
     return nullptr;
@@ -24,7 +25,8 @@ MeshPtr Mesh::Create(Device& device, const MeshGeometry& geometry, const Boundin
   if (geometry.vertices.empty() || geometry.indices.size() < 3 || geometry.indices.size() % 3 != 0) {
     return fail("mesh has no triangles");
   }
-  if (geometry.vertices.size() > kMaxMeshVertices) return fail("mesh has more vertices than 16-bit indices address");
+  if (geometry.vertices.size() > kMaxMeshVertices)
+    return fail("mesh has more vertices than 16-bit indices address");
   for (uint16_t index : geometry.indices) {
     if (index >= geometry.vertices.size()) return fail("mesh index out of range");
   }
@@ -41,13 +43,15 @@ MeshPtr Mesh::Create(Device& device, const MeshGeometry& geometry, const Boundin
 
   const uint32_t vertexBytes = mesh->vertexCount * sizeof(MeshVertex);
   const uint32_t indexBytes = uint32_t(geometry.indices.size() * sizeof(uint16_t));
-  if (Failed(device.CreateVertexBuffer(vertexBytes, D3DUSAGE_WRITEONLY, kFvf, D3DPOOL_MANAGED, &mesh->vertexBuffer)) ||
+  if (Failed(device.CreateVertexBuffer(vertexBytes, D3DUSAGE_WRITEONLY, kFvf, D3DPOOL_MANAGED,
+                                       &mesh->vertexBuffer)) ||
       Failed(device.CreateIndexBuffer(indexBytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
                                       &mesh->indexBuffer))) {
     return fail("the device could not make the mesh buffers");
   }
   void* bytes = nullptr;
-  if (Failed(mesh->vertexBuffer->Lock(0, 0, &bytes, 0)) || !bytes) return fail("cannot fill the vertex buffer");
+  if (Failed(mesh->vertexBuffer->Lock(0, 0, &bytes, 0)) || !bytes)
+    return fail("cannot fill the vertex buffer");
   std::memcpy(bytes, geometry.vertices.data(), vertexBytes);
   mesh->vertexBuffer->Unlock();
   bytes = nullptr;

@@ -22,7 +22,8 @@ class Mesh {
 
   // Reads .x data (text, binary, compressed) and builds the buffers. Null with the reason in *error for
   // data that is no loadable mesh, or when the device refuses the buffers.
-  static MeshPtr LoadFromXInMemory(Device& device, const void* data, size_t size, std::string* error = nullptr);
+  static MeshPtr LoadFromXInMemory(Device& device, const void* data, size_t size,
+                                   std::string* error = nullptr);
   // Buffers from geometry built on the CPU (vertex count at most 65535, indices in range).
   static MeshPtr Create(Device& device, const MeshGeometry& geometry, const BoundingSphere& sphere,
                         std::string* error = nullptr);

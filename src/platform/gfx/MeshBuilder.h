@@ -14,9 +14,9 @@ namespace gk {
 inline constexpr size_t kMaxMeshVertices = 65535;  // 16-bit indices
 
 struct MeshBuild {
-    MeshGeometry geometry;
-    BoundingSphere sphere;
-    MeshScene scene;  // the file's frames, meshes per frame and animation sets
+  MeshGeometry geometry;
+  BoundingSphere sphere;
+  MeshScene scene;  // the file's frames, meshes per frame and animation sets
 };
 
 // Joins the meshes of a scene. False with a reason when there is nothing to draw or the result does

@@ -9,35 +9,35 @@
 namespace gk {
 
 struct MeshVertex {
-    float x = 0, y = 0, z = 0;
-    float nx = 0, ny = 0, nz = 0;
-    float u = 0, v = 0;
+  float x = 0, y = 0, z = 0;
+  float nx = 0, ny = 0, nz = 0;
+  float u = 0, v = 0;
 };
 static_assert(sizeof(MeshVertex) == 32, "mesh vertices are 32 bytes: position, normal, uv");
 
 // One run of faces with the same attribute after sorting: faces [faceStart, faceStart + faceCount)
 // use vertices [vertexStart, vertexStart + vertexCount).
 struct MeshAttributeRange {
-    uint32_t attributeId = 0;
-    uint32_t faceStart = 0;
-    uint32_t faceCount = 0;
-    uint32_t vertexStart = 0;
-    uint32_t vertexCount = 0;
+  uint32_t attributeId = 0;
+  uint32_t faceStart = 0;
+  uint32_t faceCount = 0;
+  uint32_t vertexStart = 0;
+  uint32_t vertexCount = 0;
 };
 
 struct BoundingSphere {
-    float centre[3] = {0, 0, 0};
-    float radius = 0;
+  float centre[3] = {0, 0, 0};
+  float radius = 0;
 };
 
 struct MeshGeometry {
-    std::vector<MeshVertex> vertices;
-    std::vector<uint16_t> indices;           // three per face
-    std::vector<uint32_t> faceAttributes;    // one per face
-    std::vector<MeshAttributeRange> attributes;
+  std::vector<MeshVertex> vertices;
+  std::vector<uint16_t> indices;         // three per face
+  std::vector<uint32_t> faceAttributes;  // one per face
+  std::vector<MeshAttributeRange> attributes;
 
-    uint32_t VertexCount() const { return static_cast<uint32_t>(vertices.size()); }
-    uint32_t FaceCount() const { return static_cast<uint32_t>(indices.size() / 3); }
+  uint32_t VertexCount() const { return static_cast<uint32_t>(vertices.size()); }
+  uint32_t FaceCount() const { return static_cast<uint32_t>(indices.size() / 3); }
 };
 
 // Per-vertex normals: the normalised sum of the unit normals of the faces that use the vertex. A face

@@ -45,7 +45,8 @@ bool Texture::FinishPending(bool wait) {
     if (next == PendingTexels::Next::NotYet) return false;
     const size_t rowBytes = size_t(width) * (format == D3DFMT_V8U8 ? 2 : 4);
     const bool rowsFit = next == PendingTexels::Next::Rows && rows.rowCount > 0 && rows.firstRow < height &&
-                         rows.rowCount <= height - rows.firstRow && rows.bytes.size() == rowBytes * rows.rowCount;
+                         rows.rowCount <= height - rows.firstRow &&
+                         rows.bytes.size() == rowBytes * rows.rowCount;
     if (next == PendingTexels::Next::Rows && !rowsFit) continue;  // nothing to upload
     if (next != PendingTexels::Next::Rows) pending.reset();
     if (!core) continue;
@@ -59,16 +60,16 @@ bool Texture::FinishPending(bool wait) {
       pendingStorage = true;
     }
     if (next == PendingTexels::Next::Rows) {
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, GLint(rows.firstRow), GLsizei(width), GLsizei(rows.rowCount), GL_BGRA,
-                      GL_UNSIGNED_BYTE, rows.bytes.data());
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, GLint(rows.firstRow), GLsizei(width), GLsizei(rows.rowCount),
+                      GL_BGRA, GL_UNSIGNED_BYTE, rows.bytes.data());
     } else if (next == PendingTexels::Next::Failed) {
       // Texels that could not be made leave the texture as a never-filled one: zeros, whatever rows came
       // before the failure.
       const uint32_t band = std::max<uint32_t>(1, uint32_t((1u << 20) / rowBytes));
       const std::vector<uint8_t> zeros(rowBytes * std::min(band, height), 0);
       for (uint32_t y = 0; y < height; y += band)
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, GLint(y), GLsizei(width), GLsizei(std::min(band, height - y)), GL_BGRA,
-                        GL_UNSIGNED_BYTE, zeros.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, GLint(y), GLsizei(width), GLsizei(std::min(band, height - y)),
+                        GL_BGRA, GL_UNSIGNED_BYTE, zeros.data());
     }
   }
   contentsZero = false;
@@ -93,8 +94,10 @@ HResult Texture::LockRect(uint32_t level, LockedRect* lockedRect, const Rect* re
     if (!contentsZero) {
       ScopedContext scope(core->context.get());
       core->BindTexture(0, glName);
-      if (format == D3DFMT_V8U8) glGetTexImage(GL_TEXTURE_2D, 0, GL_RG, GL_BYTE, shadow.data());
-      else glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, shadow.data());
+      if (format == D3DFMT_V8U8)
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RG, GL_BYTE, shadow.data());
+      else
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, shadow.data());
     }
   }
   lockedRect->pitch = int32_t(width * texelBytes);
@@ -132,7 +135,9 @@ Surface::~Surface() = default;
 HResult Surface::GetDesc(SurfaceDesc* out) const {
   if (!out) return D3DERR_INVALIDCALL;
   switch (kind) {
-    case Kind::TextureLevel: *out = desc; break;
+    case Kind::TextureLevel:
+      *out = desc;
+      break;
     case Kind::BackBuffer:
       *out = {};
       out->format = core->params.backBufferFormat;

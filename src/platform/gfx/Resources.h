@@ -116,8 +116,8 @@ class Surface {
   enum class Kind { TextureLevel, BackBuffer, DepthStencil };
   Kind kind = Kind::TextureLevel;
   std::shared_ptr<DeviceCore> core;
-  TexturePtr texture;          // TextureLevel
-  uint32_t glName = 0;         // BackBuffer: colour texture; DepthStencil: renderbuffer
+  TexturePtr texture;   // TextureLevel
+  uint32_t glName = 0;  // BackBuffer: colour texture; DepthStencil: renderbuffer
   SurfaceDesc desc;
 };
 

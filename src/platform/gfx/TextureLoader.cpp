@@ -1,5 +1,6 @@
 #include "platform/gfx/TextureLoader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -7,7 +8,6 @@
 #include <deque>
 #include <mutex>
 #include <thread>
-#include <algorithm>
 #include <utility>
 
 #include "platform/image/Image.h"
@@ -35,10 +35,11 @@ HResult Refuse(const std::string& why, std::string* reason) {
   return D3DERR_INVALIDCALL;
 }
 
-HResult FromImage(Device& device, const image::Image& image, uint32_t levels, TexturePtr* texture, ImageInfo* info,
-                  std::string* reason) {
+HResult FromImage(Device& device, const image::Image& image, uint32_t levels, TexturePtr* texture,
+                  ImageInfo* info, std::string* reason) {
   TexturePtr result;
-  HResult hr = device.CreateTexture(image.width, image.height, levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &result);
+  HResult hr =
+      device.CreateTexture(image.width, image.height, levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &result);
   if (Failed(hr) || !result)
     return Refuse("the rendering device cannot make a " + std::to_string(image.width) + " x " +
                       std::to_string(image.height) + " texture",
@@ -180,7 +181,8 @@ class DecodeJob : public PendingTexels {
     }
     if (!jpeg || nextRow >= height) return Step::Finished;
     const size_t rowBytes = size_t(width) * 4;
-    const uint32_t band = std::min<uint32_t>(height - nextRow, std::max<uint32_t>(1, uint32_t(kBandBytes / rowBytes)));
+    const uint32_t band =
+        std::min<uint32_t>(height - nextRow, std::max<uint32_t>(1, uint32_t(kBandBytes / rowBytes)));
     try {
       rows->bytes.resize(rowBytes * band);
     } catch (const std::bad_alloc&) {
@@ -296,7 +298,9 @@ TextureDecodeQueue::TextureDecodeQueue(unsigned threads) : shared(std::make_shar
   for (unsigned i = 0; i < threads; ++i) shared->workers.emplace_back([s = shared.get()] { s->Work(); });
 }
 
-bool TextureDecodeQueue::RunNext() { return shared->RunNext(false); }
+bool TextureDecodeQueue::RunNext() {
+  return shared->RunNext(false);
+}
 
 TextureDecodeQueue::~TextureDecodeQueue() {
   {
@@ -319,8 +323,8 @@ std::shared_ptr<PendingTexels> TextureDecodeQueue::Submit(std::span<const uint8_
   return job;
 }
 
-HResult CreateTextureFromFileInMemoryLater(Device& device, std::span<const uint8_t> bytes, TextureDecodeQueue& queue,
-                                           TexturePtr* texture, ImageInfo* info) {
+HResult CreateTextureFromFileInMemoryLater(Device& device, std::span<const uint8_t> bytes,
+                                           TextureDecodeQueue& queue, TexturePtr* texture, ImageInfo* info) {
   if (!texture) return D3DERR_INVALIDCALL;
   texture->reset();
   uint32_t width = 0, height = 0;
@@ -329,8 +333,8 @@ HResult CreateTextureFromFileInMemoryLater(Device& device, std::span<const uint8
   HResult hr = device.CreatePendingTexture(width, height, queue.Submit(bytes, width, height), texture);
   if (Failed(hr) || !*texture) {
     texture->reset();
-    return Refuse("the rendering device cannot make a " + std::to_string(width) + " x " + std::to_string(height) +
-                      " texture",
+    return Refuse("the rendering device cannot make a " + std::to_string(width) + " x " +
+                      std::to_string(height) + " texture",
                   nullptr);
   }
   if (info) *info = {width, height};

@@ -19,7 +19,8 @@ struct ImageInfo {
 
 // levels: 1 (0 makes a full mip chain).
 HResult CreateTextureFromFileInMemory(Device& device, std::span<const uint8_t> bytes, uint32_t levels,
-                                      TexturePtr* texture, ImageInfo* info = nullptr, std::string* reason = nullptr);
+                                      TexturePtr* texture, ImageInfo* info = nullptr,
+                                      std::string* reason = nullptr);
 HResult CreateTextureFromFile(Device& device, const std::string& path, uint32_t levels, TexturePtr* texture,
                               ImageInfo* info = nullptr, std::string* reason = nullptr);
 
@@ -52,8 +53,9 @@ class TextureDecodeQueue {
 // a readable header, or of a refused size, are decoded here and now. A picture that then fails to decode
 // leaves a texture of zeros, and the reason goes to the picture problem handler when the texture is
 // filled.
-HResult CreateTextureFromFileInMemoryLater(Device& device, std::span<const uint8_t> bytes, TextureDecodeQueue& queue,
-                                           TexturePtr* texture, ImageInfo* info = nullptr);
+HResult CreateTextureFromFileInMemoryLater(Device& device, std::span<const uint8_t> bytes,
+                                           TextureDecodeQueue& queue, TexturePtr* texture,
+                                           ImageInfo* info = nullptr);
 
 // Told once for every picture that gives no texture, with the reason. By default one line on standard
 // error; an empty function restores that.

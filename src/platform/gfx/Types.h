@@ -18,8 +18,12 @@ constexpr HResult D3DERR_NOTAVAILABLE = static_cast<HResult>(0x8876086Au);
 constexpr HResult D3DERR_INVALIDCALL = static_cast<HResult>(0x8876086Cu);
 constexpr HResult D3DERR_OUTOFVIDEOMEMORY = static_cast<HResult>(0x8876017Cu);
 
-inline bool Succeeded(HResult hr) { return hr >= 0; }
-inline bool Failed(HResult hr) { return hr < 0; }
+inline bool Succeeded(HResult hr) {
+  return hr >= 0;
+}
+inline bool Failed(HResult hr) {
+  return hr < 0;
+}
 
 // ---- Render states --------------------------------------------------------------------------------------
 enum RenderStateType : uint32_t {
@@ -30,7 +34,7 @@ enum RenderStateType : uint32_t {
   D3DRS_CULLMODE = 22,
   D3DRS_ALPHABLENDENABLE = 27,
   D3DRS_TEXTUREFACTOR = 60,
-  D3DRS_LIGHTING = 137,  // kept, never lights: every caller draws unlit
+  D3DRS_LIGHTING = 137,           // kept, never lights: every caller draws unlit
   D3DRS_SCISSORTESTENABLE = 174,  // draws and clears touch only the scissor rectangle
 };
 
@@ -168,8 +172,8 @@ struct SurfaceDesc {
 };
 
 struct LockedRect {
-  int32_t pitch = 0;      // bytes per row
-  void* bits = nullptr;   // row 0 is the top row
+  int32_t pitch = 0;     // bytes per row
+  void* bits = nullptr;  // row 0 is the top row
 };
 
 struct Rect {
@@ -189,7 +193,7 @@ struct PresentParameters {
 };
 
 struct Caps {
-  uint32_t textureOpCaps = 0;     // D3DTEXOPCAPS_* bits of the operations the device emulates
+  uint32_t textureOpCaps = 0;  // D3DTEXOPCAPS_* bits of the operations the device emulates
   uint32_t maxTextureWidth = 0;
   uint32_t maxTextureHeight = 0;
   uint32_t maxTextureBlendStages = 0;

@@ -46,7 +46,8 @@ bool ReadSize(std::span<const uint8_t> bytes, uint32_t* width, uint32_t* height)
 
 std::vector<uint8_t> EncodePng(const Image& image) {
   std::vector<uint8_t> out;
-  if (image.width == 0 || image.height == 0 || image.rgba.size() < size_t(image.width) * image.height * 4) return out;
+  if (image.width == 0 || image.height == 0 || image.rgba.size() < size_t(image.width) * image.height * 4)
+    return out;
   stbi_write_png_to_func(
       [](void* context, void* data, int size) {
         auto* sink = static_cast<std::vector<uint8_t>*>(context);

@@ -120,7 +120,8 @@ std::unique_ptr<JpegRowReader> JpegRowReader::Open(std::span<const uint8_t> byte
   if (bytes.size() > static_cast<size_t>(LONG_MAX) || bytes.size() > ULONG_MAX)
     return fail("the picture is too large");
   auto state = std::make_unique<State>();
-  if (!state->ReadHeader(bytes.data(), static_cast<unsigned long>(bytes.size()))) return fail(state->errors.message);
+  if (!state->ReadHeader(bytes.data(), static_cast<unsigned long>(bytes.size())))
+    return fail(state->errors.message);
   // The size is checked before the decoder allocates anything for the pixels.
   std::string why;
   if (!CheckPictureSize(state->info.image_width, state->info.image_height, &why)) return fail(why);
@@ -141,7 +142,8 @@ uint32_t JpegRowReader::Read(uint8_t* out, uint32_t rows, std::string* reason) {
   const int read = state_->ReadRows(pointers.data(), rows);
   if (read <= 0) {
     failed_ = true;
-    if (reason) *reason = read < 0 ? "JPEG: " + std::string(state_->errors.message) : "JPEG: the picture ended early";
+    if (reason)
+      *reason = read < 0 ? "JPEG: " + std::string(state_->errors.message) : "JPEG: the picture ended early";
     return 0;
   }
   if (state_->Inks()) InksToBgra(out, size_t(read) * width_, state_->InvertedInks());

@@ -21,7 +21,9 @@ struct Matrix {
 Matrix MatrixIdentity();
 // a x b: a applies first.
 Matrix MatrixMultiply(const Matrix& a, const Matrix& b);
-inline Matrix operator*(const Matrix& a, const Matrix& b) { return MatrixMultiply(a, b); }
+inline Matrix operator*(const Matrix& a, const Matrix& b) {
+  return MatrixMultiply(a, b);
+}
 bool operator==(const Matrix& a, const Matrix& b);
 
 Matrix MatrixScaling(float sx, float sy, float sz);

@@ -9,6 +9,8 @@ void KeepHeapSmall() {
   mallopt(M_TRIM_THRESHOLD, 256 * 1024);
 }
 
-void ReturnFreeHeapPages() { malloc_trim(0); }
+void ReturnFreeHeapPages() {
+  malloc_trim(0);
+}
 
 }  // namespace gk::memory

@@ -10,7 +10,9 @@ namespace gk::resources {
 
 namespace {
 
-std::string Missing(const std::string& name) { return "no \"DDS\" resource 107 in " + name; }
+std::string Missing(const std::string& name) {
+  return "no \"DDS\" resource 107 in " + name;
+}
 
 Result<DocumentSource> NonEmpty(Bytes bytes, DocumentOrigin origin, const std::string& name) {
   if (bytes.empty()) return Failure{"resource \"DDS\" 107 in " + name + " is empty"};
@@ -33,17 +35,24 @@ Failure TooLarge(const std::string& path, uint64_t size) {
 }
 
 bool IsElf(std::span<const uint8_t> head) {
-  return head.size() >= 4 && std::memcmp(head.data(), "\x7f" "ELF", 4) == 0;
+  return head.size() >= 4 && std::memcmp(head.data(),
+                                         "\x7f"
+                                         "ELF",
+                                         4) == 0;
 }
 
 }  // namespace
 
 std::string_view DescribeOrigin(DocumentOrigin origin) {
   switch (origin) {
-    case DocumentOrigin::DocumentFile: return "a show document";
-    case DocumentOrigin::PackedExecutable: return "a packed saver";
-    case DocumentOrigin::WindowsExecutable: return "a Windows executable";
-    case DocumentOrigin::BuiltIn: return "the built-in show";
+    case DocumentOrigin::DocumentFile:
+      return "a show document";
+    case DocumentOrigin::PackedExecutable:
+      return "a packed saver";
+    case DocumentOrigin::WindowsExecutable:
+      return "a Windows executable";
+    case DocumentOrigin::BuiltIn:
+      return "the built-in show";
   }
   return "a show document";
 }

@@ -68,7 +68,8 @@ Result<Payload> Payload::FromFile(const KeptFile& file) {
   if (fileSize < kTrailerSize) return Failure{path + " carries no payload"};
   auto tail = file.ReadSlice(fileSize - kTrailerSize, kTrailerSize);
   if (!tail) return Failure{tail.Error()};
-  if (tail->bytes.size() != kTrailerSize || !HasMagic(tail->bytes)) return Failure{path + " carries no payload"};
+  if (tail->bytes.size() != kTrailerSize || !HasMagic(tail->bytes))
+    return Failure{path + " carries no payload"};
   uint64_t payloadSize = Load(tail->bytes, 0, 8);
   if (payloadSize > fileSize - kTrailerSize)
     return Failure{"the payload of " + path + " is damaged: it claims more bytes than the file holds"};
@@ -164,7 +165,8 @@ Result<Bytes> EncodePayload(const std::vector<PayloadEntry>& entries) {
   Bytes out;
   Bytes table;
   for (const auto& entry : entries) {
-    if (!ValidType(entry.type)) return Failure{"resource type \"" + entry.type + "\" is not 1 to 255 ASCII characters"};
+    if (!ValidType(entry.type))
+      return Failure{"resource type \"" + entry.type + "\" is not 1 to 255 ASCII characters"};
     Store(table, entry.type.size(), 2);
     table.insert(table.end(), entry.type.begin(), entry.type.end());
     Store(table, entry.id, 4);
@@ -195,8 +197,9 @@ Status WritePayloadExecutable(const std::string& hostPath, const std::vector<Pay
   auto head = ReadFileSlice(hostPath, 0, 0);
   if (!head) return Failure{head.Error()};
   uint64_t hostLength = head->fileSize;
-  auto tail = ReadFileSlice(hostPath, hostLength >= Payload::kTrailerSize ? hostLength - Payload::kTrailerSize : 0,
-                            Payload::kTrailerSize);
+  auto tail =
+      ReadFileSlice(hostPath, hostLength >= Payload::kTrailerSize ? hostLength - Payload::kTrailerSize : 0,
+                    Payload::kTrailerSize);
   if (!tail) return Failure{tail.Error()};
   if (Payload::HasMagic(tail->bytes)) {
     // Packing a packed player: keep only the executable in front of its payload.

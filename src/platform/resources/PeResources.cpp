@@ -24,9 +24,13 @@ uint32_t U32(std::span<const uint8_t> bytes, uint64_t at) {
          (static_cast<uint32_t>(bytes[at + 2]) << 16) | (static_cast<uint32_t>(bytes[at + 3]) << 24);
 }
 
-bool Fits(uint64_t size, uint64_t offset, uint64_t length) { return offset <= size && length <= size - offset; }
+bool Fits(uint64_t size, uint64_t offset, uint64_t length) {
+  return offset <= size && length <= size - offset;
+}
 
-Failure Damaged(const std::string& why) { return Failure{"damaged resource directory: " + why}; }
+Failure Damaged(const std::string& why) {
+  return Failure{"damaged resource directory: " + why};
+}
 
 std::string TypeText(std::string_view type) {
   return NumberedResourceType(type) ? std::string(type) : "\"" + std::string(type) + "\"";
@@ -88,7 +92,8 @@ Result<PeResources> PeResources::FromBytes(Bytes bytes) {
   if (size < 64 || !LooksLikePe(file)) return Failure{"no DOS header"};
   uint64_t peOffset = U32(file, 0x3C);
   if (!Fits(size, peOffset, 24)) return Failure{"the PE header lies outside the file"};
-  if (file[peOffset] != 'P' || file[peOffset + 1] != 'E' || file[peOffset + 2] != 0 || file[peOffset + 3] != 0)
+  if (file[peOffset] != 'P' || file[peOffset + 1] != 'E' || file[peOffset + 2] != 0 ||
+      file[peOffset + 3] != 0)
     return Failure{"no PE signature"};
   uint32_t sectionCount = U16(file, peOffset + 6);
   uint32_t optionalSize = U16(file, peOffset + 20);
@@ -181,7 +186,8 @@ Result<std::u16string> PeResources::ReadName(uint32_t offset) const {
   std::span<const uint8_t> bytes = file;
   uint64_t at = rsrcBase + offset;
   uint32_t length = U16(bytes, at);
-  if (!Fits(region, uint64_t{offset} + 2, uint64_t{length} * 2)) return Damaged("a name lies outside the file");
+  if (!Fits(region, uint64_t{offset} + 2, uint64_t{length} * 2))
+    return Damaged("a name lies outside the file");
   std::u16string name(length, u'\0');
   for (uint32_t i = 0; i < length; ++i) name[i] = static_cast<char16_t>(U16(bytes, at + 2 + 2 * i));
   return name;

@@ -152,8 +152,8 @@ std::optional<Bytes> ResourceLocator::FindModuleFileResource(std::string_view mo
   return FindModuleFileLocked(module, type, id);
 }
 
-std::optional<Bytes> ResourceLocator::FindBuiltinModuleResource(std::string_view module, std::string_view type,
-                                                                uint32_t id) {
+std::optional<Bytes> ResourceLocator::FindBuiltinModuleResource(std::string_view module,
+                                                                std::string_view type, uint32_t id) {
   if (module.empty()) return std::nullopt;
   return FindBuiltin(builtins, module, type, id);
 }

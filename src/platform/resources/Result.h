@@ -38,6 +38,8 @@ class Result {
 
 // A result that carries no value.
 using Status = Result<std::monostate>;
-inline Status Success() { return std::monostate{}; }
+inline Status Success() {
+  return std::monostate{};
+}
 
 }  // namespace gk::resources

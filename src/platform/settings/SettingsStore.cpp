@@ -22,7 +22,9 @@ namespace {
 
 constexpr std::uintmax_t kMaxFileSize = 16u << 20;  // far beyond anything the program writes
 
-std::string ErrnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string ErrnoText(const char* what) {
+  return std::string(what) + ": " + std::strerror(errno);
+}
 
 bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
@@ -296,7 +298,9 @@ bool SettingsStore::SaveOrDefer() {
   return Save();
 }
 
-SettingsWriteBatch::~SettingsWriteBatch() { Commit(); }
+SettingsWriteBatch::~SettingsWriteBatch() {
+  Commit();
+}
 
 bool SettingsWriteBatch::Commit() {
   if (done) return true;

@@ -37,7 +37,7 @@ enum class SettingsLoadStatus { Loaded, Missing, Corrupt, Unreadable };
 
 struct SettingsLoadResult {
   SettingsLoadStatus status = SettingsLoadStatus::Missing;
-  std::string error;                  // reason, for Corrupt and Unreadable
+  std::string error;                    // reason, for Corrupt and Unreadable
   std::filesystem::path keptAsidePath;  // Corrupt: where the old file now is (empty if it could not move)
   int version = 1;                      // Loaded: the file's format version
   std::vector<std::string> skipped;     // Loaded: "line N: reason" for each line left out
@@ -46,7 +46,8 @@ struct SettingsLoadResult {
 // Writes contents to path atomically (temporary file in the same folder, fsync, rename, fsync of the
 // folder); through a symbolic link, to the file the link leads to. Creates the folder when missing. On
 // failure returns false with a reason; the old file is untouched and the temporary file removed.
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view contents, std::string* error = nullptr);
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view contents,
+                         std::string* error = nullptr);
 
 class SettingsStore {
  public:

@@ -29,60 +29,61 @@ namespace gk {
 
 // One glyph of a shaped paragraph.
 struct ShapedGlyph {
-    uint32_t glyph = 0;    // index in its face; the code point itself for a measure without faces
-    int face = -1;         // which of the measure's faces draws it; -1: the glyph is a code point
-    uint32_t cluster = 0;  // first code point of the paragraph that the glyph stands for
-    int advance = 0;       // pixels
-    int offsetX = 0;       // pixels right of the pen position
-    int offsetY = 0;       // pixels above the baseline
-    uint8_t level = 0;     // bidi level of its run: odd reads right to left
-    uint32_t run = 0;      // runs are numbered in logical order
+  uint32_t glyph = 0;    // index in its face; the code point itself for a measure without faces
+  int face = -1;         // which of the measure's faces draws it; -1: the glyph is a code point
+  uint32_t cluster = 0;  // first code point of the paragraph that the glyph stands for
+  int advance = 0;       // pixels
+  int offsetX = 0;       // pixels right of the pen position
+  int offsetY = 0;       // pixels above the baseline
+  uint8_t level = 0;     // bidi level of its run: odd reads right to left
+  uint32_t run = 0;      // runs are numbered in logical order
 };
 
 class TextMeasure {
-public:
-    virtual ~TextMeasure() = default;
-    virtual int Advance(char32_t c) const = 0;  // pixels
-    virtual int LineHeight() const = 0;         // pixels from one line's top to the next
-    // The paragraph's glyphs, run after run in logical order, each run's glyphs in visual order (a
-    // right-to-left run's last character first). By default one glyph per character, left to right,
-    // with Advance.
-    virtual std::vector<ShapedGlyph> Shape(std::u32string_view paragraph) const;
+ public:
+  virtual ~TextMeasure() = default;
+  virtual int Advance(char32_t c) const = 0;  // pixels
+  virtual int LineHeight() const = 0;         // pixels from one line's top to the next
+  // The paragraph's glyphs, run after run in logical order, each run's glyphs in visual order (a
+  // right-to-left run's last character first). By default one glyph per character, left to right,
+  // with Advance.
+  virtual std::vector<ShapedGlyph> Shape(std::u32string_view paragraph) const;
 };
 
 // A glyph where the line draws it.
 struct PlacedGlyph {
-    uint32_t glyph = 0;
-    int face = -1;
-    uint32_t index = 0;  // code point of TextBlock::text it stands for (its cluster's first)
-    int x = 0;           // pen position plus the glyph's own offset
-    int dy = 0;          // down from the baseline
+  uint32_t glyph = 0;
+  int face = -1;
+  uint32_t index = 0;  // code point of TextBlock::text it stands for (its cluster's first)
+  int x = 0;           // pen position plus the glyph's own offset
+  int dy = 0;          // down from the baseline
 };
 
 struct TextLine {
-    size_t begin = 0;  // code points [begin, end) of TextBlock::text drawn on this line
-    size_t end = 0;
-    int x = 0;         // left of the first character
-    int y = 0;         // top of the line cell
-    int width = 0;
-    size_t glyphBegin = 0;  // [glyphBegin, glyphEnd) of TextBlock::glyphs, in visual order
-    size_t glyphEnd = 0;
+  size_t begin = 0;  // code points [begin, end) of TextBlock::text drawn on this line
+  size_t end = 0;
+  int x = 0;  // left of the first character
+  int y = 0;  // top of the line cell
+  int width = 0;
+  size_t glyphBegin = 0;  // [glyphBegin, glyphEnd) of TextBlock::glyphs, in visual order
+  size_t glyphEnd = 0;
 };
 
 struct TextBlock {
-    std::u32string text;  // the decoded text, newlines included
-    std::vector<int> x;   // per code point: pen position of its cluster once aligned (drawn ones only)
-    std::vector<PlacedGlyph> glyphs;
-    std::vector<TextLine> lines;
-    int height = 0;                // lines x line height
-    int width = 0;                 // widest line
-    gfx::Rect bounds;              // where the block lies once aligned
+  std::u32string text;  // the decoded text, newlines included
+  std::vector<int> x;   // per code point: pen position of its cluster once aligned (drawn ones only)
+  std::vector<PlacedGlyph> glyphs;
+  std::vector<TextLine> lines;
+  int height = 0;    // lines x line height
+  int width = 0;     // widest line
+  gfx::Rect bounds;  // where the block lies once aligned
 };
 
 // UTF-16 to code points; unpaired surrogates become U+FFFD.
 std::u32string DecodeUtf16(std::u16string_view text);
 
-TextBlock LayoutText(std::u16string_view text, const gfx::Rect& rect, uint32_t format, const TextMeasure& measure);
+TextBlock LayoutText(std::u16string_view text, const gfx::Rect& rect, uint32_t format,
+                     const TextMeasure& measure);
 
 // What DT_CALCRECT makes of the rectangle: left and top stay, right = left + widest line, bottom =
 // top + height.

@@ -11,7 +11,7 @@ namespace gk {
 struct DisplayModeInfo {
   int width = 0;
   int height = 0;
-  int refreshRate = 0;         // Hz, 0 when unknown
+  int refreshRate = 0;            // Hz, 0 when unknown
   std::uint32_t pixelFormat = 0;  // SDL_PIXELFORMAT_*
 };
 

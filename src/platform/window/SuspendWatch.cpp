@@ -13,8 +13,8 @@ struct SuspendWatch::State {
 
 namespace {
 
-void OnPrepareForSleep(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
-                       gpointer data) {
+void OnPrepareForSleep(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                       GVariant* parameters, gpointer data) {
   auto* sleeping = static_cast<bool*>(data);
   if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(b)"))) return;
   gboolean start = FALSE;
@@ -43,7 +43,8 @@ SuspendWatch::SuspendWatch() : state(std::make_unique<State>()) {
     g_dbus_connection_set_exit_on_close(state->bus, FALSE);
     state->subscription = g_dbus_connection_signal_subscribe(
         state->bus, "org.freedesktop.login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
-        "/org/freedesktop/login1", nullptr, G_DBUS_SIGNAL_FLAGS_NONE, OnPrepareForSleep, &state->sleeping, nullptr);
+        "/org/freedesktop/login1", nullptr, G_DBUS_SIGNAL_FLAGS_NONE, OnPrepareForSleep, &state->sleeping,
+        nullptr);
   }
   g_main_context_pop_thread_default(state->context);
 }
@@ -60,7 +61,9 @@ SuspendWatch::~SuspendWatch() {
   g_main_context_unref(state->context);
 }
 
-bool SuspendWatch::Connected() const { return state->bus != nullptr; }
+bool SuspendWatch::Connected() const {
+  return state->bus != nullptr;
+}
 
 bool SuspendWatch::SleepAnnounced() {
   while (g_main_context_iteration(state->context, FALSE)) {

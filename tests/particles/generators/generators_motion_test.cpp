@@ -21,7 +21,8 @@ namespace {
 // A render object around a copy of `generator`, and that copy.
 template <class T>
 struct Made {
-  explicit Made(T& generator) : object(generator.CreateRenderObject()), kind(static_cast<T&>(object->Owner())) {}
+  explicit Made(T& generator)
+      : object(generator.CreateRenderObject()), kind(static_cast<T&>(object->Owner())) {}
   QX_ParticlesObj& Particles() { return static_cast<QX_ParticlesObj&>(*object); }
   std::unique_ptr<QX_ABObj> object;
   T& kind;
@@ -32,7 +33,9 @@ float QuadWidth(const QX_SpriteArrayT& batch, uint32_t i) {
   return std::hypot(v[2].x - v[0].x, v[2].y - v[0].y);
 }
 
-float Len(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+float Len(const Vector3& v) {
+  return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
 
 // ---- fireworks ----
 
@@ -69,7 +72,8 @@ TEST(GeneratorMotion, FireworkLaunchesInModeZeroAtTwiceShellCountPerUnit) {
     for (int frame = 1; frame <= 100; ++frame) {
       made.object->Advance(frame * 0.01f);
       const size_t now = made.kind.Shells().size();
-      if (now > before || (now == before && now > 0 && frame == 1)) launches += static_cast<int>(now - before);
+      if (now > before || (now == before && now > 0 && frame == 1))
+        launches += static_cast<int>(now - before);
       before = now;
       // Each shell lives half a unit: never more alive than one half unit launches.
       EXPECT_LE(now, std::max<size_t>(1, c.shellCount + 1));
@@ -124,7 +128,8 @@ TEST(GeneratorMotion, FireworkVolleyOncePerVisiblePhase) {
   made.object->Advance(0.2f);
   EXPECT_EQ(made.kind.Shells().size(), 5u) << "one volley per visible phase";
   // The volley's shells fly apart from the emitter and live the whole cycle (10 s).
-  for (const ProcessParticle& shell : made.kind.Shells()) EXPECT_GT(Len({shell.position.x - shell.origin.x, 0, 0}) + 1, 0);
+  for (const ProcessParticle& shell : made.kind.Shells())
+    EXPECT_GT(Len({shell.position.x - shell.origin.x, 0, 0}) + 1, 0);
   made.kind.Timeline().evalTime = 12;  // hidden: re-armed
   made.object->Advance(0.3f);
   made.kind.Timeline().evalTime = 1;
@@ -166,8 +171,8 @@ TEST(GeneratorMotion, SmokeRateFollowsOpacity) {
 
 TEST(GeneratorMotion, SmokePuffGrowsFadesAndDriftsWithTheWind) {
   QX_Smoke smoke;
-  smoke.OriginLife.SetValue(100);  // 4 s
-  smoke.Wind.SetValue(60);         // 20 px/s² to the right
+  smoke.OriginLife.SetValue(100);     // 4 s
+  smoke.Wind.SetValue(60);            // 20 px/s² to the right
   smoke.EmitSector.angle.value = 90;  // straight up the screen
   EmitterParticle puff = smoke.NewPuff();
   EXPECT_FLOAT_EQ(puff.life, 4.0f);
@@ -255,7 +260,8 @@ TEST(GeneratorMotion, CustomBrushSwitchesFramesOnlyAfterMoreThanTheirDuration) {
     float time;
     uint32_t frame;
   };
-  for (const Step s : {Step{0.05f, 0}, Step{0.1f, 0}, Step{0.15f, 1}, Step{0.2f, 1}, Step{0.3f, 2}, Step{0.45f, 0}}) {
+  for (const Step s :
+       {Step{0.05f, 0}, Step{0.1f, 0}, Step{0.15f, 1}, Step{0.2f, 1}, Step{0.3f, 2}, Step{0.45f, 0}}) {
     made.object->Advance(s.time);
     EXPECT_EQ(made.kind.Frames.frameIndex, s.frame) << s.time;
   }
@@ -323,7 +329,8 @@ std::vector<RayEnd> RayEnds(QX_ParticlesObj& object, const Vector3& from) {
   std::vector<RayEnd> ends;
   const DX_V::PCT* v = object.batches[0].Vertices();
   for (uint32_t i = 0; i < object.counts[0]; ++i)
-    ends.push_back({(v[4 * i + 2].x + v[4 * i + 3].x) / 2 - from.x, (v[4 * i + 2].y + v[4 * i + 3].y) / 2 - from.y});
+    ends.push_back(
+        {(v[4 * i + 2].x + v[4 * i + 3].x) / 2 - from.x, (v[4 * i + 2].y + v[4 * i + 3].y) / 2 - from.y});
   return ends;
 }
 
@@ -387,7 +394,8 @@ TEST(GeneratorMotion, SeededRaysKeepTheirPatternAndTheSharedSourceGoesOn) {
   made.kind.BuildRays(made.Particles());
   const std::vector<RayEnd> first = RayEnds(made.Particles(), {});
   const int r0 = mirror.Next();
-  EXPECT_EQ(Rand15(), test::RandomMirror(static_cast<uint32_t>(r0)).Next()) << "continues from a seed drawn before";
+  EXPECT_EQ(Rand15(), test::RandomMirror(static_cast<uint32_t>(r0)).Next())
+      << "continues from a seed drawn before";
   made.kind.BuildRays(made.Particles());
   const std::vector<RayEnd> second = RayEnds(made.Particles(), {});
   ASSERT_EQ(first.size(), second.size());
@@ -476,7 +484,8 @@ TEST(GeneratorMotion, SameSeedSameBoltUnlessTheShapeVaries) {
   l->VaryShape.value = 1;
   l->BuildBolt();
   bool differs = first.size() != l->Bolt.size();
-  for (size_t k = 0; !differs && k < first.size(); ++k) differs = first[k].position.x != l->Bolt[k].position.x;
+  for (size_t k = 0; !differs && k < first.size(); ++k)
+    differs = first[k].position.x != l->Bolt[k].position.x;
   EXPECT_TRUE(differs);
 }
 

@@ -55,7 +55,9 @@ void OriginValues(Layout& l) {
   TexBase(l);
 }
 
-void StaticBase(Layout& l) { l.Header(u"QX_StaticGenerator", 1).Point(400, 300, 0), TexBase(l); }
+void StaticBase(Layout& l) {
+  l.Header(u"QX_StaticGenerator", 1).Point(400, 300, 0), TexBase(l);
+}
 
 void RectBase(Layout& l, uint32_t version = 2) {
   l.Header(u"QX_SingleRectGN", version);
@@ -65,7 +67,17 @@ void RectBase(Layout& l, uint32_t version = 2) {
 }
 
 void Lightning(Layout& l, uint32_t version) {
-  l.Header(u"QX_LightningGN", version).U32(6).U32(5).U32(50).U32(1234).U32(60).U32(40).U32(70).U32(3).U32(2).U32(1);
+  l.Header(u"QX_LightningGN", version)
+      .U32(6)
+      .U32(5)
+      .U32(50)
+      .U32(1234)
+      .U32(60)
+      .U32(40)
+      .U32(70)
+      .U32(3)
+      .U32(2)
+      .U32(1);
   if (version < 2) l.U32(5000).U32(9000).U32(1500).U32(2500).U32(800).U32(7).U32(8);
   l.U32(30).U32(24).I32(0);
   l.Header(u"QX_StringGenerator", 1).Point(100, 50, 0).Point(300, 500, 0);
@@ -87,7 +99,9 @@ std::vector<RecordCase> Cases() {
     lay(l);
     cases.push_back({std::move(label), l.Bytes(), std::move(check)});
   };
-  add("bling", [](Layout& l) { l.Header(u"QX_Bling", 2).U32(50).U32(150).U32(50).U32(25).U32(20), AirBrush(l); },
+  add(
+      "bling",
+      [](Layout& l) { l.Header(u"QX_Bling", 2).U32(50).U32(150).U32(50).U32(25).U32(20), AirBrush(l); },
       [](QX_ABObj_Constructor& c) {
         auto& b = As<QX_Bling>(c);
         EXPECT_FLOAT_EQ(b.GrowTime.Seconds(), 0.5f);
@@ -107,18 +121,25 @@ std::vector<RecordCase> Cases() {
         EXPECT_EQ(b.Emitting.value, 1);
         EXPECT_EQ(b.name, u"Generator");
       });
-  add("bling v1", [](Layout& l) { l.Header(u"QX_Bling", 1).U32(50).U32(150).U32(50), AirBrush(l); },
+  add(
+      "bling v1", [](Layout& l) { l.Header(u"QX_Bling", 1).U32(50).U32(150).U32(50), AirBrush(l); },
       [](QX_ABObj_Constructor& c) { EXPECT_EQ(As<QX_Bling>(c).SpinSpeed.value, 0u); });
-  add("custom air brush",
-      [](Layout& l) { l.Header(u"QX_CustomAirBrush", 1).Key(u"C:\\brush\\leaf.png", 77).U32(100), AirBrush(l); },
+  add(
+      "custom air brush",
+      [](Layout& l) {
+        l.Header(u"QX_CustomAirBrush", 1).Key(u"C:\\brush\\leaf.png", 77).U32(100), AirBrush(l);
+      },
       [](QX_ABObj_Constructor& c) {
         auto& b = As<QX_CustomAirBrush>(c);
         EXPECT_EQ(b.BrushImage.key.stamp, 77);
         EXPECT_FLOAT_EQ(b.AnimSpeed.Scaled(), 1.0f);
       });
-  add("twinkling stars", [](Layout& l) { l.Header(u"QX_TwinklingStars", 1).U32(100), AirBrush(l); },
+  add(
+      "twinkling stars", [](Layout& l) { l.Header(u"QX_TwinklingStars", 1).U32(100), AirBrush(l); },
       [](QX_ABObj_Constructor& c) { EXPECT_FLOAT_EQ(As<QX_TwinklingStars>(c).TwinkleSpeed.Scaled(), 2.0f); });
-  add("firework", [](Layout& l) { l.Header(u"QX_FireworkSimple", 1).U32(12).U32(16).U32(50).U32(75), OriginValues(l); },
+  add(
+      "firework",
+      [](Layout& l) { l.Header(u"QX_FireworkSimple", 1).U32(12).U32(16).U32(50).U32(75), OriginValues(l); },
       [](QX_ABObj_Constructor& c) {
         auto& f = As<QX_FireworkSimple>(c);
         EXPECT_EQ(f.ShellCount.value, 12u);
@@ -134,14 +155,16 @@ std::vector<RecordCase> Cases() {
         EXPECT_FLOAT_EQ(f.SizeGrowth.Scaled(), 3.0f);
         EXPECT_FLOAT_EQ(f.EmitSpeed.Scaled(), 80.0f);
       });
-  add("smoke", [](Layout& l) { l.Header(u"QX_Smoke", 1).U32(60), OriginValues(l); },
+  add(
+      "smoke", [](Layout& l) { l.Header(u"QX_Smoke", 1).U32(60), OriginValues(l); },
       [](QX_ABObj_Constructor& c) {
         auto& s = As<QX_Smoke>(c);
         EXPECT_FLOAT_EQ(s.Wind.Scaled(), 20.0f);
         EXPECT_EQ(s.OriginRate.value, 20u);
         EXPECT_EQ(s.PuffSize.value, 64u);
       });
-  add("plant", [](Layout& l) { l.Header(u"QX_Plant", 1).U32(50).U32(20).U32(100).U32(50), RectBase(l); },
+  add(
+      "plant", [](Layout& l) { l.Header(u"QX_Plant", 1).U32(50).U32(20).U32(100).U32(50), RectBase(l); },
       [](QX_ABObj_Constructor& c) {
         auto& p = As<QX_Plant>(c);
         EXPECT_FLOAT_EQ(p.Frequency.Scaled(), 2.0f);
@@ -150,17 +173,32 @@ std::vector<RecordCase> Cases() {
         EXPECT_FLOAT_EQ(p.Rect.corners[3].value.x, 200);
         EXPECT_FLOAT_EQ(p.EmitterPosition.value.x, 400);
       });
-  add("plant with an older quad", [](Layout& l) { l.Header(u"QX_Plant", 1).U32(50).U32(20).U32(100).U32(50), RectBase(l, 1); },
+  add(
+      "plant with an older quad",
+      [](Layout& l) { l.Header(u"QX_Plant", 1).U32(50).U32(20).U32(100).U32(50), RectBase(l, 1); },
       [](QX_ABObj_Constructor& c) { EXPECT_FLOAT_EQ(As<QX_Plant>(c).Rect.corners[1].value.y, 100); });
-  add("static animation", [](Layout& l) { l.Header(u"QX_StaticAnimation", 1).U32(100).I32(1), RectBase(l); },
+  add(
+      "static animation", [](Layout& l) { l.Header(u"QX_StaticAnimation", 1).U32(100).I32(1), RectBase(l); },
       [](QX_ABObj_Constructor& c) {
         auto& a = As<QX_StaticAnimation>(c);
         EXPECT_EQ(a.Reverse.value, 1);
         EXPECT_FLOAT_EQ(a.AnimSpeed.Scaled(), 1.0f);
       });
-  add("radial rays",
+  add(
+      "radial rays",
       [](Layout& l) {
-        l.Header(u"QX_RadialRays", 1).U32(300).U32(20).U32(12).I32(1).I32(1).U32(77).U32(40).U32(25).I32(2).U32(100).U32(50);
+        l.Header(u"QX_RadialRays", 1)
+            .U32(300)
+            .U32(20)
+            .U32(12)
+            .I32(1)
+            .I32(1)
+            .U32(77)
+            .U32(40)
+            .U32(25)
+            .I32(2)
+            .U32(100)
+            .U32(50);
         StaticBase(l);
       },
       [](QX_ABObj_Constructor& c) {
@@ -172,7 +210,8 @@ std::vector<RecordCase> Cases() {
         EXPECT_FLOAT_EQ(r.MinFactor.Scaled(), 0.0f);
         EXPECT_FLOAT_EQ(r.SwingAmplitude.Scaled(), 1.0f);
       });
-  add("lightning", [](Layout& l) { Lightning(l, 2); },
+  add(
+      "lightning", [](Layout& l) { Lightning(l, 2); },
       [](QX_ABObj_Constructor& c) {
         auto& g = As<QX_LightningGN>(c);
         EXPECT_EQ(g.Generations.value, 5u);
@@ -182,11 +221,16 @@ std::vector<RecordCase> Cases() {
         EXPECT_FLOAT_EQ(g.Flicker.Scaled(), 0.3f);
         EXPECT_FLOAT_EQ(g.End.value.y, 500);
       });
-  add("lightning v1", [](Layout& l) { Lightning(l, 1); },
+  add(
+      "lightning v1", [](Layout& l) { Lightning(l, 1); },
       [](QX_ABObj_Constructor& c) { EXPECT_EQ(As<QX_LightningGN>(c).OldTimeline[6], 8u); });
   // Older generator bases: no source points (v1), the emission settings' old defaults (v1, v2), no
   // mirrors (texture base v1).
-  add("old bases", [](Layout& l) { l.Header(u"QX_TwinklingStars", 1).U32(0), l.Header(u"QX_AirBrush", 1).U32(8).U32(0), TexBase(l, 1, 1); },
+  add(
+      "old bases",
+      [](Layout& l) {
+        l.Header(u"QX_TwinklingStars", 1).U32(0), l.Header(u"QX_AirBrush", 1).U32(8).U32(0), TexBase(l, 1, 1);
+      },
       [](QX_ABObj_Constructor& c) {
         auto& s = As<QX_TwinklingStars>(c);
         EXPECT_TRUE(s.SourcePoints.empty());
@@ -211,9 +255,9 @@ TEST(GeneratorRecords, TheTextFormGivesBackTheSameBytes) {
 
 TEST(GeneratorRecords, NewObjectsWriteTheirCurrentVersionsAndDefaults) {
   const std::pair<const char16_t*, uint32_t> kinds[] = {
-      {u"QX_Bling", 2},       {u"QX_CustomAirBrush", 1}, {u"QX_TwinklingStars", 1},  {u"QX_FireworkSimple", 1},
-      {u"QX_LightningGN", 2}, {u"QX_Plant", 1},          {u"QX_StaticAnimation", 1}, {u"QX_RadialRays", 1},
-      {u"QX_Smoke", 1}};
+      {u"QX_Bling", 2},           {u"QX_CustomAirBrush", 1}, {u"QX_TwinklingStars", 1},
+      {u"QX_FireworkSimple", 1},  {u"QX_LightningGN", 2},    {u"QX_Plant", 1},
+      {u"QX_StaticAnimation", 1}, {u"QX_RadialRays", 1},     {u"QX_Smoke", 1}};
   for (const auto& [name, version] : kinds) {
     SCOPED_TRACE(ToUtf8(name));
     auto factory = ClassRegistry<QX_ABObj_Constructor>::Instance().Find(name);

@@ -47,9 +47,13 @@ using test::Green;
 using test::Png;
 using test::Red;
 
-int Light(uint32_t c) { return Red(c) + Green(c) + Blue(c); }
+int Light(uint32_t c) {
+  return Red(c) + Green(c) + Blue(c);
+}
 
-void Save(const gfx::Pixels& pixels, const std::string& name) { test::SaveFrame(pixels, "generators_" + name); }
+void Save(const gfx::Pixels& pixels, const std::string& name) {
+  test::SaveFrame(pixels, "generators_" + name);
+}
 
 // Pixels brighter than the background by more than `above` (sum of channels).
 struct Lit {
@@ -82,7 +86,8 @@ class Rig : public test::SlideRenderRig {
                 const float dx = x - 7.5f, dy = y - 7.5f;
                 return dx * dx + dy * dy < 49 ? 0xFFFFFFFFu : 0x00FFFFFFu;
               }));
-    FileImage(kStem, Png(16, 64, [](uint32_t x, uint32_t) { return x >= 5 && x <= 10 ? 0xFF20E020u : 0x0020E020u; }));
+    FileImage(kStem, Png(16, 64,
+                         [](uint32_t x, uint32_t) { return x >= 5 && x <= 10 ? 0xFF20E020u : 0x0020E020u; }));
     FileImage(kFrames, {Png(4, 4, 0xFFFF0000u), Png(4, 4, 0xFF00FF00u), Png(4, 4, 0xFF0000FFu)});
     manager->FrameTimeLists().push_back({kFrames, {0.1f, 0.1f, 0.1f}});
     using namespace effects::generators;
@@ -105,7 +110,9 @@ class Rig : public test::SlideRenderRig {
     for (float t = from; t <= to + 1e-4f; t += 0.04f) last = Frame(t);
     return last;
   }
-  int BackgroundLight() const { return (background & 0xFF) + ((background >> 8) & 0xFF) + ((background >> 16) & 0xFF); }
+  int BackgroundLight() const {
+    return (background & 0xFF) + ((background >> 8) & 0xFF) + ((background >> 16) & 0xFF);
+  }
 
   uint32_t background;
 };
@@ -126,8 +133,8 @@ TEST(GeneratorRender, FireworkSparksSpreadFromTheBurstAndFade) {
   firework.LaunchSpeed.SetValue(15);  // 60 px/s
   firework.GlowScale.SetValue(50);    // glow three times the core
   firework.Emitting.value = 1;
-  firework.EmitRate.SetValue(20);     // 41 sparks per second per shell
-  firework.LifeTime.SetValue(60);     // sparks live 0.6 s
+  firework.EmitRate.SetValue(20);  // 41 sparks per second per shell
+  firework.LifeTime.SetValue(60);  // sparks live 0.6 s
   firework.GeneratorSpeed.SetValue(50);
   firework.EmitterPosition.value = {80, 60, 0};
   firework.Colour1.value = 0x0080FFFF;  // warm white core
@@ -141,7 +148,8 @@ TEST(GeneratorRender, FireworkSparksSpreadFromTheBurstAndFade) {
   Save(early, "firework_early");
   Save(later, "firework_later");
   Save(gone, "firework_gone");
-  const Lit a = LitPixels(early, 0, 60, 80, 60), b = LitPixels(later, 0, 60, 80, 60), c = LitPixels(gone, 0, 60);
+  const Lit a = LitPixels(early, 0, 60, 80, 60), b = LitPixels(later, 0, 60, 80, 60),
+            c = LitPixels(gone, 0, 60);
   ASSERT_GT(a.count, 20);
   EXPECT_LT(a.farthest, 40.0f) << "the burst starts at its point";
   EXPECT_GT(b.farthest, a.farthest + 10) << "sparks fly out";
@@ -176,12 +184,14 @@ TEST(GeneratorRender, LightningJoinsItsEndPoints) {
     int best = 0;
     for (int dy = -6; dy <= 6; ++dy)
       for (int dx = -6; dx <= 6; ++dx)
-        best = std::max(best, Light(frame.At(static_cast<uint32_t>(std::clamp(x + dx, 0.0f, kWidth - 1.0f)),
-                                             static_cast<uint32_t>(std::clamp(y + dy, 0.0f, kHeight - 1.0f)))));
+        best =
+            std::max(best, Light(frame.At(static_cast<uint32_t>(std::clamp(x + dx, 0.0f, kWidth - 1.0f)),
+                                          static_cast<uint32_t>(std::clamp(y + dy, 0.0f, kHeight - 1.0f)))));
     return best;
   };
   EXPECT_GT(litNear(30, 10), bg + 200) << "bright at the start";
-  for (float f : {0.25f, 0.5f}) EXPECT_GT(litNear(30 + 100 * f, 10 + 100 * f), bg + 150) << "along the way " << f;
+  for (float f : {0.25f, 0.5f})
+    EXPECT_GT(litNear(30 + 100 * f, 10 + 100 * f), bg + 150) << "along the way " << f;
   EXPECT_GT(litNear(30 + 67, 10 + 67), bg + 60) << "reaching towards the end";
   EXPECT_LT(Light(frame.At(150, 5)), bg + 15) << "far from the bolt the night stays";
   const uint32_t core = frame.At(static_cast<uint32_t>(30 + 25), static_cast<uint32_t>(10 + 25));
@@ -202,7 +212,7 @@ TEST(GeneratorRender, SmokeDriftsUpFromItsEmitter) {
   smoke.PuffSize.value = 16;
   smoke.EmitSector.angle.value = 90;  // up
   smoke.GeneratorSpeed.SetValue(50);
-  smoke.Wind.SetValue(50);            // no wind
+  smoke.Wind.SetValue(50);  // no wind
   smoke.EmitterPosition.value = {80, 110, 0};
   smoke.Colour1.value = 0x00C0C0C0;
   test::Seeded(4);
@@ -225,8 +235,8 @@ TEST(GeneratorRender, SmokeDriftsUpFromItsEmitter) {
 
 TEST(GeneratorRender, PlantGrowsFromItsRootAsItFadesIn) {
   struct Case {
-    float at;           // timeline time: fading in over 2 s
-    int expectedTop;    // highest lit row
+    float at;         // timeline time: fading in over 2 s
+    int expectedTop;  // highest lit row
   };
   for (const Case c : {Case{1.0f, 70}, Case{5.0f, 20}}) {
     SCOPED_TRACE(c.at);

@@ -1,8 +1,8 @@
-#include "platform/audio/AudioUnits.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "platform/audio/AudioUnits.h"
 
 namespace gk {
 namespace {
@@ -22,15 +22,15 @@ TEST_P(GainFromHundredthsTest, MapsAttenuationToGainAndMixVolume) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, GainFromHundredthsTest,
-                         ::testing::Values(GainCase{0, 1.0f, 128},          // full
-                                           GainCase{500, 1.0f, 128},        // louder than full: clamped
-                                           GainCase{-600, 0.501187f, 64},   // -6 dB: half amplitude
-                                           GainCase{-2000, 0.1f, 13},       // -20 dB
-                                           GainCase{-4000, 0.01f, 1},       // -40 dB: the quietest step
-                                           GainCase{-5000, 0.00316228f, 0}, // below one step
+                         ::testing::Values(GainCase{0, 1.0f, 128},           // full
+                                           GainCase{500, 1.0f, 128},         // louder than full: clamped
+                                           GainCase{-600, 0.501187f, 64},    // -6 dB: half amplitude
+                                           GainCase{-2000, 0.1f, 13},        // -20 dB
+                                           GainCase{-4000, 0.01f, 1},        // -40 dB: the quietest step
+                                           GainCase{-5000, 0.00316228f, 0},  // below one step
                                            GainCase{-9999, 1.0011e-5f, 0},
-                                           GainCase{-10000, 0.0f, 0},       // silent, exactly
-                                           GainCase{-20000, 0.0f, 0},       // beyond: clamped
+                                           GainCase{-10000, 0.0f, 0},  // silent, exactly
+                                           GainCase{-20000, 0.0f, 0},  // beyond: clamped
                                            GainCase{INT32_MIN, 0.0f, 0}));
 
 TEST(MixVolumeFromGainTest, ClampsAndRejectsNonsense) {
@@ -61,16 +61,14 @@ TEST_P(PanTest, AttenuatesTheOtherSideOnly) {
   EXPECT_EQ(panning.right, c.mixRight) << c.pan;
 }
 
-INSTANTIATE_TEST_SUITE_P(Edges, PanTest,
-                         ::testing::Values(PanCase{0, 1.0f, 1.0f, 255, 255},
-                                           PanCase{-10000, 1.0f, 0.0f, 255, 0},   // full left
-                                           PanCase{10000, 0.0f, 1.0f, 0, 255},    // full right
-                                           PanCase{-30000, 1.0f, 0.0f, 255, 0},   // clamped
-                                           PanCase{30000, 0.0f, 1.0f, 0, 255},
-                                           PanCase{-2000, 1.0f, 0.1f, 255, 26},
-                                           PanCase{2000, 0.1f, 1.0f, 26, 255},
-                                           PanCase{-5000, 1.0f, 0.00316228f, 255, 1},
-                                           PanCase{4000, 0.01f, 1.0f, 3, 255}));
+INSTANTIATE_TEST_SUITE_P(
+    Edges, PanTest,
+    ::testing::Values(PanCase{0, 1.0f, 1.0f, 255, 255}, PanCase{-10000, 1.0f, 0.0f, 255, 0},  // full left
+                      PanCase{10000, 0.0f, 1.0f, 0, 255},                                     // full right
+                      PanCase{-30000, 1.0f, 0.0f, 255, 0},                                    // clamped
+                      PanCase{30000, 0.0f, 1.0f, 0, 255}, PanCase{-2000, 1.0f, 0.1f, 255, 26},
+                      PanCase{2000, 0.1f, 1.0f, 26, 255}, PanCase{-5000, 1.0f, 0.00316228f, 255, 1},
+                      PanCase{4000, 0.01f, 1.0f, 3, 255}));
 
 }  // namespace
 }  // namespace gk

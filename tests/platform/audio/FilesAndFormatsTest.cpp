@@ -1,6 +1,6 @@
 // Reading sound files named by path, telling formats apart, and writing the sound track.
-#include <gtest/gtest.h>
 #include <SDL_audio.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -72,8 +72,8 @@ TEST(DetectAudioFileKindTest, KnowsTheFormatsByTheirFirstBytes) {
   const std::vector<Case> cases = {
       {test::ToneWav(440, 0.01), AudioFileKind::Wav},
       {{'I', 'D', '3', 4, 0}, AudioFileKind::Mp3},
-      {{0xFF, 0xFB, 0x90, 0x00}, AudioFileKind::Mp3},   // MPEG-1 layer III
-      {{0xFF, 0xF3, 0x40, 0xC4}, AudioFileKind::Mp3},   // MPEG-2 layer III
+      {{0xFF, 0xFB, 0x90, 0x00}, AudioFileKind::Mp3},      // MPEG-1 layer III
+      {{0xFF, 0xF3, 0x40, 0xC4}, AudioFileKind::Mp3},      // MPEG-2 layer III
       {{0xFF, 0xE8, 0x90, 0x00}, AudioFileKind::Unknown},  // reserved version
       {{0xFF, 0xF9, 0x90, 0x00}, AudioFileKind::Unknown},  // reserved layer (an AAC ADTS header)
       {{'O', 'g', 'g', 'S', 0}, AudioFileKind::Ogg},
@@ -166,7 +166,8 @@ TEST(WriteWavFileTest, WritesAFileTheParserReadsBack) {
 TEST(WriteWavFileTest, ReportsAFolderThatDoesNotExist) {
   std::vector<int16_t> samples = {0, 0};
   std::string reason;
-  EXPECT_FALSE(WriteWavFile(fs::path(GK_TEST_OUTPUT) / "no/such/folder/track.wav", samples, 2, 44100, &reason));
+  EXPECT_FALSE(
+      WriteWavFile(fs::path(GK_TEST_OUTPUT) / "no/such/folder/track.wav", samples, 2, 44100, &reason));
   EXPECT_FALSE(reason.empty());
 }
 

@@ -1,15 +1,13 @@
 // The live device through SDL's "disk" audio driver, which writes what would be played to a raw file in
 // real time; and without any driver, where everything must go on silently.
-#include "platform/audio/LiveAudioDevice.h"
-
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +15,7 @@
 
 #include "TestAudio.h"
 #include "platform/audio/AudioUnits.h"
+#include "platform/audio/LiveAudioDevice.h"
 
 namespace gk {
 namespace {
@@ -28,7 +27,9 @@ using test::ToneWav;
 constexpr double kSineRms = 0.7071067811865476;
 constexpr int kWindow = 441;  // 10 ms at 44.1 kHz
 
-void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void Sleep(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 4000) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -83,8 +84,8 @@ class LiveAudioTest : public ::testing::Test {
   }
 
   static size_t CountIn(const std::vector<double>& levels, double low, double high) {
-    return static_cast<size_t>(std::count_if(levels.begin(), levels.end(),
-                                             [&](double l) { return l >= low && l <= high; }));
+    return static_cast<size_t>(
+        std::count_if(levels.begin(), levels.end(), [&](double l) { return l >= low && l <= high; }));
   }
 
   static bool LastFramesSilent(const std::vector<int16_t>& pcm, size_t frames) {
@@ -203,8 +204,8 @@ TEST_F(LiveAudioTest, MusicFilesMustBeRegularFiles) {
   fs::path dir = fs::path(GK_TEST_OUTPUT) / "audio" / "live_files";
   fs::create_directories(dir);
   auto wav = ToneWav(440, 0.1);
-  std::ofstream(dir / "tone.wav", std::ios::binary).write(reinterpret_cast<const char*>(wav.data()),
-                                                          static_cast<std::streamsize>(wav.size()));
+  std::ofstream(dir / "tone.wav", std::ios::binary)
+      .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
   std::string reason;
   ASSERT_TRUE(device_->PlayMusicFile(dir / "tone.wav", &reason)) << reason;
   EXPECT_TRUE(WaitForEnd());
@@ -225,7 +226,8 @@ TEST_F(LiveAudioTest, LoopingSoundPlaysUntilStoppedThenIsSilent) {
   EXPECT_EQ(buffer->GetStatus(), 0u);
   Sleep(400);
   std::vector<int16_t> pcm = Played();
-  EXPECT_GE(CountIn(Windows(pcm), 0.5 * kSineRms - 0.03, 0.5 * kSineRms + 0.03), 15u);  // three times its length
+  EXPECT_GE(CountIn(Windows(pcm), 0.5 * kSineRms - 0.03, 0.5 * kSineRms + 0.03),
+            15u);  // three times its length
   EXPECT_TRUE(LastFramesSilent(pcm, 44100 / 5));
 }
 
@@ -336,7 +338,8 @@ TEST(LiveAudioWithoutDeviceTest, EverythingSucceedsSilently) {
   EXPECT_EQ(device.NextMediaEvent(), kNoMediaEvent);
 
   // A WAV sound keeps its length: 88200 bytes at 44100 bytes per second.
-  auto twoSeconds = test::Riff({{"fmt ", test::FmtBody(1, 1, 22050, 16)}, {"data", std::vector<uint8_t>(88200)}});
+  auto twoSeconds =
+      test::Riff({{"fmt ", test::FmtBody(1, 1, 22050, 16)}, {"data", std::vector<uint8_t>(88200)}});
   auto buffer = device.CreateSoundBuffer(twoSeconds);
   ASSERT_TRUE(buffer);
   EXPECT_DOUBLE_EQ(buffer->Duration(), 2.0);

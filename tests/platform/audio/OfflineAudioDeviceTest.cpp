@@ -1,27 +1,28 @@
 // The offline mixer: what the show's calls make audible, frame by frame against the clock.
-#include "platform/audio/OfflineAudioDevice.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
-#include <limits>
 #include <fstream>
+#include <limits>
 
 #include "TestAudio.h"
+#include "platform/audio/OfflineAudioDevice.h"
 #include "platform/audio/WavParser.h"
 
 namespace gk {
 namespace {
 
-using test::Rms;
 using test::Fixture;
+using test::Rms;
 using test::ToneWav;
 
 constexpr int kRate = 44100;
 constexpr double kSineRms = 0.7071067811865476;  // RMS of a sine of amplitude 1
 
-size_t Frame(double seconds) { return static_cast<size_t>(seconds * kRate); }
+size_t Frame(double seconds) {
+  return static_cast<size_t>(seconds * kRate);
+}
 
 double Level(const OfflineAudioDevice& device, double from, double to, int channel = 0) {
   return Rms(device.Pcm(), channel, Frame(from), Frame(to) - Frame(from));
@@ -138,8 +139,8 @@ TEST(OfflineMusicTest, VolumeScalesTheLevelAndMuteSilences) {
     int hundredths;
     double gain;
   };
-  for (const Case& c : {Case{0, 1.0}, Case{-600, 0.501187}, Case{-2000, 0.1}, Case{-4000, 0.01},
-                        Case{-10000, 0.0}}) {
+  for (const Case& c :
+       {Case{0, 1.0}, Case{-600, 0.501187}, Case{-2000, 0.1}, Case{-4000, 0.01}, Case{-10000, 0.0}}) {
     OfflineAudioDevice device;
     device.SetMusicVolume(c.hundredths);  // set before the file: carried over to it
     ASSERT_TRUE(device.PlayMusic(ToneWav(440, 0.3, 0.8)));

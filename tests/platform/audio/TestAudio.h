@@ -1,10 +1,10 @@
 #pragma once
 // Small sound fixtures made in the test: tones, RIFF files with any chunks, levels of PCM.
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -63,7 +63,8 @@ inline std::vector<uint8_t> Riff(const std::vector<RiffChunk>& chunks, std::stri
 }
 
 // A sine tone, interleaved over `channels` (every channel the same).
-inline std::vector<int16_t> Tone(double frequency, double seconds, int rate, double amplitude, int channels = 1) {
+inline std::vector<int16_t> Tone(double frequency, double seconds, int rate, double amplitude,
+                                 int channels = 1) {
   size_t frames = static_cast<size_t>(seconds * rate);
   std::vector<int16_t> samples;
   samples.reserve(frames * channels);
@@ -74,8 +75,8 @@ inline std::vector<int16_t> Tone(double frequency, double seconds, int rate, dou
   return samples;
 }
 
-inline std::vector<uint8_t> ToneWav(double frequency, double seconds, double amplitude = 0.5, int rate = 22050,
-                                    int channels = 1) {
+inline std::vector<uint8_t> ToneWav(double frequency, double seconds, double amplitude = 0.5,
+                                    int rate = 22050, int channels = 1) {
   return EncodeWav16(Tone(frequency, seconds, rate, amplitude, channels), channels, rate);
 }
 

@@ -1,8 +1,7 @@
-#include "platform/audio/WavParser.h"
-
 #include <gtest/gtest.h>
 
 #include "TestAudio.h"
+#include "platform/audio/WavParser.h"
 #include "platform/audio/WavWriter.h"
 
 namespace gk {
@@ -12,7 +11,9 @@ using test::FmtBody;
 using test::Riff;
 using test::RiffChunk;
 
-std::vector<uint8_t> Bytes(size_t n, uint8_t fill = 0x40) { return std::vector<uint8_t>(n, fill); }
+std::vector<uint8_t> Bytes(size_t n, uint8_t fill = 0x40) {
+  return std::vector<uint8_t>(n, fill);
+}
 
 struct PcmCase {
   uint16_t channels;
@@ -58,7 +59,8 @@ TEST(WavParserTest, ReadsWhatTheWriterWrites) {
 
 TEST(WavParserTest, SkipsUnknownChunksWithOddPadding) {
   // A 3-byte LIST chunk carries one pad byte; the next chunk starts after it.
-  auto wav = Riff({{"LIST", {'a', 'b', 'c'}}, {"fmt ", FmtBody(1, 1, 8000, 8)}, {"junk", {1}}, {"data", Bytes(5)}});
+  auto wav =
+      Riff({{"LIST", {'a', 'b', 'c'}}, {"fmt ", FmtBody(1, 1, 8000, 8)}, {"junk", {1}}, {"data", Bytes(5)}});
   WavParseResult r = ParseWav(wav);
   ASSERT_TRUE(r) << r.reason;
   EXPECT_EQ(r.samples.size(), 5u);
@@ -133,7 +135,8 @@ TEST(WavParserTest, ADataSizeBeyondTheFilePlaysTheBytesThatAreThere) {
   const Case cases[] = {
       {"unknown size", Riff({{"fmt ", fmt16}, {"data", Bytes(8)}}, "WAVE", {}, true, 0xFFFFFFFFu), 8},
       {"too large, odd bytes left", Riff({{"fmt ", fmt16}, {"data", Bytes(9)}}, "WAVE", {}, false, 100u), 8},
-      {"RIFF form ends inside the data", Riff({{"fmt ", fmt16}, {"data", Bytes(8)}}, "WAVE", 4u + 8 + 16 + 8 + 4), 4},
+      {"RIFF form ends inside the data",
+       Riff({{"fmt ", fmt16}, {"data", Bytes(8)}}, "WAVE", 4u + 8 + 16 + 8 + 4), 4},
   };
   for (const Case& c : cases) {
     WavParseResult r = ParseWav(c.bytes);
@@ -167,7 +170,8 @@ std::vector<RejectCase> RejectCases() {
       {"RiffTooSmall", Riff({{"fmt ", fmt16}, {"data", data}}, "WAVE", 2u), "too small"},
       {"NoFormat", Riff({{"data", data}}), "no 'fmt '"},
       {"NoData", Riff({{"fmt ", fmt16}}), "no 'data'"},
-      {"ShortFormat", Riff({{"fmt ", std::vector<uint8_t>(fmt16.begin(), fmt16.begin() + 14)}, {"data", data}}),
+      {"ShortFormat",
+       Riff({{"fmt ", std::vector<uint8_t>(fmt16.begin(), fmt16.begin() + 14)}, {"data", data}}),
        "shorter than 16"},
       {"OversizeUnknown", Riff({{"fmt ", fmt16}, {"LIST", data}}, "WAVE", {}, true, 0x80000000u),
        "'LIST' of 2147483648 bytes"},

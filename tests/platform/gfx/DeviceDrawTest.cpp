@@ -1,8 +1,8 @@
 // Drawing on the headless device, checked on the pixels read back.
 #include <cstring>
 
-#include "platform/math/Matrix.h"
 #include "platform/gfx/RenderFixture.h"
+#include "platform/math/Matrix.h"
 
 namespace gk::gfx::testing {
 namespace {
@@ -104,7 +104,8 @@ TEST_F(RenderTest, PreTransformedTexelsLandOneToOneWithTheTopLeftTexelTopLeft) {
   DrawRhwQuad(*device, RhwQuad(8, 8, 12, 12, 0xFFFFFFFF));
   const Pixels pixels = device->ReadBackBuffer();
   for (uint32_t y = 0; y < 4; ++y) {
-    for (uint32_t x = 0; x < 4; ++x) EXPECT_TRUE(ColorNear(pixels.At(8 + x, 8 + y), texels[y * 4 + x])) << x << "," << y;
+    for (uint32_t x = 0; x < 4; ++x)
+      EXPECT_TRUE(ColorNear(pixels.At(8 + x, 8 + y), texels[y * 4 + x])) << x << "," << y;
   }
 }
 
@@ -122,9 +123,9 @@ TEST_P(CullTest, CullsTheWindingAsSeenOnTheScreen) {
   device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
   device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
   // Clockwise on the screen (y downwards) in the top-left, counter-clockwise in the bottom-right.
-  const std::vector<RhwColorTexVertex> triangles = {
-      {0, 0, 0, 1, kRed, 0, 0},    {30, 0, 0, 1, kRed, 0, 0},    {0, 30, 0, 1, kRed, 0, 0},
-      {63, 63, 0, 1, kBlue, 0, 0}, {63, 33, 0, 1, kBlue, 0, 0}, {33, 63, 0, 1, kBlue, 0, 0}};
+  const std::vector<RhwColorTexVertex> triangles = {{0, 0, 0, 1, kRed, 0, 0},    {30, 0, 0, 1, kRed, 0, 0},
+                                                    {0, 30, 0, 1, kRed, 0, 0},   {63, 63, 0, 1, kBlue, 0, 0},
+                                                    {63, 33, 0, 1, kBlue, 0, 0}, {33, 63, 0, 1, kBlue, 0, 0}};
   auto buffer = MakeVertices(*device, kRhwColorTex, triangles);
   device->SetFVF(kRhwColorTex);
   device->SetStreamSource(0, buffer, 0, sizeof(RhwColorTexVertex));
@@ -135,7 +136,8 @@ TEST_P(CullTest, CullsTheWindingAsSeenOnTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CullTest,
-                         ::testing::Values(CullCase{D3DCULL_NONE, true, true}, CullCase{D3DCULL_CW, false, true},
+                         ::testing::Values(CullCase{D3DCULL_NONE, true, true},
+                                           CullCase{D3DCULL_CW, false, true},
                                            CullCase{D3DCULL_CCW, true, false}));
 
 // ---- blending ---------------------------------------------------------------------------------------------
@@ -147,16 +149,26 @@ struct BlendCase {
 // Factor f of a blend for one channel: s, d are the source and destination colours (0..1).
 float Factor(uint32_t blend, int channel, const float s[4], const float d[4]) {
   switch (blend) {
-    case D3DBLEND_ZERO: return 0;
-    case D3DBLEND_ONE: return 1;
-    case D3DBLEND_SRCCOLOR: return s[channel];
-    case D3DBLEND_INVSRCCOLOR: return 1 - s[channel];
-    case D3DBLEND_SRCALPHA: return s[3];
-    case D3DBLEND_INVSRCALPHA: return 1 - s[3];
-    case D3DBLEND_DESTALPHA: return d[3];
-    case D3DBLEND_INVDESTALPHA: return 1 - d[3];
-    case D3DBLEND_DESTCOLOR: return d[channel];
-    case D3DBLEND_INVDESTCOLOR: return 1 - d[channel];
+    case D3DBLEND_ZERO:
+      return 0;
+    case D3DBLEND_ONE:
+      return 1;
+    case D3DBLEND_SRCCOLOR:
+      return s[channel];
+    case D3DBLEND_INVSRCCOLOR:
+      return 1 - s[channel];
+    case D3DBLEND_SRCALPHA:
+      return s[3];
+    case D3DBLEND_INVSRCALPHA:
+      return 1 - s[3];
+    case D3DBLEND_DESTALPHA:
+      return d[3];
+    case D3DBLEND_INVDESTALPHA:
+      return 1 - d[3];
+    case D3DBLEND_DESTCOLOR:
+      return d[channel];
+    case D3DBLEND_INVDESTCOLOR:
+      return 1 - d[channel];
   }
   return -1;
 }
@@ -179,8 +191,7 @@ TEST_P(BlendTest, CombinesSourceAndDestinationByTheFactors) {
   uint32_t expected = 0;
   const int shifts[4] = {16, 8, 0, 24};
   for (int c = 0; c < 4; ++c) {
-    const float value =
-        s[c] * Factor(GetParam().src, c, s, d) + d[c] * Factor(GetParam().dest, c, s, d);
+    const float value = s[c] * Factor(GetParam().src, c, s, d) + d[c] * Factor(GetParam().dest, c, s, d);
     expected |= uint32_t(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f) << shifts[c];
   }
   EXPECT_TRUE(ColorNear(device->ReadBackBuffer().At(20, 20), expected));
@@ -243,27 +254,27 @@ TEST_P(StageTest, ComputesTheStageResult) {
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, StageTest,
-    ::testing::Values(
-        StageCase{"texture", D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
-                  D3DTA_DIFFUSE, kTexel},
-        StageCase{"diffuse", D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_TEXTURE,
-                  D3DTA_DIFFUSE, kDiffuse},
-        StageCase{"texture x diffuse", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE,
-                  D3DTA_TEXTURE, D3DTA_DIFFUSE, 0x60804000},
-        StageCase{"current is diffuse on stage 0", D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_TEXTURE,
-                  D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_TEXTURE, kDiffuse},
-        StageCase{"texture factor", D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_TEXTURE, D3DTOP_SELECTARG1,
-                  D3DTA_TFACTOR, D3DTA_TEXTURE, kFactor},
-        StageCase{"colour texture, alpha texture x factor", D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE,
-                  D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, 0x20FF8000},
-        StageCase{"complement", D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_DIFFUSE,
-                  D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0x80007FFF},
-        StageCase{"alpha replicate", D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE, D3DTA_DIFFUSE,
-                  D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0x80808080},
-        StageCase{"stage 0 disabled gives diffuse", D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE,
-                  D3DTA_TEXTURE, D3DTA_DIFFUSE, kDiffuse},
-        StageCase{"stage 1 modulates current by the factor", D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE,
-                  D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0x80404000, D3DTOP_MODULATE}),
+    ::testing::Values(StageCase{"texture", D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1,
+                                D3DTA_TEXTURE, D3DTA_DIFFUSE, kTexel},
+                      StageCase{"diffuse", D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2,
+                                D3DTA_TEXTURE, D3DTA_DIFFUSE, kDiffuse},
+                      StageCase{"texture x diffuse", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+                                D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0x60804000},
+                      StageCase{"current is diffuse on stage 0", D3DTOP_SELECTARG1, D3DTA_CURRENT,
+                                D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_TEXTURE, kDiffuse},
+                      StageCase{"texture factor", D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_TEXTURE,
+                                D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_TEXTURE, kFactor},
+                      StageCase{"colour texture, alpha texture x factor", D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+                                D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, 0x20FF8000},
+                      StageCase{"complement", D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT,
+                                D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0x80007FFF},
+                      StageCase{"alpha replicate", D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE,
+                                D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0x80808080},
+                      StageCase{"stage 0 disabled gives diffuse", D3DTOP_DISABLE, D3DTA_TEXTURE,
+                                D3DTA_DIFFUSE, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE, kDiffuse},
+                      StageCase{"stage 1 modulates current by the factor", D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+                                D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0x80404000,
+                                D3DTOP_MODULATE}),
     [](const auto& info) {
       std::string name = info.param.name;
       for (char& ch : name) {
@@ -279,7 +290,8 @@ TEST_F(RenderTest, UnknownStageOperationIsRefusedAndLeavesTheStateAsItWas) {
   EXPECT_EQ(op, uint32_t(D3DTOP_MODULATE));
 }
 
-// ---- addressing and filtering ------------------------------------------------------------------------------
+// ---- addressing and filtering
+// ------------------------------------------------------------------------------
 
 struct AddressCase {
   uint32_t mode;
@@ -298,7 +310,8 @@ TEST_P(AddressTest, RepeatsTheTextureOutsideZeroToOneAsTheModeSays) {
   DrawRhwQuad(*device, quad);
   const Pixels pixels = device->ReadBackBuffer();
   std::string seen;
-  for (uint32_t x = 0; x < 8; ++x) seen += pixels.At(x, 1) == kRed ? 'R' : pixels.At(x, 1) == kGreen ? 'G' : '?';
+  for (uint32_t x = 0; x < 8; ++x)
+    seen += pixels.At(x, 1) == kRed ? 'R' : pixels.At(x, 1) == kGreen ? 'G' : '?';
   EXPECT_EQ(seen, GetParam().pattern);
 }
 
@@ -324,7 +337,8 @@ TEST_F(RenderTest, LinearFilteringBlendsNeighbouringTexelsAndPointDoesNot) {
   EXPECT_LT(blended, 0xE0u);
 }
 
-// ---- transforms ---------------------------------------------------------------------------------------------
+// ---- transforms
+// ---------------------------------------------------------------------------------------------
 
 class TransformedDrawTest : public RenderTest {
  protected:
@@ -335,8 +349,10 @@ class TransformedDrawTest : public RenderTest {
     device->SetTransform(D3DTS_VIEW, MatrixLookAtLH({0, 0, -1}, {0, 0, 0}, {0, 1, 0}));
   }
   void DrawPctQuad(float x0, float y0, float x1, float y1, uint32_t color = 0xFFFFFFFF) {
-    const std::vector<PctVertex> quad = {
-        {x0, y1, 0, color, 0, 1}, {x0, y0, 0, color, 0, 0}, {x1, y1, 0, color, 1, 1}, {x1, y0, 0, color, 1, 0}};
+    const std::vector<PctVertex> quad = {{x0, y1, 0, color, 0, 1},
+                                         {x0, y0, 0, color, 0, 0},
+                                         {x1, y1, 0, color, 1, 1},
+                                         {x1, y0, 0, color, 1, 0}};
     auto buffer = MakeVertices(*device, kPct, quad);
     device->SetFVF(kPct);
     device->SetStreamSource(0, buffer, 0, sizeof(PctVertex));
@@ -346,7 +362,8 @@ class TransformedDrawTest : public RenderTest {
 
 TEST_F(TransformedDrawTest, PicturePixelLandsOnTheSameScreenPixelEvenWithLinearFiltering) {
   std::vector<uint32_t> texels(64 * 64);
-  for (uint32_t i = 0; i < texels.size(); ++i) texels[i] = ColorArgb(255, (i * 37) & 0xFF, (i * 91) & 0xFF, i >> 4);
+  for (uint32_t i = 0; i < texels.size(); ++i)
+    texels[i] = ColorArgb(255, (i * 37) & 0xFF, (i * 91) & 0xFF, i >> 4);
   auto texture = MakeTexture(*device, 64, 64, texels);
   device->SetTexture(0, texture);
   device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
@@ -445,11 +462,12 @@ TEST_F(RenderTest, BumpEnvironmentMapOffsetsTheNextStageCoordinates) {
   device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
   DrawRhwQuad(*device, RhwQuad(0, 0, 64, 64, 0xFFFFFFFF));
   const Pixels pixels = device->ReadBackBuffer();
-  EXPECT_EQ(pixels.At(8, 8), kGreen);   // u 0.13 + 0.5
-  EXPECT_EQ(pixels.At(56, 8), kRed);    // u 0.88 + 0.5 wraps
+  EXPECT_EQ(pixels.At(8, 8), kGreen);  // u 0.13 + 0.5
+  EXPECT_EQ(pixels.At(56, 8), kRed);   // u 0.88 + 0.5 wraps
 }
 
-// ---- buffers, indices and refused draws ----------------------------------------------------------------------
+// ---- buffers, indices and refused draws
+// ----------------------------------------------------------------------
 
 TEST_F(RenderTest, IndexedSpritesDrawFromTheBaseVertex) {
   device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
@@ -458,7 +476,8 @@ TEST_F(RenderTest, IndexedSpritesDrawFromTheBaseVertex) {
   for (const auto& v : RhwQuad(16, 16, 24, 24, kGreen)) vertices.push_back(v);
   auto buffer = MakeVertices(*device, kRhwColorTex, vertices);
   IndexBufferPtr indices;
-  ASSERT_EQ(device->CreateIndexBuffer(12, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices), D3D_OK);
+  ASSERT_EQ(device->CreateIndexBuffer(12, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices),
+            D3D_OK);
   void* data = nullptr;
   indices->Lock(0, 0, &data, 0);
   const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};

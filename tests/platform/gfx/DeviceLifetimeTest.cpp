@@ -23,8 +23,9 @@ void UseDiffuseOnly(Device& device) {
 
 TEST_F(RenderTest, WhatIsDrawnTopLeftInARenderTargetIsSampledTopLeft) {
   TexturePtr target;
-  ASSERT_EQ(device->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target),
-            D3D_OK);
+  ASSERT_EQ(
+      device->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target),
+      D3D_OK);
   SurfaceDesc desc;
   ASSERT_EQ(target->GetLevelDesc(0, &desc), D3D_OK);
   EXPECT_EQ(desc.width, 32u);
@@ -71,7 +72,8 @@ TEST_F(RenderTest, BackBufferDescriptionGivesTheSizeAndRenderTargetsAreRefusedWh
   TexturePtr texture;
   EXPECT_EQ(device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture),
             D3DERR_INVALIDCALL);
-  EXPECT_EQ(device->CreateTexture(0, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->CreateTexture(0, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture),
+            D3DERR_INVALIDCALL);
   EXPECT_FALSE(texture);
   ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
   SurfacePtr level;
@@ -82,8 +84,9 @@ TEST_F(RenderTest, BackBufferDescriptionGivesTheSizeAndRenderTargetsAreRefusedWh
 TEST_F(RenderTest, DeviceLossAndResetKeepManagedTexturesAndNeedRenderTargetsReleased) {
   auto managed = MakeTexture(*device, 1, 1, {kGreen});
   TexturePtr target;
-  ASSERT_EQ(device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target),
-            D3D_OK);
+  ASSERT_EQ(
+      device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target),
+      D3D_OK);
   device->SetTexture(1, target);  // the device's own reference does not hold a reset back
   device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
 
@@ -116,8 +119,9 @@ TEST_F(RenderTest, DeviceLossAndResetKeepManagedTexturesAndNeedRenderTargetsRele
   EXPECT_EQ(desc.height, 24u);
 
   // The owner makes its render target again; the managed texture still has its texels.
-  ASSERT_EQ(device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target),
-            D3D_OK);
+  ASSERT_EQ(
+      device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target),
+      D3D_OK);
   SurfacePtr level;
   target->GetSurfaceLevel(0, &level);
   device->SetRenderTarget(0, level);
@@ -170,7 +174,8 @@ TEST(TwoDevicesTest, DevicesOfDifferentSizesKeepTheirOwnObjectsAndPixels) {
   EXPECT_EQ(b.At(12, 12), 0xFF000000u);
 }
 
-// ---- textures from image bytes -----------------------------------------------------------------------------
+// ---- textures from image bytes
+// -----------------------------------------------------------------------------
 
 std::vector<uint8_t> EncodedPng(uint32_t width, uint32_t height) {
   image::Image source{width, height, std::vector<uint8_t>(size_t(width) * height * 4)};

@@ -24,8 +24,10 @@ class EffectTest : public RenderTest {
   // All passes of the current technique over a quad that covers the left half of the target (positions in
   // target pixels, placed by the effect's WorldViewProj).
   void DrawWithEffect() {
-    const std::vector<PctVertex> quad = {
-        {0, 64, 0, kWhite, 0, 1}, {0, 0, 0, kWhite, 0, 0}, {32, 64, 0, kWhite, 1, 1}, {32, 0, 0, kWhite, 1, 0}};
+    const std::vector<PctVertex> quad = {{0, 64, 0, kWhite, 0, 1},
+                                         {0, 0, 0, kWhite, 0, 0},
+                                         {32, 64, 0, kWhite, 1, 1},
+                                         {32, 0, 0, kWhite, 1, 0}};
     auto buffer = MakeVertices(*device, kPct, quad);
     device->SetFVF(kPct);
     device->SetStreamSource(0, buffer, 0, sizeof(PctVertex));
@@ -110,7 +112,8 @@ TEST_F(EffectTest, ABrokenShaderGivesNoEffectAndTheCompilerMessage) {
 
 TEST_F(EffectTest, LostDeviceDropsRenderTargetParametersSoTheDeviceCanBeReset) {
   TexturePtr target;
-  ASSERT_EQ(device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target), D3D_OK);
+  ASSERT_EQ(device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target),
+            D3D_OK);
   effect->SetTexture("Texture", target);
   target.reset();
   device->SimulateDeviceLoss(1);

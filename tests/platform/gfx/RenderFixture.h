@@ -38,7 +38,8 @@ inline std::unique_ptr<Device> MakeHeadless(uint32_t width, uint32_t height) {
 }
 
 // A managed A8R8G8B8 texture with the given texels, row 0 at the top.
-inline TexturePtr MakeTexture(Device& device, uint32_t width, uint32_t height, const std::vector<uint32_t>& texels) {
+inline TexturePtr MakeTexture(Device& device, uint32_t width, uint32_t height,
+                              const std::vector<uint32_t>& texels) {
   TexturePtr texture;
   EXPECT_EQ(device.CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
   LockedRect locked;
@@ -64,9 +65,11 @@ VertexBufferPtr MakeVertices(Device& device, uint32_t fvf, const std::vector<Ver
 
 // A pre-transformed strip quad over pixels [x0, x1) x [y0, y1), texels 1:1 (the -0.5 convention).
 inline std::vector<RhwColorTexVertex> RhwQuad(float x0, float y0, float x1, float y1, uint32_t color,
-                                             float offset = -0.5f) {
+                                              float offset = -0.5f) {
   x0 += offset, y0 += offset, x1 += offset, y1 += offset;
-  return {{x0, y1, 0, 1, color, 0, 1}, {x0, y0, 0, 1, color, 0, 0}, {x1, y1, 0, 1, color, 1, 1},
+  return {{x0, y1, 0, 1, color, 0, 1},
+          {x0, y0, 0, 1, color, 0, 0},
+          {x1, y1, 0, 1, color, 1, 1},
           {x1, y0, 0, 1, color, 1, 0}};
 }
 

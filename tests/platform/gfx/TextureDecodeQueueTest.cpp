@@ -43,7 +43,8 @@ TEST_F(RenderTest, TexturesDecodedLaterHoldTheSamePixelsAsTexturesMadeAtOnce) {
     DrawRhwQuad(*device, RhwQuad(20, 0, 36, 16, 0xFFFFFFFF));
     const Pixels screen = device->ReadBackBuffer();
     for (uint32_t y = 0; y < 16; ++y)
-      for (uint32_t x = 0; x < 16; ++x) ASSERT_EQ(screen.At(x, y), screen.At(x + 20, y)) << file << " " << x << "," << y;
+      for (uint32_t x = 0; x < 16; ++x)
+        ASSERT_EQ(screen.At(x, y), screen.At(x + 20, y)) << file << " " << x << "," << y;
     EXPECT_TRUE(TexelsOf(*device, now).rgba == TexelsOf(*device, later).rgba) << file;
   }
 }
@@ -98,7 +99,8 @@ TEST_F(RenderTest, AQueueGoingAwayFinishesThePictureItsWorkerStarted) {
 
 TEST_F(RenderTest, ThePictureNeededFirstIsDecodedAtOnceTheOthersInTheirOrder) {
   TextureDecodeQueue queue(0);  // no worker: the test decides who decodes when
-  const std::vector<uint8_t> jpg = Picture("blocks.jpg"), png = Picture("blocks.png"), bmp = Picture("blocks.bmp");
+  const std::vector<uint8_t> jpg = Picture("blocks.jpg"), png = Picture("blocks.png"),
+                             bmp = Picture("blocks.bmp");
   TexturePtr a, b, c;
   ASSERT_EQ(CreateTextureFromFileInMemoryLater(*device, jpg, queue, &a), D3D_OK);
   ASSERT_EQ(CreateTextureFromFileInMemoryLater(*device, png, queue, &b), D3D_OK);
@@ -152,7 +154,8 @@ TEST_F(RenderTest, APictureThatFailsLaterLeavesZerosAndReportsWhy) {
   EXPECT_EQ(reported[1].rfind("JPEG: ", 0), 0u) << reported[1];
   // Bytes without a readable header are refused at once, as before.
   TexturePtr none;
-  EXPECT_EQ(CreateTextureFromFileInMemoryLater(*device, std::vector<uint8_t>(10, 7), queue, &none), D3DERR_INVALIDCALL);
+  EXPECT_EQ(CreateTextureFromFileInMemoryLater(*device, std::vector<uint8_t>(10, 7), queue, &none),
+            D3DERR_INVALIDCALL);
   EXPECT_FALSE(none);
   EXPECT_EQ(reported.size(), 3u);
   SetPictureProblemHandler(nullptr);

@@ -59,7 +59,7 @@ void DrawMixedFrame(Device& device, const TexturePtr& picture, uint32_t width, u
   // Clip space, y up. Clockwise on the screen (kept), then counter-clockwise (culled), then a sliver whose
   // corner is near the top-left pixel.
   const std::vector<PctVertex> triangles = {
-      {-0.9f, -0.1f, 0.5f, 0xFFFF0000, 0, 0}, {-0.3f, -0.2f, 0.5f, 0xFFFF0000, 0, 0},
+      {-0.9f, -0.1f, 0.5f, 0xFFFF0000, 0, 0},  {-0.3f, -0.2f, 0.5f, 0xFFFF0000, 0, 0},
       {-0.7f, -0.85f, 0.5f, 0xFFFF0000, 0, 0}, {0.1f, -0.1f, 0.5f, 0xFF0000FF, 0, 0},
       {0.5f, -0.9f, 0.5f, 0xFF0000FF, 0, 0},   {0.8f, -0.2f, 0.5f, 0xFF0000FF, 0, 0},
       {-1.0f, 1.0f, 0.5f, 0xFFFFFF00, 0, 0},   {-0.55f, 0.93f, 0.5f, 0xFFFFFF00, 0, 0},
@@ -133,7 +133,8 @@ TEST_F(WindowDeviceTest, DrawsIntoAnSdlWindowWithTheDrawableSizeAsBackBuffer) {
 // headless device draws.
 TEST_F(WindowDeviceTest, FramesInTheWindowHaveTheHeadlessPixels) {
   constexpr uint32_t kWidth = 72, kHeight = 48;
-  const std::vector<uint32_t> texels = {0xFFFF8000, 0xFF2040FF, 0xFF40FF40, 0xFFFFFFFF, 0xFF000000, 0xFF808080};
+  const std::vector<uint32_t> texels = {0xFFFF8000, 0xFF2040FF, 0xFF40FF40,
+                                        0xFFFFFFFF, 0xFF000000, 0xFF808080};
   // Flat, then depth from the middle of the frame on, then a frame that starts with depth, then flat again.
   const bool depthFrames[] = {false, true, true, false, false};
   // The headless frames first: one thread does not mix the headless and the window GL contexts.

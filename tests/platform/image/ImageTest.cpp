@@ -1,18 +1,19 @@
 // Image decoding and PNG output.
-#include "platform/image/Image.h"
-
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/image/Image.h"
+
 namespace gk::image {
 namespace {
 
 // A 3 x 2 image: red, green, blue on the top row, white, black, half-transparent grey below.
 Image Sample() {
-  return {3, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255, 0, 0, 0, 255, 128, 128, 128, 128}};
+  return {3, 2, {255, 0,   0,   255, 0, 255, 0, 255, 0,   0,   255, 255,
+                 255, 255, 255, 255, 0, 0,   0, 255, 128, 128, 128, 128}};
 }
 
 std::vector<uint8_t> Encode(const char* format, const Image& image) {
@@ -30,7 +31,7 @@ std::vector<uint8_t> Encode(const char* format, const Image& image) {
 
 struct FormatCase {
   const char* format;
-  int tolerance;      // lossy formats
+  int tolerance;  // lossy formats
   bool keepsAlpha;
 };
 
@@ -63,8 +64,10 @@ INSTANTIATE_TEST_SUITE_P(Formats, DecodeTest,
 
 TEST(DecodeFailureTest, UndecodableBytesGiveNothingAndAReason) {
   const auto png = EncodePng(Sample());
-  const std::vector<std::vector<uint8_t>> bad = {
-      {}, {'h', 'e', 'l', 'l', 'o'}, {0x89, 'P', 'N', 'G'}, std::vector<uint8_t>(png.begin(), png.end() - 20)};
+  const std::vector<std::vector<uint8_t>> bad = {{},
+                                                 {'h', 'e', 'l', 'l', 'o'},
+                                                 {0x89, 'P', 'N', 'G'},
+                                                 std::vector<uint8_t>(png.begin(), png.end() - 20)};
   for (const auto& bytes : bad) {
     std::string error;
     EXPECT_FALSE(Decode(bytes, &error));

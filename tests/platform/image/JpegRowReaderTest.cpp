@@ -57,7 +57,8 @@ TEST(JpegRowReaderTest, BandsHoldThePixelsOfTheWholePicture) {
 
 TEST(JpegRowReaderTest, DamagedAndOversizedPicturesAreRefusedWithAReason) {
   // Every truncation of a picture: refused at the start or at some band, never read whole.
-  for (const Bytes& whole : {testing::Fixture("blocks.jpg"), testing::Jpeg(64, 48, false, TJFLAG_PROGRESSIVE)}) {
+  for (const Bytes& whole :
+       {testing::Fixture("blocks.jpg"), testing::Jpeg(64, 48, false, TJFLAG_PROGRESSIVE)}) {
     for (size_t n = 0; n < whole.size(); ++n) {
       std::string reason;
       EXPECT_TRUE(ReadAll(Bytes(whole.begin(), whole.begin() + n), 3, &reason).empty()) << "cut to " << n;

@@ -52,13 +52,14 @@ inline std::vector<uint8_t> Jpeg(int width, int height, bool grey = false, int f
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
-      p[0] = uint8_t(x * 255 / width), p[1] = uint8_t(y * 255 / height), p[2] = uint8_t((x * 7 + y * 13) & 0xFF);
+      p[0] = uint8_t(x * 255 / width), p[1] = uint8_t(y * 255 / height),
+      p[2] = uint8_t((x * 7 + y * 13) & 0xFF);
     }
   tjhandle handle = tjInitCompress();
   unsigned char* out = nullptr;
   unsigned long size = 0;
-  tjCompress2(handle, rgb.data(), width, 0, height, TJPF_RGB, &out, &size, grey ? TJSAMP_GRAY : TJSAMP_420, 90,
-              flags);
+  tjCompress2(handle, rgb.data(), width, 0, height, TJPF_RGB, &out, &size, grey ? TJSAMP_GRAY : TJSAMP_420,
+              90, flags);
   std::vector<uint8_t> bytes(out, out + size);
   tjFree(out);
   tjDestroy(handle);

@@ -1,16 +1,17 @@
 // Matrix helpers against values worked out by hand.
-#include "platform/math/Matrix.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "platform/math/Matrix.h"
 
 namespace gk {
 namespace {
 
 void ExpectMatrixNear(const Matrix& actual, const float (&expected)[4][4]) {
   for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) EXPECT_NEAR(actual.m[r][c], expected[r][c], 1e-5f) << "row " << r << " col " << c;
+    for (int c = 0; c < 4; ++c)
+      EXPECT_NEAR(actual.m[r][c], expected[r][c], 1e-5f) << "row " << r << " col " << c;
   }
 }
 
@@ -25,7 +26,8 @@ TEST(MatrixTest, ProductAppliesTheLeftMatrixFirst) {
   const Matrix m = MatrixScaling(2, 2, 2) * MatrixTranslation(10, 0, 0);
   ExpectVectorNear(Vec3TransformCoord({1, 1, 1}, m), {12, 2, 2});
   // The other order: (1, 1, 1) goes to (22, 2, 2).
-  ExpectVectorNear(Vec3TransformCoord({1, 1, 1}, MatrixTranslation(10, 0, 0) * MatrixScaling(2, 2, 2)), {22, 2, 2});
+  ExpectVectorNear(Vec3TransformCoord({1, 1, 1}, MatrixTranslation(10, 0, 0) * MatrixScaling(2, 2, 2)),
+                   {22, 2, 2});
   ExpectMatrixNear(m, {{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 2, 0}, {10, 0, 0, 1}});
 }
 
@@ -50,7 +52,8 @@ TEST(MatrixTest, LookAtFromBehindTheOriginIsAShiftAlongZ) {
 TEST(MatrixTest, OffCentreOrthographicMapsTheBoxToClipSpace) {
   // Target pixels with y downwards: left 0, right 1920, bottom 1080, top 0, z -5000..5000.
   const Matrix lh = MatrixOrthoOffCenterLH(0, 1920, 1080, 0, -5000, 5000);
-  ExpectMatrixNear(lh, {{2.0f / 1920, 0, 0, 0}, {0, -2.0f / 1080, 0, 0}, {0, 0, 1.0f / 10000, 0}, {-1, 1, 0.5f, 1}});
+  ExpectMatrixNear(
+      lh, {{2.0f / 1920, 0, 0, 0}, {0, -2.0f / 1080, 0, 0}, {0, 0, 1.0f / 10000, 0}, {-1, 1, 0.5f, 1}});
   ExpectVectorNear(Vec3TransformCoord({0, 0, -5000}, lh), {-1, 1, 0});
   ExpectVectorNear(Vec3TransformCoord({1920, 1080, 5000}, lh), {1, -1, 1});
   // Right-handed: z runs the other way, -near to 0 and -far to 1.

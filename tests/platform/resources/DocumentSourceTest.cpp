@@ -1,9 +1,8 @@
-#include "platform/resources/DocumentSource.h"
-
 #include <gtest/gtest.h>
 
 #include "PeBuilder.h"
 #include "TestFiles.h"
+#include "platform/resources/DocumentSource.h"
 
 namespace gk::resources {
 namespace {
@@ -26,7 +25,8 @@ class DocumentFiles : public test::TempFolder {
 
 TEST_F(DocumentFiles, EveryKindOfFileGivesTheSameDocument) {
   WriteBytes(Path("player"), {0x7F, 'E', 'L', 'F', 1, 2, 3});
-  ASSERT_TRUE(WritePayloadExecutable(Path("player"), {{"DDS", 5, {1}}, {"DDS", 107, document}}, Path("packed")));
+  ASSERT_TRUE(
+      WritePayloadExecutable(Path("player"), {{"DDS", 5, {1}}, {"DDS", 107, document}}, Path("packed")));
 
   struct Case {
     std::string path;
@@ -61,7 +61,8 @@ TEST_F(DocumentFiles, FailuresNameTheFileAndTheReason) {
     std::string reason;  // "@" stands for the file's path
   };
   for (const auto& c : {
-           Case{"truncated.scr", "@ is not a usable Windows executable: the resource directory lies outside the file"},
+           Case{"truncated.scr",
+                "@ is not a usable Windows executable: the resource directory lies outside the file"},
            Case{"mz", "@ is not a usable Windows executable: no DOS header"},
            Case{"effects.dll", "no \"DDS\" resource 107 in @"},
            Case{"empty.scr", "resource \"DDS\" 107 in @ is empty"},

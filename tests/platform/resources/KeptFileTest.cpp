@@ -1,11 +1,10 @@
-#include "platform/resources/KeptFile.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 
 #include "TestFiles.h"
+#include "platform/resources/KeptFile.h"
 
 namespace gk::resources {
 namespace {

@@ -1,9 +1,8 @@
-#include "platform/resources/Payload.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "TestFiles.h"
+#include "platform/resources/Payload.h"
 
 namespace gk::resources {
 namespace {
@@ -17,7 +16,9 @@ const std::vector<PayloadEntry> kEntries = {
     {"#10", 77, {}},  // an empty resource is kept
 };
 
-Bytes Host() { return Bytes{0x7F, 'E', 'L', 'F', 9, 8, 7, 6, 5, 4, 3, 2, 1}; }
+Bytes Host() {
+  return Bytes{0x7F, 'E', 'L', 'F', 9, 8, 7, 6, 5, 4, 3, 2, 1};
+}
 
 Bytes Packed() {
   Bytes file = Host();

@@ -19,9 +19,9 @@ struct PeResource {
 inline constexpr uint32_t kSectionFileOffset = 0x200;
 inline constexpr uint32_t kSectionRva = 0x1000;
 // Offsets inside the section of the tree of one named-type resource.
-inline constexpr uint32_t kOneRoot = 0x00;      // root directory, one named entry at 0x10
-inline constexpr uint32_t kOneTypeDir = 0x18;   // id entry at 0x28
-inline constexpr uint32_t kOneNameDir = 0x30;   // language entry at 0x40
+inline constexpr uint32_t kOneRoot = 0x00;       // root directory, one named entry at 0x10
+inline constexpr uint32_t kOneTypeDir = 0x18;    // id entry at 0x28
+inline constexpr uint32_t kOneNameDir = 0x30;    // language entry at 0x40
 inline constexpr uint32_t kOneDataEntry = 0x48;  // RVA at +0, size at +4
 inline constexpr uint32_t kOneTypeName = 0x58;
 

@@ -1,10 +1,9 @@
-#include "platform/resources/PeResources.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "PeBuilder.h"
 #include "TestFiles.h"
+#include "platform/resources/PeResources.h"
 
 namespace gk::resources {
 namespace {
@@ -49,7 +48,9 @@ TEST_P(SaverFixture, GivesBackWhatTheScriptStored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Savers, SaverFixture, ::testing::Values("tiny.scr", "tiny32.scr"),
-                         [](const auto& info) { return std::string(info.param) == "tiny.scr" ? "Pe64" : "Pe32"; });
+                         [](const auto& info) {
+                           return std::string(info.param) == "tiny.scr" ? "Pe64" : "Pe32";
+                         });
 
 TEST(PeResources, EveryTruncationOfTheSaverFailsCleanlyOrReadsTheSameBytes) {
   const Bytes whole = ReadBytes(FixturePath("tiny.scr"));
@@ -81,7 +82,8 @@ TEST(PeResources, NamedTypesIgnoreCaseAndNumberedTypesDoNotMatchNames) {
 }
 
 TEST(PeResources, FirstLanguageIsTaken) {
-  Bytes section = BuildResourceSection({{"DDS", 107, {7}, 1031}, {"DDS", 107, {8}, 1033}, {"DDS", 108, {9}, 0}});
+  Bytes section =
+      BuildResourceSection({{"DDS", 107, {7}, 1031}, {"DDS", 107, {8}, 1033}, {"DDS", 108, {9}, 0}});
   auto pe = PeResources::FromBytes(BuildPe(section, /*pe32plus=*/false));
   ASSERT_TRUE(pe) << pe.Error();
   EXPECT_FALSE(pe->Is64Bit());
@@ -142,9 +144,10 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"PeOffsetPastEnd", false, 0x3C, 0xFFFFFFF0, 4, "the PE header lies outside the file", true},
         Hostile{"NoPeSignature", false, 0x40, 'N', 1, "no PE signature", true},
         Hostile{"UnknownOptionalHeader", false, kOptional, 0x107, 2, "unknown optional header kind", true},
-        Hostile{"OptionalHeaderPastEnd", false, 0x44 + 16, 0xFFFF, 2, "the optional header lies outside the file",
+        Hostile{"OptionalHeaderPastEnd", false, 0x44 + 16, 0xFFFF, 2,
+                "the optional header lies outside the file", true},
+        Hostile{"TooManySections", false, 0x44 + 2, 0xFFFF, 2, "the section table lies outside the file",
                 true},
-        Hostile{"TooManySections", false, 0x44 + 2, 0xFFFF, 2, "the section table lies outside the file", true},
         Hostile{"ResourcesOutsideSections", false, kOptional + 112 + 16, 0x90000, 4,
                 "the resource directory lies outside the file", true},
         Hostile{"SectionDataPastEnd", false, kSectionHeader + 20, 0x7FFFFFFF, 4,

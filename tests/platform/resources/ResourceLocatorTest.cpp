@@ -1,5 +1,3 @@
-#include "platform/resources/ResourceLocator.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +6,7 @@
 #include "PeBuilder.h"
 #include "TestFiles.h"
 #include "platform/resources/DocumentSource.h"
+#include "platform/resources/ResourceLocator.h"
 
 namespace gk::resources {
 namespace {
@@ -30,7 +29,9 @@ const builtin::Entry kBuiltins[] = {
     {"", "DDS", 2, kBuiltinLake, sizeof kBuiltinLake},
 };
 
-Bytes Of(const unsigned char* data, size_t size) { return Bytes(data, data + size); }
+Bytes Of(const unsigned char* data, size_t size) {
+  return Bytes(data, data + size);
+}
 
 // Two module folders on GLIMMERKIT_MODULE_PATH and a player executable of our own.
 class ModuleLookup : public test::TempFolder {
@@ -76,9 +77,11 @@ TEST_F(ModuleLookup, ModuleOnThePathThenBuiltInLibraryNeverTheExecutable) {
     EXPECT_EQ(*found, c.expected) << c.what;
   }
   EXPECT_FALSE(locator.FindModuleResource("common_res.dll", "DDS", 9));
-  EXPECT_FALSE(locator.FindModuleResource("common_res.dll", "DDS", 2)) << "the player's own lake is not the module's";
+  EXPECT_FALSE(locator.FindModuleResource("common_res.dll", "DDS", 2))
+      << "the player's own lake is not the module's";
   // The two halves, for callers that put a document's own bytes between them.
-  EXPECT_EQ(*locator.FindModuleFileResource("common_res.dll", "#10", 77), ReadBytes(FixturePath("effect.bin")));
+  EXPECT_EQ(*locator.FindModuleFileResource("common_res.dll", "#10", 77),
+            ReadBytes(FixturePath("effect.bin")));
   EXPECT_FALSE(locator.FindModuleFileResource("common_res.dll", "DDS", 6));
   EXPECT_EQ(*locator.FindBuiltinModuleResource("common_res.dll", "DDS", 6), Of(kBuiltinSprite, 2));
   EXPECT_FALSE(locator.FindBuiltinModuleResource("common_res.dll", "DDS", 107));
@@ -143,7 +146,8 @@ TEST_F(ModuleLookup, PayloadServesBeforeTheBuiltInResources) {
   EXPECT_EQ(*locator.FindModuleResource("", "DDS", 107), (Bytes{9, 9}));
   EXPECT_EQ(*locator.FindModuleResource("common_res.dll", "#10", 77), Of(kBuiltinEffect, 2))
       << "the built-in library stands in for the module before the executable";
-  EXPECT_FALSE(locator.FindModuleResource("other.dll", "#10", 77)) << "the executable's resources are not a module's";
+  EXPECT_FALSE(locator.FindModuleResource("other.dll", "#10", 77))
+      << "the executable's resources are not a module's";
   EXPECT_FALSE(locator.FindExecutableResource("DDS", 6)) << "module resources are not the executable's";
 }
 
@@ -164,7 +168,8 @@ TEST_F(ModuleLookup, ExecutableDocumentComesFromThePayloadOrTheBuiltInShow) {
   EXPECT_EQ(*packed.FindExecutableResource("DDS", 107), (Bytes{7, 7, 7}));
   EXPECT_EQ(*packed.FindExecutableResource("DDS", 5), (Bytes{5}));
   ASSERT_TRUE(packed.ExecutablePayload());
-  EXPECT_EQ(packed.ExecutablePayload()->Find("DDS", 107)->data, (Bytes{7, 7, 7})) << "the payload is whole again";
+  EXPECT_EQ(packed.ExecutablePayload()->Find("DDS", 107)->data, (Bytes{7, 7, 7}))
+      << "the payload is whole again";
 
   ResourceLocator plain(Path("player"), kBuiltins);
   auto builtIn = ReadExecutableDocument(plain);

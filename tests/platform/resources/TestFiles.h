@@ -11,7 +11,9 @@
 
 namespace gk::resources::test {
 
-inline std::string FixturePath(const std::string& name) { return std::string(GK_TEST_FIXTURES) + "/scr/" + name; }
+inline std::string FixturePath(const std::string& name) {
+  return std::string(GK_TEST_FIXTURES) + "/scr/" + name;
+}
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -39,9 +38,8 @@ std::vector<fs::path> FolderEntries(const fs::path& folder) {
 class SettingsFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() /
-             ("gk_settings_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder = fs::temp_directory_path() / ("gk_settings_" + std::to_string(::getpid()) + "_" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder);
     file = folder / "glimmerkit" / "settings.ini";
   }
@@ -138,9 +136,11 @@ TEST(SettingsFormat, TextsWithoutTheHeaderAreRefusedWithTheLine) {
 TEST(SettingsPath, FollowsXdgConfigHomeThenHome) {
   EXPECT_EQ(SettingsStore::DefaultPath("/x/conf", "/home/u"), fs::path("/x/conf/glimmerkit/settings.ini"));
   EXPECT_EQ(SettingsStore::DefaultPath("", "/home/u"), fs::path("/home/u/.config/glimmerkit/settings.ini"));
-  EXPECT_EQ(SettingsStore::DefaultPath(nullptr, "/home/u"), fs::path("/home/u/.config/glimmerkit/settings.ini"));
+  EXPECT_EQ(SettingsStore::DefaultPath(nullptr, "/home/u"),
+            fs::path("/home/u/.config/glimmerkit/settings.ini"));
   // A relative XDG_CONFIG_HOME is invalid and ignored.
-  EXPECT_EQ(SettingsStore::DefaultPath("rel/conf", "/home/u"), fs::path("/home/u/.config/glimmerkit/settings.ini"));
+  EXPECT_EQ(SettingsStore::DefaultPath("rel/conf", "/home/u"),
+            fs::path("/home/u/.config/glimmerkit/settings.ini"));
   EXPECT_EQ(SettingsStore::DefaultPath(nullptr, nullptr), fs::path());
 }
 

@@ -25,7 +25,8 @@ class PrivateXServer {
     if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) return;
     for (int n = 300 + getpid() % 200; n < 700; ++n) {
       const std::string number = std::to_string(n);
-      if (std::filesystem::exists("/tmp/.X11-unix/X" + number) || std::filesystem::exists("/tmp/.X" + number + "-lock"))
+      if (std::filesystem::exists("/tmp/.X11-unix/X" + number) ||
+          std::filesystem::exists("/tmp/.X" + number + "-lock"))
         continue;
       name = ":" + number;
       break;
@@ -36,7 +37,8 @@ class PrivateXServer {
       setpgid(0, 0);
       std::freopen("/dev/null", "w", stdout);
       std::freopen("/dev/null", "w", stderr);
-      execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+      execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
       _exit(127);
     }
     if (pid < 0) return;

@@ -21,14 +21,16 @@ gfx::EffectPassDescription CloudPass(const char* fragment,
 
 const gfx::EffectRegistrar registrar(gk::effects::kCloudEffectKey, [] {
   gfx::EffectDescription description;
-  description.techniques.push_back({"Main", {CloudPass(
+  description.techniques.push_back({"Main",
+                                    {CloudPass(
 #include "effects/shaders/cloud/main.glsl"
-                                                , {{gfx::D3DRS_ALPHABLENDENABLE, 1},
-                                                   {gfx::D3DRS_SRCBLEND, gfx::D3DBLEND_SRCALPHA},
-                                                   {gfx::D3DRS_DESTBLEND, gfx::D3DBLEND_INVSRCALPHA}})}});
-  description.techniques.push_back({"MainFX", {CloudPass(
+                                        , {{gfx::D3DRS_ALPHABLENDENABLE, 1},
+                                           {gfx::D3DRS_SRCBLEND, gfx::D3DBLEND_SRCALPHA},
+                                           {gfx::D3DRS_DESTBLEND, gfx::D3DBLEND_INVSRCALPHA}})}});
+  description.techniques.push_back({"MainFX",
+                                    {CloudPass(
 #include "effects/shaders/cloud/main_fx.glsl"
-                                                  , {{gfx::D3DRS_ALPHABLENDENABLE, 0}})}});
+                                        , {{gfx::D3DRS_ALPHABLENDENABLE, 0}})}});
   return description;
 });
 

@@ -9,16 +9,17 @@ namespace gk::effects::explosion {
 
 inline gfx::EffectDescription ExplosionEffectDescription() {
   gfx::EffectDescription d;
-  d.techniques.push_back({"Main",
-                          {{
+  d.techniques.push_back(
+      {"Main",
+       {{
 #include "effects/shaders/explosion/main.glsl"
-                            ,
-                            {{gfx::D3DRS_ALPHABLENDENABLE, 1},
-                             {gfx::D3DRS_SRCBLEND, gfx::D3DBLEND_ONE},
-                             {gfx::D3DRS_DESTBLEND, gfx::D3DBLEND_INVSRCALPHA},
-                             {gfx::D3DRS_CULLMODE, gfx::D3DCULL_NONE},
-                             {gfx::D3DRS_ZENABLE, 0}},
-                            {{"GradientTex", gfx::D3DTADDRESS_CLAMP}, {"NoiseTex", gfx::D3DTADDRESS_WRAP}}}}});
+           ,
+           {{gfx::D3DRS_ALPHABLENDENABLE, 1},
+            {gfx::D3DRS_SRCBLEND, gfx::D3DBLEND_ONE},
+            {gfx::D3DRS_DESTBLEND, gfx::D3DBLEND_INVSRCALPHA},
+            {gfx::D3DRS_CULLMODE, gfx::D3DCULL_NONE},
+            {gfx::D3DRS_ZENABLE, 0}},
+           {{"GradientTex", gfx::D3DTADDRESS_CLAMP}, {"NoiseTex", gfx::D3DTADDRESS_WRAP}}}}});
   return d;
 }
 

@@ -20,19 +20,22 @@ EffectPassDescription FlamePass(const char* fragment,
 
 const gk::gfx::EffectRegistrar registrar({"common_res.dll", 92}, [] {
   gk::gfx::EffectDescription description;
-  description.techniques.push_back({"Main", {FlamePass(
+  description.techniques.push_back({"Main",
+                                    {FlamePass(
 #include "effects/shaders/fire/main.glsl"
-                                                , {{gk::gfx::D3DRS_ALPHABLENDENABLE, 1},
-                                                   {gk::gfx::D3DRS_SRCBLEND, gk::gfx::D3DBLEND_SRCALPHA},
-                                                   {gk::gfx::D3DRS_DESTBLEND, gk::gfx::D3DBLEND_ONE}})}});
-  description.techniques.push_back({"AsEffect", {FlamePass(
+                                        , {{gk::gfx::D3DRS_ALPHABLENDENABLE, 1},
+                                           {gk::gfx::D3DRS_SRCBLEND, gk::gfx::D3DBLEND_SRCALPHA},
+                                           {gk::gfx::D3DRS_DESTBLEND, gk::gfx::D3DBLEND_ONE}})}});
+  description.techniques.push_back({"AsEffect",
+                                    {FlamePass(
 #include "effects/shaders/fire/as_effect.glsl"
-                                                    , {{gk::gfx::D3DRS_ALPHABLENDENABLE, 1},
-                                                       {gk::gfx::D3DRS_SRCBLEND, gk::gfx::D3DBLEND_SRCALPHA},
-                                                       {gk::gfx::D3DRS_DESTBLEND, gk::gfx::D3DBLEND_INVSRCALPHA}})}});
-  description.techniques.push_back({"MainFX", {gk::effects::PicturePass(
+                                        , {{gk::gfx::D3DRS_ALPHABLENDENABLE, 1},
+                                           {gk::gfx::D3DRS_SRCBLEND, gk::gfx::D3DBLEND_SRCALPHA},
+                                           {gk::gfx::D3DRS_DESTBLEND, gk::gfx::D3DBLEND_INVSRCALPHA}})}});
+  description.techniques.push_back({"MainFX",
+                                    {gk::effects::PicturePass(
 #include "effects/shaders/common/copy.glsl"
-                                                  )}});
+                                        )}});
   return description;
 });
 

@@ -13,9 +13,10 @@
 namespace gk::effects::generators {
 
 inline const std::vector<gfx::EffectSamplerDescription>& ClampedSamplers() {
-  static const std::vector<gfx::EffectSamplerDescription> samplers = {
-      {"Texture1", gfx::D3DTADDRESS_CLAMP}, {"Texture2", gfx::D3DTADDRESS_CLAMP}, {"Texture3", gfx::D3DTADDRESS_CLAMP},
-      {"Texture", gfx::D3DTADDRESS_CLAMP}};
+  static const std::vector<gfx::EffectSamplerDescription> samplers = {{"Texture1", gfx::D3DTADDRESS_CLAMP},
+                                                                      {"Texture2", gfx::D3DTADDRESS_CLAMP},
+                                                                      {"Texture3", gfx::D3DTADDRESS_CLAMP},
+                                                                      {"Texture", gfx::D3DTADDRESS_CLAMP}};
   return samplers;
 }
 
@@ -28,7 +29,9 @@ inline RenderStates Blended(uint32_t source, uint32_t destination) {
           {gfx::D3DRS_CULLMODE, gfx::D3DCULL_NONE}};
 }
 
-inline RenderStates Opaque() { return {{gfx::D3DRS_ALPHABLENDENABLE, 0}, {gfx::D3DRS_CULLMODE, gfx::D3DCULL_NONE}}; }
+inline RenderStates Opaque() {
+  return {{gfx::D3DRS_ALPHABLENDENABLE, 0}, {gfx::D3DRS_CULLMODE, gfx::D3DCULL_NONE}};
+}
 
 inline gfx::EffectDescription GeneratorMaskEffectDescription() {
   const std::string sprites =
@@ -42,10 +45,13 @@ inline gfx::EffectDescription GeneratorMaskEffectDescription() {
   d.techniques.push_back({"BlendMask", {{sprites, over, ClampedSamplers()}}});
   d.techniques.push_back({"JoinMask", {{sprites, over, ClampedSamplers()}}});
   d.techniques.push_back({"CommonTex", {{"#define GK_COMMON\n" + combine, over, ClampedSamplers()}}});
-  d.techniques.push_back({"Blend_ScreenTex", {{"#define GK_SCREEN\n" + combine, Opaque(), ClampedSamplers()}}});
-  d.techniques.push_back({"Blend_ColorDodgeTex", {{"#define GK_DODGE\n" + combine, Opaque(), ClampedSamplers()}}});
-  d.techniques.push_back({"Blend_SumTex",
-                          {{"#define GK_SUM\n" + combine, Blended(gfx::D3DBLEND_ONE, gfx::D3DBLEND_ONE), ClampedSamplers()}}});
+  d.techniques.push_back(
+      {"Blend_ScreenTex", {{"#define GK_SCREEN\n" + combine, Opaque(), ClampedSamplers()}}});
+  d.techniques.push_back(
+      {"Blend_ColorDodgeTex", {{"#define GK_DODGE\n" + combine, Opaque(), ClampedSamplers()}}});
+  d.techniques.push_back(
+      {"Blend_SumTex",
+       {{"#define GK_SUM\n" + combine, Blended(gfx::D3DBLEND_ONE, gfx::D3DBLEND_ONE), ClampedSamplers()}}});
   return d;
 }
 

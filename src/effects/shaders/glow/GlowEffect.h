@@ -20,8 +20,8 @@ inline gfx::EffectDescription GlowEffectDescription() {
       ;
   const std::vector<gfx::EffectSamplerDescription> clamped = {{"Texture1", gfx::D3DTADDRESS_CLAMP},
                                                               {"Texture2", gfx::D3DTADDRESS_CLAMP}};
-  const std::vector<std::pair<gfx::RenderStateType, uint32_t>> opaque = {{gfx::D3DRS_ALPHABLENDENABLE, 0},
-                                                                         {gfx::D3DRS_CULLMODE, gfx::D3DCULL_NONE}};
+  const std::vector<std::pair<gfx::RenderStateType, uint32_t>> opaque = {
+      {gfx::D3DRS_ALPHABLENDENABLE, 0}, {gfx::D3DRS_CULLMODE, gfx::D3DCULL_NONE}};
   gfx::EffectDescription d;
   d.techniques.push_back({"Blend_Max",
                           {{"#define GK_GLOW_PREMULTIPLY\n" + sprites,

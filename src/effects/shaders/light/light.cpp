@@ -21,18 +21,22 @@ gfx::EffectPassDescription BlendPass(const char* fragment, gfx::Blend source, gf
 
 const gfx::EffectRegistrar registrar({"common_res.dll", 76}, [] {
   gfx::EffectDescription description;
-  description.techniques.push_back({"Blend_Normal", {BlendPass(
+  description.techniques.push_back({"Blend_Normal",
+                                    {BlendPass(
 #include "effects/shaders/light/normal.glsl"
-                                                        , gfx::D3DBLEND_SRCALPHA, gfx::D3DBLEND_INVSRCALPHA)}});
-  description.techniques.push_back({"Blend_Screen", {BlendPass(
+                                        , gfx::D3DBLEND_SRCALPHA, gfx::D3DBLEND_INVSRCALPHA)}});
+  description.techniques.push_back({"Blend_Screen",
+                                    {BlendPass(
 #include "effects/shaders/light/screen.glsl"
-                                                        , gfx::D3DBLEND_ONE, gfx::D3DBLEND_INVSRCCOLOR)}});
-  description.techniques.push_back({"PS_ColorDodge", {BlendPass(
+                                        , gfx::D3DBLEND_ONE, gfx::D3DBLEND_INVSRCCOLOR)}});
+  description.techniques.push_back({"PS_ColorDodge",
+                                    {BlendPass(
 #include "effects/shaders/light/dodge.glsl"
-                                                         , gfx::D3DBLEND_DESTCOLOR, gfx::D3DBLEND_ONE)}});
-  description.techniques.push_back({"Blend_Sum", {BlendPass(
+                                        , gfx::D3DBLEND_DESTCOLOR, gfx::D3DBLEND_ONE)}});
+  description.techniques.push_back({"Blend_Sum",
+                                    {BlendPass(
 #include "effects/shaders/light/sum.glsl"
-                                                     , gfx::D3DBLEND_ONE, gfx::D3DBLEND_ONE)}});
+                                        , gfx::D3DBLEND_ONE, gfx::D3DBLEND_ONE)}});
   gfx::EffectPassDescription copy = gk::effects::PicturePass(
 #include "effects/shaders/light/scene_copy.glsl"
   );

@@ -12,7 +12,8 @@ inline gfx::EffectDescription PlantEffectDescription() {
 #include "effects/shaders/plant/sway.glsl"
       ;
   gfx::EffectDescription d;
-  d.techniques.push_back({"Main", {{sway, Blended(gfx::D3DBLEND_SRCALPHA, gfx::D3DBLEND_INVSRCALPHA), ClampedSamplers()}}});
+  d.techniques.push_back(
+      {"Main", {{sway, Blended(gfx::D3DBLEND_SRCALPHA, gfx::D3DBLEND_INVSRCALPHA), ClampedSamplers()}}});
   return d;
 }
 

@@ -13,7 +13,8 @@ inline gfx::EffectDescription SmokeEffectDescription() {
       ;
   gfx::EffectDescription d;
   std::vector<gfx::EffectSamplerDescription> samplers = {{"Texture1", gfx::D3DTADDRESS_CLAMP}};
-  d.techniques.push_back({"Main", {{puffs, Blended(gfx::D3DBLEND_SRCALPHA, gfx::D3DBLEND_INVSRCALPHA), samplers}}});
+  d.techniques.push_back(
+      {"Main", {{puffs, Blended(gfx::D3DBLEND_SRCALPHA, gfx::D3DBLEND_INVSRCALPHA), samplers}}});
   return d;
 }
 

@@ -13,7 +13,8 @@ inline gfx::EffectDescription StaticAnimationEffectDescription() {
       ;
   gfx::EffectDescription d;
   d.techniques.push_back(
-      {"Blend_Normal", {{frame, Blended(gfx::D3DBLEND_SRCALPHA, gfx::D3DBLEND_INVSRCALPHA), ClampedSamplers()}}});
+      {"Blend_Normal",
+       {{frame, Blended(gfx::D3DBLEND_SRCALPHA, gfx::D3DBLEND_INVSRCALPHA), ClampedSamplers()}}});
   return d;
 }
 

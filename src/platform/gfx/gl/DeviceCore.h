@@ -20,8 +20,8 @@ namespace gk::gfx {
 class Effect;
 struct EffectPassProgram;
 
-constexpr uint32_t kMaxStages = 4;     // texture stages and samplers the device emulates
-constexpr uint32_t kMaxTexUnits = 8;   // texture units effects may use
+constexpr uint32_t kMaxStages = 4;    // texture stages and samplers the device emulates
+constexpr uint32_t kMaxTexUnits = 8;  // texture units effects may use
 
 // Attribute locations shared by the fixed-function programs and the effect programs.
 enum AttributeLocation : GLuint {
@@ -90,9 +90,10 @@ struct DeviceCore {
   HResult GetRenderState(RenderStateType type, uint32_t* value) const;
 
   // ---- drawing ----
-  HResult Draw(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount, bool indexed, int32_t baseVertex,
-               uint32_t startIndex);
-  void Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z, uint32_t stencil);
+  HResult Draw(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount, bool indexed,
+               int32_t baseVertex, uint32_t startIndex);
+  void Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z,
+             uint32_t stencil);
   // wantDepth: the draw tests depth, or the clear writes it. The depth-stencil buffer stays off the
   // framebuffer otherwise (its contents are kept), which lets a software rasteriser take its fast path
   // for plain textured quads.
@@ -163,15 +164,15 @@ struct DeviceCore {
   bool backStorageMade = false;  // backColor and backDepth have storage of the back buffer's size
   uint32_t backWidth = 0, backHeight = 0;
   GLuint drawFbo = 0, readFbo = 0;
-  GLuint depthFbo = 0;        // the depth-stencil buffer alone, for clearing it while it is detached
+  GLuint depthFbo = 0;  // the depth-stencil buffer alone, for clearing it while it is detached
   // Window devices: the frame may be drawn straight into the window (y turned by the clip origin) while it
   // needs no depth buffer and the back buffer has the drawable's size.
   bool canDrawToWindow = false;
   BackBufferHome backHome = BackBufferHome::Undecided;
   bool lastFrameNeededTexture = false;
   int8_t upperLeftOrigin = -1;
-  bool boundWindow = false;          // the window's framebuffer is bound (rather than drawFbo)
-  bool frameUsedBackDepth = false;   // this frame drew on the back buffer with the depth buffer
+  bool boundWindow = false;         // the window's framebuffer is bound (rather than drawFbo)
+  bool frameUsedBackDepth = false;  // this frame drew on the back buffer with the depth buffer
   // A full clear of the depth-stencil buffer not done yet: a frame that never tests depth never pays for it.
   bool depthClearPending = false;
   GLbitfield pendingDepthMask = 0;
@@ -182,8 +183,8 @@ struct DeviceCore {
   std::array<GLuint, kMaxStages> samplerObjects{};
   std::array<bool, kMaxStages> samplerDirty{};
 
-  SurfacePtr renderTarget;   // null: the back buffer
-  SurfacePtr depthStencil;   // null: none
+  SurfacePtr renderTarget;  // null: the back buffer
+  SurfacePtr depthStencil;  // null: none
   bool targetsDirty = true;
   GLuint attachedColor = 0, attachedDepth = 0;
 

@@ -7,7 +7,9 @@
 namespace gk::gfx {
 namespace {
 
-uint32_t TexCount(uint32_t fvf) { return (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT; }
+uint32_t TexCount(uint32_t fvf) {
+  return (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+}
 
 // Stages that take part: stage 0 always, then each following one until a disabled colour operation.
 uint32_t ActiveStages(const DeviceState& state) {
@@ -29,11 +31,21 @@ bool UsesTexture(const StageState& s) {
 std::string Arg(uint32_t arg, uint32_t stage) {
   std::string base;
   switch (arg & D3DTA_SELECTMASK) {
-    case D3DTA_DIFFUSE: base = "diffuse"; break;
-    case D3DTA_CURRENT: base = "current"; break;
-    case D3DTA_TEXTURE: base = "tex" + std::to_string(stage); break;
-    case D3DTA_TFACTOR: base = "uFactor"; break;
-    default: base = "current"; break;
+    case D3DTA_DIFFUSE:
+      base = "diffuse";
+      break;
+    case D3DTA_CURRENT:
+      base = "current";
+      break;
+    case D3DTA_TEXTURE:
+      base = "tex" + std::to_string(stage);
+      break;
+    case D3DTA_TFACTOR:
+      base = "uFactor";
+      break;
+    default:
+      base = "current";
+      break;
   }
   if (arg & D3DTA_COMPLEMENT) base = "(vec4(1.0) - " + base + ")";
   if (arg & D3DTA_ALPHAREPLICATE) base = "vec4(" + base + ".a)";
@@ -42,10 +54,14 @@ std::string Arg(uint32_t arg, uint32_t stage) {
 
 std::string Op(uint32_t op, const std::string& a1, const std::string& a2, const std::string& passThrough) {
   switch (op) {
-    case D3DTOP_SELECTARG1: return a1;
-    case D3DTOP_SELECTARG2: return a2;
-    case D3DTOP_MODULATE: return "(" + a1 + " * " + a2 + ")";
-    default: return passThrough;
+    case D3DTOP_SELECTARG1:
+      return a1;
+    case D3DTOP_SELECTARG2:
+      return a2;
+    case D3DTOP_MODULATE:
+      return "(" + a1 + " * " + a2 + ")";
+    default:
+      return passThrough;
   }
 }
 
@@ -61,9 +77,12 @@ GLuint Compile(GLenum type, const std::string& source, std::string* error) {
 
 GLint GlTextureAddress(uint32_t address) {
   switch (address) {
-    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
-    case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
-    default: return GL_REPEAT;
+    case D3DTADDRESS_MIRROR:
+      return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP:
+      return GL_CLAMP_TO_EDGE;
+    default:
+      return GL_REPEAT;
   }
 }
 
@@ -170,11 +189,12 @@ bool BuildFixedProgram(const DeviceState& state, FixedProgram* program, std::str
           vsMain << "    vTex" << s << " = t.xy; }\n";
         }
       }
-      fsMain << "  vec4 tex" << s << " = texture(uTex" << s << ", vTex" << s << (bumpedBefore ? " + bump" : "")
-             << ");\n";
+      fsMain << "  vec4 tex" << s << " = texture(uTex" << s << ", vTex" << s
+             << (bumpedBefore ? " + bump" : "") << ");\n";
     }
     if (st.colorOp == D3DTOP_BUMPENVMAP) {
-      // du, dv from the signed texture, through the 2 x 2 bump matrix: u += m00 du + m10 dv, v += m01 du + m11 dv.
+      // du, dv from the signed texture, through the 2 x 2 bump matrix: u += m00 du + m10 dv, v += m01 du +
+      // m11 dv.
       fs << "uniform vec4 uBump" << s << ";\n";
       fsMain << "  bump = vec2(dot(uBump" << s << ".xz, tex" << s << ".rg), dot(uBump" << s << ".yw, tex" << s
              << ".rg));\n";

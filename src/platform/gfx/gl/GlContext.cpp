@@ -27,7 +27,8 @@ EGLDisplay SurfacelessDisplay(std::string* error) {
     if (error) *error = "EGL_MESA_platform_surfaceless is not available";
     return EGL_NO_DISPLAY;
   }
-  EGLDisplay candidate = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+  EGLDisplay candidate =
+      eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
   EGLint major = 0, minor = 0;
   if (candidate == EGL_NO_DISPLAY || !eglInitialize(candidate, &major, &minor)) {
     if (error) *error = "eglInitialize failed on the surfaceless platform";
@@ -102,8 +103,12 @@ class SdlWindowContext final : public GlContext {
 
 }  // namespace
 
-GlContext* GlContext::Current() { return currentContext; }
-void GlContext::SetCurrent(GlContext* context) { currentContext = context; }
+GlContext* GlContext::Current() {
+  return currentContext;
+}
+void GlContext::SetCurrent(GlContext* context) {
+  currentContext = context;
+}
 
 std::unique_ptr<GlContext> CreateHeadlessContext(std::string* error) {
   EGLDisplay display = SurfacelessDisplay(error);
@@ -117,8 +122,13 @@ std::unique_ptr<GlContext> CreateHeadlessContext(std::string* error) {
     if (error) *error = "EGL cannot bind the OpenGL API";
     return nullptr;
   }
-  const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                               EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+  const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                               3,
+                               EGL_CONTEXT_MINOR_VERSION,
+                               3,
+                               EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                               EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                               EGL_NONE};
   EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
   if (context == EGL_NO_CONTEXT) {
     if (error) *error = "eglCreateContext failed for OpenGL 3.3 core";
