@@ -1,9 +1,12 @@
 // Questions about X11 windows that a host owns. Kept apart: Xlib's macros clash with ordinary names.
+// Our header comes before Xlib's, whose macros (None, Expose) would rename its enumerators.
+// clang-format off
+#include "app/saver/SaverWindows.h"
+// clang-format on
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
-
-#include "app/saver/SaverWindows.h"
 
 namespace gk::x11 {
 
