@@ -11,15 +11,11 @@
 #include "params/ParamIO.h"
 #include "params/PictureSize.h"
 #include "params/Random.h"
+#include "platform/math/Angle.h"
 #include "scene/DeviceResources.h"
 
 namespace gk {
 namespace {
-
-constexpr float kPi = 3.1415927f;
-float Radians(float degrees) {
-  return degrees * 2.0f * kPi / 360.0f;
-}
 
 float leafClock = 0;
 
@@ -40,9 +36,9 @@ void SetLeafClock(float t) {
 void LeafSettings::SetLeafDirection(uint32_t angle) {
   leafDirection = angle;
   const Vector3 along =
-      Vec3TransformNormal(Vector3{1, 0, 0}, MatrixRotationZ(static_cast<float>(angle) * kPi / 180.0f));
+      Vec3TransformNormal(Vector3{1, 0, 0}, MatrixRotationZ(Radians(static_cast<float>(angle))));
   const Vector3 across =
-      Vec3TransformNormal(Vector3{1, 0, 0}, MatrixRotationZ(static_cast<float>(angle + 90u) * kPi / 180.0f));
+      Vec3TransformNormal(Vector3{1, 0, 0}, MatrixRotationZ(Radians(static_cast<float>(angle + 90u))));
   driftAlong[0] = along.x, driftAlong[1] = -along.y, driftAlong[2] = along.z, driftAlong[3] = 0;
   driftAcross[0] = across.x, driftAcross[1] = -across.y, driftAcross[2] = across.z, driftAcross[3] = 0;
 }

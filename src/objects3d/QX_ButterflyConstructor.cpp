@@ -7,16 +7,9 @@
 #include "params/ParamIO.h"
 #include "params/PictureSize.h"
 #include "params/Random.h"
+#include "platform/math/Angle.h"
 
 namespace gk {
-namespace {
-
-constexpr float kPi = 3.1415927f;
-float Radians(float degrees) {
-  return degrees * 2.0f * kPi / 360.0f;
-}
-
-}  // namespace
 
 void EasedValue::SetTarget(float target, float rate) {
   if (rate != 0) Rate = rate;

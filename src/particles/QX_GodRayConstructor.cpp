@@ -6,6 +6,7 @@
 #include "params/ParamIO.h"
 #include "params/PictureSize.h"
 #include "params/Random.h"
+#include "platform/math/Angle.h"
 
 namespace gk {
 
@@ -31,7 +32,7 @@ void QX_GodRayConstructor::InitParticle(SpriteParticle& p) {
   p.halfWidth = static_cast<float>(sizeScale.value) * 0.5f;
   p.halfHeight = static_cast<float>(PictureHeight()) * 0.5f;
   const float a = static_cast<float>(angle.value);
-  const float phi = (a < 180.0f ? 180.0f - a : 360.0f - a) * kPi / 180.0f;
+  const float phi = Radians(a < 180.0f ? 180.0f - a : 360.0f - a);
   p.up = {1.0f / std::tan(phi), 1, 0};
   p.alphaFactor = RandomRange(0, 1);
 }

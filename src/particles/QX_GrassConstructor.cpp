@@ -6,6 +6,7 @@
 #include "document/FieldIO.h"
 #include "params/PictureSize.h"
 #include "params/Random.h"
+#include "platform/math/Angle.h"
 
 namespace gk {
 
@@ -39,7 +40,7 @@ void QX_GrassConstructor::UpdateParticle(SpriteParticle& p) {
   const float g =
       std::sin(animTime + p.Phase() + p.position.x / static_cast<float>(PictureWidth()) * 2 * kPi);
   const float lean = g * leanMax;
-  p.up = {1.0f / std::tan((90.0f - lean) * kPi / 180.0f), 1, 0};
+  p.up = {1.0f / std::tan(Radians(90.0f - lean)), 1, 0};
   // The blade's edge on the bottom line stays at the root while its tip sways.
   p.position.x = p.Root() - p.up.x * p.halfHeight;
 }
