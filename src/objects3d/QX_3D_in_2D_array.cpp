@@ -46,10 +46,10 @@ void LeafSettings::SetLeafDirection(uint32_t angle) {
 QX_SreamAnim::QX_SreamAnim(const LeafSettings& settings) : Settings(&settings) {
   const float x = RandomRange(0, static_cast<float>(PictureWidth()));
   const float y = RandomRange(0, static_cast<float>(PictureHeight()));
-  SwayValue = static_cast<float>(Rand15()) / 32767.0f * 2 - 1;
+  SwayValue = RandomUnit() * 2 - 1;
   DriftMatrix = MatrixTranslation(x, y, 0);
   SwayChangedAt = 0;
-  DriftFactor = static_cast<float>(Rand15()) / 32767.0f * 0.06f + 0.07f;
+  DriftFactor = RandomUnit() * 0.06f + 0.07f;
   DriftTime = 0;
   DriftStep = 0;
 }
@@ -103,13 +103,13 @@ Matrix QX_SreamAnim::Animate(QX_Frame& frame) {
 QX_LeafFallAnim::QX_LeafFallAnim(const LeafSettings& settings) : QX_SreamAnim(settings) {
   for (Spin* spin : {&SpinX, &SpinY, &SpinZ}) {
     const float s = Rand15() % 2 == 1 ? -1.0f : 1.0f;
-    const float m = static_cast<float>(Rand15()) / 32767.0f * 3 + 7;
+    const float m = RandomUnit() * 3 + 7;
     spin->rate = spin->angle = s * m;
   }
   for (Spin* spin : {&WobbleY, &WobbleX}) {
     const auto b = static_cast<float>(Rand15() % 2);
     const float s = Rand15() % 2 == 1 ? -1.0f : 1.0f;
-    const float m = static_cast<float>(Rand15()) / 32767.0f * 4 + 3;
+    const float m = RandomUnit() * 4 + 3;
     spin->rate = spin->angle = b * s * m;
   }
 }

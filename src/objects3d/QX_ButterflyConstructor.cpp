@@ -39,7 +39,7 @@ AC_Butterfly::AC_Butterfly(QX_ButterflyConstructor& owner)
   Position.x = RandomRange(owner.relLeft * w, owner.relRight * w);
   Position.y = RandomRange(owner.relTop * h, owner.relBottom * h);
   Position.z = 0;
-  Course.Value = Course.Target = static_cast<float>(Rand15()) / 32767.0f * 360.0f;
+  Course.Value = Course.Target = RandomUnit() * 360.0f;
   Course.Rate = 350;
   sizeListener_ =
       std::make_unique<QX_FunLightCtrl<uint32_t, AC_Butterfly>>(owner.size, &AC_Butterfly::SetSize, *this);

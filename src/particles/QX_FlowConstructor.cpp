@@ -94,7 +94,7 @@ void QX_FlowConstructor::TransferFlowRecord(FieldIO& io) {
 }
 
 void QX_FlowConstructor::InitParticle(SpriteParticle& p) {
-  p.Sway() = static_cast<float>(Rand15()) / 32767.0f * 2.0f - 1.0f;
+  p.Sway() = RandomUnit() * 2.0f - 1.0f;
   p.heading = {1, 1, 0};
   p.velocity.x = p.velocity.y = 0;
   p.position = RandomPointInBounds();

@@ -27,7 +27,7 @@ void QX_GodRayConstructor::InitParticle(SpriteParticle& p) {
   p.position.x = RandomRange(BoundLeft(), BoundRight());
   p.position.y = (BoundBottom() - BoundTop()) * 0.5f;
   p.position.z = 0;
-  p.velocity = {static_cast<float>(Rand15()) / 32767.0f * 20.0f - 10.0f, 0, 0};
+  p.velocity = {RandomUnit() * 20.0f - 10.0f, 0, 0};
   p.heading = {};
   p.halfWidth = static_cast<float>(sizeScale.value) * 0.5f;
   p.halfHeight = static_cast<float>(PictureHeight()) * 0.5f;

@@ -32,7 +32,7 @@ void QX_GrassConstructor::InitParticle(SpriteParticle& p) {
   p.position.x = RandomRange(BoundLeft(), BoundRight());
   p.position.y = BoundBottom() - p.halfHeight;  // standing on the bottom edge
   p.Root() = p.position.x;
-  p.Phase() = static_cast<float>(Rand15()) / 32767.0f * (kPi / 2);
+  p.Phase() = RandomUnit() * (kPi / 2);
   p.right = {(Rand15() & 1) ? -1.0f : 1.0f, 0, 0};
 }
 

@@ -95,6 +95,7 @@ void QX_Firework::AdvanceFirework(float dt) {
             spark.processes.push_back(std::make_unique<PSteady>(kChannelAlpha, 0.0f, 1.0f, -1 / life));
             spark.processes.push_back(
                 std::make_unique<PSteady>(kChannelSize, 0.0f, 1.0f, SizeGrowth.Scaled() / life));
+            // The speed times the draw, then / 32767: not RandomUnit(), which would round otherwise.
             const float speed = EmitSpeed.Scaled() * static_cast<float>(Rand15()) / 32767.0f;
             spark.processes.push_back(std::make_unique<PKinetic>(RandomVector(speed), Vector3{}));
             Emitted.push_back(std::move(spark));

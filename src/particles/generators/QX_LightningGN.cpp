@@ -168,7 +168,7 @@ void QX_LightningGN::BuildPath(const Vector3& s, const Vector3& e, Path& path, u
     for (size_t k = 0; k + 1 < points.size(); ++k) {
       const Vector3 &p = points[k], &q = points[k + 1];
       const Vector3 d = Sub(q, p);
-      const float m = static_cast<float>(Rand15()) / 32767.0f * jag;
+      const float m = RandomUnit() * jag;
       const float sign = Sign();
       next.push_back(p);
       next.push_back(Add(Mul(Add(p, q), 0.5f), Mul(Perp(d), sign * m)));
@@ -207,7 +207,7 @@ void QX_LightningGN::BuildPath(const Vector3& s, const Vector3& e, Path& path, u
       const float l = Length(v);
       const Vector3 w = Mul(Perp(u), Sign() * l);
       const Vector3 dir = Add(Mul(v, std::cos(angle)), Mul(w, std::sin(angle)));
-      const float f = 0.5f + 0.5f * static_cast<float>(Rand15()) / 32767.0f;
+      const float f = 0.5f + 0.5f * RandomUnit();
       const Vector3 branchEnd = Add(point.position, Mul(dir, branchLength * f));
       BuildPath(point.position, branchEnd, point.branch, passes > 0 ? passes - 1 : 0, point.width,
                 entry->children, point.intensity);
