@@ -108,6 +108,7 @@ gfx::EffectDescription BackgroundEffect(const char* fragment,
                                         std::vector<gfx::EffectSamplerDescription> samplers) {
   static const char* const kStage =
 #include "scene/shaders/common/background.glsl"
+#include "scene/shaders/common/quad_vertex.glsl"
       ;
   gfx::EffectPassDescription pass;
   pass.source = std::string(kStage) + fragment;
