@@ -12,11 +12,9 @@
 
 #include "app/DisplayRecords.h"
 #include "platform/settings/SettingsStore.h"
+#include "platform/settings/StoredNames.h"
 
 namespace gk {
-
-// The settings path of the player.
-inline constexpr const char* kRegistryPath = "Software\\Brightvane\\Glimmerkit Maker\\Screensaver\\";
 
 // "Screen 1" for monitor 0.
 std::string ScreenKeyName(int monitorIndex);

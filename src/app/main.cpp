@@ -12,6 +12,7 @@
 #include "app/saver/CZozizScreensaver.h"
 #include "platform/memory/HeapPages.h"
 #include "platform/settings/SettingsStore.h"
+#include "platform/settings/StoredNames.h"
 #include "player/DialogToolkit.h"
 
 namespace {
@@ -56,11 +57,10 @@ bool StoreOverrides(const gk::SettingOverrides& overrides, std::string* why) {
   gk::SettingsWriteBatch batch(store);
   bool ok = key.Valid();
   if (overrides.picturePosition)
-    ok =
-        key.SetDword(gk::kPicturePositionValue, static_cast<std::uint32_t>(*overrides.picturePosition)) && ok;
+    ok = key.SetDword(gk::kPicPosValue, static_cast<std::uint32_t>(*overrides.picturePosition)) && ok;
   if (overrides.volume)
-    ok = key.SetDword("\"SoundVolume\"", static_cast<std::uint32_t>(*overrides.volume)) && ok;
-  if (overrides.mute) ok = key.SetDword("\"MuteSound\"", *overrides.mute ? 1u : 0u) && ok;
+    ok = key.SetDword(gk::kSoundVolumeValue, static_cast<std::uint32_t>(*overrides.volume)) && ok;
+  if (overrides.mute) ok = key.SetDword(gk::kMuteSoundValue, *overrides.mute ? 1u : 0u) && ok;
   if (overrides.framesPerSecond) ok = key.SetDword(gk::kFrameRateValue, *overrides.framesPerSecond) && ok;
   ok = batch.Commit() && ok;
   if (!ok)

@@ -1,5 +1,6 @@
 #include "effects/BrushGrid.h"
 
+#include "platform/math/Vector.h"
 #include "scene/ViewState.h"
 
 namespace gk {
@@ -13,16 +14,13 @@ bool BuildBrushGrid(EffectMesh& mesh, const MediaQuad& quad, int cells, GridCoor
   const Vector3& c1 = quad.corners[1].value;
   const Vector3& c2 = quad.corners[2].value;
   const Vector3& c3 = quad.corners[3].value;
-  auto lerp = [](const Vector3& a, const Vector3& b, float t) {
-    return Vector3{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
-  };
   std::vector<EffectVertex> vertices;
   vertices.reserve(static_cast<size_t>((cells + 1) * (cells + 1)));
   for (int row = 0; row <= cells; ++row)
     for (int column = 0; column <= cells; ++column) {
       const float s = static_cast<float>(column) / static_cast<float>(cells);
       const float r = static_cast<float>(row) / static_cast<float>(cells);
-      const Vector3 p = lerp(lerp(c0, c2, s), lerp(c1, c3, s), r);
+      const Vector3 p = Vec3Lerp(Vec3Lerp(c0, c2, s), Vec3Lerp(c1, c3, s), r);
       if (coordinates == GridCoordinates::Picture)
         vertices.push_back({p.x, p.y, p.z, pw > 0 ? p.x / pw : 0.0f, ph > 0 ? p.y / ph : 0.0f});
       else

@@ -1,7 +1,6 @@
 #include "effects/EffectDraw.h"
 
-#include <cstring>
-
+#include "platform/gfx/BufferFill.h"
 #include "platform/gfx/Device.h"
 #include "scene/SceneContext.h"
 #include "scene/ViewState.h"
@@ -11,14 +10,6 @@ namespace gk {
 namespace {
 
 constexpr uint32_t kEffectFvf = gfx::D3DFVF_XYZ | gfx::D3DFVF_TEX1;
-
-bool Upload(gfx::VertexBuffer& buffer, const void* data, size_t bytes) {
-  void* target = nullptr;
-  if (gfx::Failed(buffer.Lock(0, 0, &target, 0)) || !target) return false;
-  std::memcpy(target, data, bytes);
-  buffer.Unlock();
-  return true;
-}
 
 // Every pass of the current technique, `draw` inside each.
 template <class Draw>
@@ -53,11 +44,8 @@ bool EffectMesh::Set(const std::vector<EffectVertex>& vertexList, const std::vec
                                               gfx::D3DPOOL_MANAGED, &indices)))
       return false;
   }
-  if (!Upload(*vertices, vertexList.data(), vertexBytes)) return false;
-  void* target = nullptr;
-  if (gfx::Failed(indices->Lock(0, 0, &target, 0)) || !target) return false;
-  std::memcpy(target, indexList.data(), indexBytes);
-  indices->Unlock();
+  if (!gfx::FillBuffer(vertices, vertexList.data(), vertexBytes)) return false;
+  if (!gfx::FillBuffer(indices, indexList.data(), indexBytes)) return false;
   vertexCount = static_cast<uint32_t>(vertexList.size());
   primitiveCount = static_cast<uint32_t>(indexList.size() / 3);
   return true;
@@ -74,7 +62,7 @@ const gfx::VertexBufferPtr& PictureQuad::For(uint32_t w, uint32_t h) {
     return buffer_;
   const float fw = static_cast<float>(w), fh = static_cast<float>(h);
   const EffectVertex quad[4] = {{0, fh, 0, 0, 1}, {0, 0, 0, 0, 0}, {fw, fh, 0, 1, 1}, {fw, 0, 0, 1, 0}};
-  if (!Upload(*made, quad, sizeof quad)) return buffer_;
+  if (!gfx::FillBuffer(made, quad, sizeof quad)) return buffer_;
   buffer_ = std::move(made);
   w_ = w;
   h_ = h;

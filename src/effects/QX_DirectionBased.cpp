@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "params/ParamIO.h"
+#include "platform/math/Angle.h"
 
 namespace gk {
 
@@ -20,7 +21,7 @@ QX_DirectionBased::QX_DirectionBased(const QX_DirectionBased& other)
 }
 
 void QX_DirectionBased::UpdateDirection() {
-  const float angle = static_cast<float>(Angle.value) * 3.1415927f / 180.0f;
+  const float angle = Radians(static_cast<float>(Angle.value));
   Direction[0] = std::cos(angle);
   Direction[1] = -std::sin(angle);
 }

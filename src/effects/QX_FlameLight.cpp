@@ -1,12 +1,11 @@
 #include "effects/QX_FlameLight.h"
 
-#include <cstring>
-
 #include "document/ClassRegistry.h"
 #include "effects/EffectDraw.h"
 #include "effects/EffectResources.h"
 #include "effects/KindEffect.h"
 #include "params/ParamIO.h"
+#include "platform/gfx/BufferFill.h"
 #include "platform/gfx/Device.h"
 #include "scene/DeviceResources.h"
 #include "scene/SceneContext.h"
@@ -27,10 +26,7 @@ gfx::VertexBufferPtr MakeQuad() {
 }
 
 void FillQuad(const gfx::VertexBufferPtr& buffer, const EffectVertex (&quad)[4]) {
-  void* target = nullptr;
-  if (!buffer || gfx::Failed(buffer->Lock(0, 0, &target, 0)) || !target) return;
-  std::memcpy(target, quad, sizeof quad);
-  buffer->Unlock();
+  gfx::FillBuffer(buffer, quad, sizeof quad);
 }
 
 }  // namespace

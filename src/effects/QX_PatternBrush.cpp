@@ -4,6 +4,7 @@
 
 #include "document/ClassRegistry.h"
 #include "params/ParamIO.h"
+#include "platform/math/Angle.h"
 #include "platform/math/Matrix.h"
 #include "scene/DeviceResources.h"
 #include "scene/QX_2D_Light.h"
@@ -65,8 +66,7 @@ void QX_PatternBrush::SetParameters(EffectValues& values, const QX_2D_Light& sce
   values.Set("scale", {static_cast<float>(PatternWidth) / static_cast<float>(PatternHeight), 1});
   values.Set("offset", {OffsetX.Scaled(), OffsetY.Scaled()});
   const float sx = FlipX.value != 0 ? -kx : kx, sy = FlipY.value != 0 ? -ky : ky;
-  const Matrix t =
-      MatrixScaling(sx, sy, 1) * MatrixRotationZ(static_cast<float>(Angle.value) * 3.1415927f / 180.0f);
+  const Matrix t = MatrixScaling(sx, sy, 1) * MatrixRotationZ(Radians(static_cast<float>(Angle.value)));
   values.Set("coord_transf", {t(0, 0), t(0, 1), t(1, 0), t(1, 1)});
 }
 

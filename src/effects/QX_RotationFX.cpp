@@ -6,6 +6,7 @@
 #include "effects/KindEffect.h"
 #include "effects/shaders/rotation/RotationKey.h"
 #include "params/ParamIO.h"
+#include "platform/math/Angle.h"
 #include "platform/math/Matrix.h"
 #include "scene/QX_2D_Light.h"
 
@@ -48,7 +49,7 @@ void QX_RotationFX::SetParameters(EffectValues& values, const QX_2D_Light& scene
   Matrix r = MatrixRotationZ(RotationAngle);
   r.m[0][1] *= a;
   r.m[1][0] /= a;
-  const float axis = static_cast<float>(AxisAngle.value) * 3.1415927f / 180.0f;
+  const float axis = Radians(static_cast<float>(AxisAngle.value));
   const Matrix m = MatrixRotationZ(-axis) * r * MatrixRotationZ(axis);
   values.Set("coord_transf", {m.m[0][0], m.m[0][1], m.m[1][0], m.m[1][1]});
   const auto center = CenterOnPicture();

@@ -5,6 +5,7 @@
 #include "document/ClassRegistry.h"
 #include "effects/EffectResources.h"
 #include "params/ParamIO.h"
+#include "platform/math/Angle.h"
 #include "scene/DeviceResources.h"
 #include "scene/QX_2D_Light.h"
 
@@ -36,7 +37,7 @@ QX_WaterFX::QX_WaterFX(const QX_WaterFX& other)
 }
 
 void QX_WaterFX::UpdateFlow() {
-  const float angle = static_cast<float>(WaterAngle.value) * 3.1415927f / 180.0f;
+  const float angle = Radians(static_cast<float>(WaterAngle.value));
   Flow[0] = std::cos(angle);
   Flow[1] = std::sin(angle);
 }

@@ -7,6 +7,7 @@
 #include "effects/shaders/waterfall/WaterfallKey.h"
 #include "params/FrameLimits.h"
 #include "params/ParamIO.h"
+#include "platform/math/Vector.h"
 #include "scene/DeviceResources.h"
 #include "scene/QX_2D_Light.h"
 #include "scene/ViewState.h"
@@ -56,14 +57,11 @@ void QX_WaterfallFX::UpdateBrushMesh() {
   const Vector3& lt = BrushQuad.corners[1].value;
   const Vector3& rb = BrushQuad.corners[2].value;
   const Vector3& rt = BrushQuad.corners[3].value;
-  auto lerp = [](const Vector3& a, const Vector3& b, float t) {
-    return Vector3{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
-  };
   std::vector<EffectVertex> vertices;
   for (int row = 0; row < 3; ++row)
     for (int column = 0; column < 3; ++column) {
       const float s = column * 0.5f, t = row * 0.5f;
-      const Vector3 p = lerp(lerp(lt, rt, s), lerp(lb, rb, s), t);
+      const Vector3 p = Vec3Lerp(Vec3Lerp(lt, rt, s), Vec3Lerp(lb, rb, s), t);
       vertices.push_back({p.x, p.y, p.z, pw > 0 ? p.x / pw : 0.0f, ph > 0 ? p.y / ph : 0.0f});
     }
   std::vector<uint16_t> indices;

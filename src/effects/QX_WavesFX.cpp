@@ -4,6 +4,7 @@
 
 #include "document/ClassRegistry.h"
 #include "params/ParamIO.h"
+#include "platform/math/Angle.h"
 #include "scene/QX_2D_Light.h"
 
 namespace gk {
@@ -25,7 +26,7 @@ QX_WavesFX::QX_WavesFX(const QX_WavesFX& other)
 }
 
 void QX_WavesFX::UpdateDirection() {
-  const float theta = static_cast<float>(360 - static_cast<double>(Angle.value)) * 3.1415927f / 180.0f;
+  const float theta = Radians(static_cast<float>(360 - static_cast<double>(Angle.value)));
   const float c = std::cos(theta), s = std::sin(theta);
   // Row vectors turned by RotationZ(θ): (x, y) → (x c − y s, x s + y c).
   Direction[0] = c;

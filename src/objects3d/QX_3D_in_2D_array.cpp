@@ -11,15 +11,11 @@
 #include "params/ParamIO.h"
 #include "params/PictureSize.h"
 #include "params/Random.h"
+#include "platform/math/Angle.h"
 #include "scene/DeviceResources.h"
 
 namespace gk {
 namespace {
-
-constexpr float kPi = 3.1415927f;
-float Radians(float degrees) {
-  return degrees * 2.0f * kPi / 360.0f;
-}
 
 float leafClock = 0;
 
@@ -40,9 +36,9 @@ void SetLeafClock(float t) {
 void LeafSettings::SetLeafDirection(uint32_t angle) {
   leafDirection = angle;
   const Vector3 along =
-      Vec3TransformNormal(Vector3{1, 0, 0}, MatrixRotationZ(static_cast<float>(angle) * kPi / 180.0f));
+      Vec3TransformNormal(Vector3{1, 0, 0}, MatrixRotationZ(Radians(static_cast<float>(angle))));
   const Vector3 across =
-      Vec3TransformNormal(Vector3{1, 0, 0}, MatrixRotationZ(static_cast<float>(angle + 90u) * kPi / 180.0f));
+      Vec3TransformNormal(Vector3{1, 0, 0}, MatrixRotationZ(Radians(static_cast<float>(angle + 90u))));
   driftAlong[0] = along.x, driftAlong[1] = -along.y, driftAlong[2] = along.z, driftAlong[3] = 0;
   driftAcross[0] = across.x, driftAcross[1] = -across.y, driftAcross[2] = across.z, driftAcross[3] = 0;
 }
@@ -50,10 +46,10 @@ void LeafSettings::SetLeafDirection(uint32_t angle) {
 QX_SreamAnim::QX_SreamAnim(const LeafSettings& settings) : Settings(&settings) {
   const float x = RandomRange(0, static_cast<float>(PictureWidth()));
   const float y = RandomRange(0, static_cast<float>(PictureHeight()));
-  SwayValue = static_cast<float>(Rand15()) / 32767.0f * 2 - 1;
+  SwayValue = RandomUnit() * 2 - 1;
   DriftMatrix = MatrixTranslation(x, y, 0);
   SwayChangedAt = 0;
-  DriftFactor = static_cast<float>(Rand15()) / 32767.0f * 0.06f + 0.07f;
+  DriftFactor = RandomUnit() * 0.06f + 0.07f;
   DriftTime = 0;
   DriftStep = 0;
 }
@@ -107,13 +103,13 @@ Matrix QX_SreamAnim::Animate(QX_Frame& frame) {
 QX_LeafFallAnim::QX_LeafFallAnim(const LeafSettings& settings) : QX_SreamAnim(settings) {
   for (Spin* spin : {&SpinX, &SpinY, &SpinZ}) {
     const float s = Rand15() % 2 == 1 ? -1.0f : 1.0f;
-    const float m = static_cast<float>(Rand15()) / 32767.0f * 3 + 7;
+    const float m = RandomUnit() * 3 + 7;
     spin->rate = spin->angle = s * m;
   }
   for (Spin* spin : {&WobbleY, &WobbleX}) {
     const auto b = static_cast<float>(Rand15() % 2);
     const float s = Rand15() % 2 == 1 ? -1.0f : 1.0f;
-    const float m = static_cast<float>(Rand15()) / 32767.0f * 4 + 3;
+    const float m = RandomUnit() * 4 + 3;
     spin->rate = spin->angle = b * s * m;
   }
 }

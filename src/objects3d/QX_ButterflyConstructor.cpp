@@ -7,16 +7,9 @@
 #include "params/ParamIO.h"
 #include "params/PictureSize.h"
 #include "params/Random.h"
+#include "platform/math/Angle.h"
 
 namespace gk {
-namespace {
-
-constexpr float kPi = 3.1415927f;
-float Radians(float degrees) {
-  return degrees * 2.0f * kPi / 360.0f;
-}
-
-}  // namespace
 
 void EasedValue::SetTarget(float target, float rate) {
   if (rate != 0) Rate = rate;
@@ -46,7 +39,7 @@ AC_Butterfly::AC_Butterfly(QX_ButterflyConstructor& owner)
   Position.x = RandomRange(owner.relLeft * w, owner.relRight * w);
   Position.y = RandomRange(owner.relTop * h, owner.relBottom * h);
   Position.z = 0;
-  Course.Value = Course.Target = static_cast<float>(Rand15()) / 32767.0f * 360.0f;
+  Course.Value = Course.Target = RandomUnit() * 360.0f;
   Course.Rate = 350;
   sizeListener_ =
       std::make_unique<QX_FunLightCtrl<uint32_t, AC_Butterfly>>(owner.size, &AC_Butterfly::SetSize, *this);

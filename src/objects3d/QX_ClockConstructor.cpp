@@ -7,14 +7,10 @@
 #include "objects3d/MeshResources.h"
 #include "params/ParamIO.h"
 #include "params/PictureSize.h"
+#include "platform/math/Angle.h"
 
 namespace gk {
 namespace {
-
-constexpr float kPi = 3.1415927f;
-float Radians(float degrees) {
-  return degrees * 2.0f * kPi / 360.0f;
-}
 
 std::function<std::time_t()>& TimeSource() {
   static std::function<std::time_t()> source;

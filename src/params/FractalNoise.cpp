@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/math/Angle.h"
+
 namespace gk {
 
 double NoiseLattice(int i) {
@@ -22,7 +24,7 @@ double SmoothNoise(double y) {
   y = std::fmax(-kLimit, std::fmin(kLimit, y));
   const int i = static_cast<int>(y);  // toward zero
   const double f = y - i;
-  const double w = (1.0 - std::cos(f * 3.1415927f)) * 0.5;
+  const double w = (1.0 - std::cos(f * kPi)) * 0.5;
   return NoiseLattice(i) * (1.0 - w) + NoiseLattice(i + 1) * w;
 }
 

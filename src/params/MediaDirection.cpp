@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "params/Random.h"
+#include "platform/math/Angle.h"
 
 namespace gk {
 
@@ -21,7 +22,7 @@ MediaDirection& MediaDirection::operator=(const MediaDirection& other) {
 }
 
 void MediaDirection::UpdateAxes() {
-  float a = static_cast<float>(value) * kPi / 180.0f;
+  float a = Radians(static_cast<float>(value));
   float c = std::cos(a);
   float s = std::sin(a);
   xAxis = {c, s, 0.0f, 0.0f};
@@ -31,7 +32,7 @@ void MediaDirection::UpdateAxes() {
 Vector3 MediaSector::RandomDirection() const {
   float halfSpread = static_cast<float>(spread.value);
   float r = RandomRange(-halfSpread, halfSpread);
-  float theta = (360.0f - (static_cast<float>(angle.value) + r)) * kPi / 180.0f;
+  float theta = Radians(360.0f - (static_cast<float>(angle.value) + r));
   return {std::cos(theta), std::sin(theta), 0.0f};
 }
 

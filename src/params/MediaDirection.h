@@ -5,11 +5,10 @@
 #include <cstdint>
 
 #include "params/MediaParam.h"
+#include "platform/math/Angle.h"
 #include "platform/math/Matrix.h"
 
 namespace gk {
-
-inline constexpr float kPi = 3.1415927f;
 
 class MediaDirection : public MediaParamT<uint32_t> {
  public:

@@ -15,9 +15,12 @@ int Rand15() {
   return static_cast<int>((randomState >> 16) & 0x7FFF);
 }
 
+float RandomUnit() {
+  return static_cast<float>(Rand15()) / 32767.0f;
+}
+
 float RandomRange(float a, float b) {
-  float r = static_cast<float>(Rand15());
-  return a + (r / 32767.0f) * (b - a);
+  return a + RandomUnit() * (b - a);
 }
 
 }  // namespace gk

@@ -13,7 +13,10 @@ void SeedRandom(uint32_t seed);
 // A value from 0 to 32767.
 int Rand15();
 
-// A uniform float between a and b, both ends included: a + (r / 32767) * (b - a) with r = Rand15(),
+// Rand15() / 32767 in single precision: a uniform float from 0 to 1, both ends included; one draw.
+float RandomUnit();
+
+// A uniform float between a and b, both ends included: a + RandomUnit() * (b - a),
 // in single precision. An empty interval (a == b) gives a, and still uses one draw.
 float RandomRange(float a, float b);
 

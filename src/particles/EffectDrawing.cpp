@@ -1,11 +1,11 @@
 #include "particles/EffectDrawing.h"
 
-#include <cstring>
 #include <functional>
 
 #include "document/ArchiveTypes.h"
 #include "document/QX_DocResManager.h"
 #include "particles/SpriteGeometry.h"
+#include "platform/gfx/BufferFill.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/EffectLibrary.h"
 #include "scene/DeviceResources.h"
@@ -64,10 +64,7 @@ void DrawPictureQuadWithEffect(QX_2D_Light& scene, VertexBufferPtr& buffer, Effe
     return buffer.reset();
   const auto w = static_cast<float>(scene.ImageWidth()), h = static_cast<float>(scene.ImageHeight());
   const PosTexVertex v[4] = {{0, h, 0, 0, 1}, {0, 0, 0, 0, 0}, {w, h, 0, 1, 1}, {w, 0, 0, 1, 0}};
-  void* data = nullptr;
-  if (Failed(buffer->Lock(0, 0, &data, 0)) || !data) return;
-  std::memcpy(data, v, sizeof(v));
-  buffer->Unlock();
+  if (!FillBuffer(buffer, v, sizeof(v))) return;
   const Matrix identity;
   scene.SetWorld(identity);
   effect.SetMatrix("WorldViewProj", CurrentViewState().WorldViewProjection(identity));

@@ -7,27 +7,17 @@
 #include "params/ParamIO.h"
 #include "params/Random.h"
 #include "particles/KindEffects.h"
+#include "platform/math/Vector.h"
 #include "scene/DeviceResources.h"
 
 namespace gk {
 namespace {
 
-Vector3 Add(const Vector3& a, const Vector3& b) {
-  return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-Vector3 Sub(const Vector3& a, const Vector3& b) {
-  return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-Vector3 Mul(const Vector3& a, float f) {
-  return {a.x * f, a.y * f, a.z * f};
-}
-float Length(const Vector3& v) {
-  return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-// A vector of (almost) zero length normalises to zero.
+// A vector of (almost) zero length, or of no finite length, normalises to zero; the others are scaled by
+// the reciprocal of their length (not Vec3Normalize, which divides and keeps tiny vectors).
 Vector3 Normalised(const Vector3& v) {
-  const float l = Length(v);
-  return l > 1e-6f && std::isfinite(l) ? Mul(v, 1.0f / l) : Vector3{};
+  const float l = Vec3Length(v);
+  return l > 1e-6f && std::isfinite(l) ? Vec3Scale(v, 1.0f / l) : Vector3{};
 }
 
 }  // namespace
@@ -70,13 +60,13 @@ void QX_DischargeFXConstructor::GeneratePath(std::vector<BoltSegment>& path) con
   if (n == 0) return;
   const uint32_t total = n;
   Vector3 p = startPoint.value;
-  const Vector3 d = Sub(endPoint.value, startPoint.value);
+  const Vector3 d = Vec3Subtract(endPoint.value, startPoint.value);
   const Vector3 across = Normalised({d.y, -d.x, 0});
   const float j = jitter.Scaled();
   for (uint32_t i = 0; i < n; ++i) {
-    const Vector3 r = Sub(endPoint.value, p);
+    const Vector3 r = Vec3Subtract(endPoint.value, p);
     const uint32_t left = total - i;
-    const float step = Length(r) / static_cast<float>(left);
+    const float step = Vec3Length(r) / static_cast<float>(left);
     Vector3 w = r;
     if (i + 1 != total) {
       const float a1 = RandomRange(-j, j);
@@ -86,8 +76,8 @@ void QX_DischargeFXConstructor::GeneratePath(std::vector<BoltSegment>& path) con
     BoltSegment& s = path[i];
     s.direction = Normalised(w);
     s.across = across;
-    const Vector3 q = Add(p, Mul(s.direction, step));
-    s.position = Mul(Add(p, q), 0.5f);
+    const Vector3 q = Vec3Add(p, Vec3Scale(s.direction, step));
+    s.position = Vec3Scale(Vec3Add(p, q), 0.5f);
     s.length = step;
     p = q;
   }
@@ -120,7 +110,7 @@ void QX_DischargeFXConstructor::UpdateParticle(SpriteParticle& p) {
   const float f = (animTime - lastRegen) * morphSpeed.Scaled();
   const BoltSegment& a = pathA[k];
   const BoltSegment& b = pathB[k];
-  auto mix = [f](const Vector3& x, const Vector3& y) { return Add(x, Mul(Sub(y, x), f)); };
+  auto mix = [f](const Vector3& x, const Vector3& y) { return Vec3Lerp(x, y, f); };
   p.heading = {};
   p.velocity = {};
   p.position = mix(a.position, b.position);

@@ -76,8 +76,8 @@ void QX_ExplosionConstructor::LoadEffect() {
 
 void QX_ExplosionConstructor::DrawNoiseShift() {
   auto pair = [this] {
-    const float x = static_cast<float>(Rand15()) / 32767.0f;
-    const float y = static_cast<float>(Rand15()) / 32767.0f;
+    const float x = RandomUnit();
+    const float y = RandomUnit();
     shiftTo = {x, y};
   };
   if (freeNoise.value != 0) {

@@ -6,6 +6,7 @@
 #include "document/FieldIO.h"
 #include "params/ParamIO.h"
 #include "params/Random.h"
+#include "platform/math/Angle.h"
 
 namespace gk {
 
@@ -54,7 +55,7 @@ void QX_FlowConstructor::AttachEdges() {
 }
 
 void QX_FlowConstructor::RecomputeStream() {
-  const float theta = static_cast<float>(360.0f - static_cast<float>(direction.value)) * kPi / 180.0f;
+  const float theta = Radians(360.0f - static_cast<float>(direction.value));
   streamCos = std::cos(theta);
   streamSin = std::sin(theta);
   stream = RotateZ({flowSpeed, 0, 0}, streamCos, streamSin);
@@ -93,7 +94,7 @@ void QX_FlowConstructor::TransferFlowRecord(FieldIO& io) {
 }
 
 void QX_FlowConstructor::InitParticle(SpriteParticle& p) {
-  p.Sway() = static_cast<float>(Rand15()) / 32767.0f * 2.0f - 1.0f;
+  p.Sway() = RandomUnit() * 2.0f - 1.0f;
   p.heading = {1, 1, 0};
   p.velocity.x = p.velocity.y = 0;
   p.position = RandomPointInBounds();

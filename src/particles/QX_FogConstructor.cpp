@@ -40,7 +40,7 @@ void QX_FogConstructor::InitParticle(SpriteParticle& p) {
   p.velocity.x = RandomRange(-speedX, speedX);
   p.velocity.y = RandomRange(-speedY, speedY);
   p.alphaFactor = RandomRange(0, 1);
-  const float angle = static_cast<float>(Rand15()) / 32767.0f * 0.008f - 0.004f;
+  const float angle = RandomUnit() * 0.008f - 0.004f;
   SpinCos(p) = std::cos(angle);
   SpinSin(p) = std::sin(angle);
 }

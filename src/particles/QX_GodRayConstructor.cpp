@@ -6,6 +6,7 @@
 #include "params/ParamIO.h"
 #include "params/PictureSize.h"
 #include "params/Random.h"
+#include "platform/math/Angle.h"
 
 namespace gk {
 
@@ -26,12 +27,12 @@ void QX_GodRayConstructor::InitParticle(SpriteParticle& p) {
   p.position.x = RandomRange(BoundLeft(), BoundRight());
   p.position.y = (BoundBottom() - BoundTop()) * 0.5f;
   p.position.z = 0;
-  p.velocity = {static_cast<float>(Rand15()) / 32767.0f * 20.0f - 10.0f, 0, 0};
+  p.velocity = {RandomUnit() * 20.0f - 10.0f, 0, 0};
   p.heading = {};
   p.halfWidth = static_cast<float>(sizeScale.value) * 0.5f;
   p.halfHeight = static_cast<float>(PictureHeight()) * 0.5f;
   const float a = static_cast<float>(angle.value);
-  const float phi = (a < 180.0f ? 180.0f - a : 360.0f - a) * kPi / 180.0f;
+  const float phi = Radians(a < 180.0f ? 180.0f - a : 360.0f - a);
   p.up = {1.0f / std::tan(phi), 1, 0};
   p.alphaFactor = RandomRange(0, 1);
 }

@@ -6,6 +6,7 @@
 #include "document/FieldIO.h"
 #include "params/PictureSize.h"
 #include "params/Random.h"
+#include "platform/math/Angle.h"
 
 namespace gk {
 
@@ -31,7 +32,7 @@ void QX_GrassConstructor::InitParticle(SpriteParticle& p) {
   p.position.x = RandomRange(BoundLeft(), BoundRight());
   p.position.y = BoundBottom() - p.halfHeight;  // standing on the bottom edge
   p.Root() = p.position.x;
-  p.Phase() = static_cast<float>(Rand15()) / 32767.0f * (kPi / 2);
+  p.Phase() = RandomUnit() * (kPi / 2);
   p.right = {(Rand15() & 1) ? -1.0f : 1.0f, 0, 0};
 }
 
@@ -39,7 +40,7 @@ void QX_GrassConstructor::UpdateParticle(SpriteParticle& p) {
   const float g =
       std::sin(animTime + p.Phase() + p.position.x / static_cast<float>(PictureWidth()) * 2 * kPi);
   const float lean = g * leanMax;
-  p.up = {1.0f / std::tan((90.0f - lean) * kPi / 180.0f), 1, 0};
+  p.up = {1.0f / std::tan(Radians(90.0f - lean)), 1, 0};
   // The blade's edge on the bottom line stays at the root while its tip sways.
   p.position.x = p.Root() - p.up.x * p.halfHeight;
 }

@@ -28,7 +28,7 @@ void QX_LightingConstructor::InitParticle(SpriteParticle& p) {
   p.position.x = RandomRange(BoundLeft() + p.halfWidth, BoundRight() - p.halfWidth);
   p.position.y = RandomRange(BoundTop() + p.halfHeight, BoundBottom() - p.halfHeight);
   p.position.z = 0;
-  const float turn = static_cast<float>(Rand15()) / 32767.0f * (kPi / 4) - kPi / 8;
+  const float turn = RandomUnit() * (kPi / 4) - kPi / 8;
   const float c = std::cos(turn), s = std::sin(turn);
   const float m = (Rand15() & 1) ? -1.0f : 1.0f;
   p.right = RotateZ({m, 0, 0}, c, s);

@@ -15,8 +15,8 @@ std::unique_ptr<QX_ABObj_Constructor> QX_SparkleConstructor::Clone() const {
 }
 
 void QX_SparkleConstructor::InitParticle(SpriteParticle& p) {
-  p.velocity.x = static_cast<float>(Rand15()) / 32767.0f * 50.0f - 25.0f;
-  p.velocity.y = static_cast<float>(Rand15()) / 32767.0f * 50.0f - 25.0f;
+  p.velocity.x = RandomUnit() * 50.0f - 25.0f;
+  p.velocity.y = RandomUnit() * 50.0f - 25.0f;
   p.velocity.z = 0;
   p.heading = {};
   p.position = RandomPointInBounds();

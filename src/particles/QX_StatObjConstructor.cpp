@@ -6,6 +6,7 @@
 #include "document/FieldIO.h"
 #include "params/ParamIO.h"
 #include "params/Random.h"
+#include "platform/math/Angle.h"
 
 namespace gk {
 
@@ -39,7 +40,7 @@ void QX_StatObjConstructor::InitParticle(SpriteParticle& p) {
   p.position.y = static_cast<float>(objectRect.centreY.value);
   SetParticleSize(p);
   SetParticleColour(p);
-  rotationMatrix = MatrixRotationZ(-static_cast<float>(rotation.value) * kPi / 180.0f);
+  rotationMatrix = MatrixRotationZ(Radians(-static_cast<float>(rotation.value)));
   p.right = Vec3TransformNormal({1, 0, 0}, rotationMatrix);
   p.up = Vec3TransformNormal({0, 1, 0}, rotationMatrix);
   const float ax = std::fabs(p.right.x * p.halfWidth);
@@ -83,7 +84,7 @@ void QX_FlowerConstructor::TransferBody(FieldIO& io, uint32_t) {
 void QX_FlowerConstructor::UpdateParticle(SpriteParticle& p) {
   // A lean of a right angle or more would lay the sprite flat: keep it short of that.
   const float theta = std::fmax(std::fmin(std::sin(speed.time) * leanMax, 89.0f), -89.0f);
-  const float c = (180.0f - (theta + 90.0f)) * 2.0f * kPi / 360.0f;
+  const float c = Radians(180.0f - (theta + 90.0f));
   const float k = 1.0f / std::tan(c);
   p.up = Vec3TransformNormal({k, 1, 0}, rotationMatrix);
   p.position.x = static_cast<float>(objectRect.centreX.value) - p.right.x * p.halfHeight * k;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gfx/BufferFill.h"
 #include "platform/gfx/Device.h"
 
 namespace gk {
@@ -134,18 +135,12 @@ bool QX_SpriteArrayT::Upload(gfx::Device& device) {
       return indexBuffer.reset(), false;
     indexDirty = true;
   }
-  void* data = nullptr;
   if (vertexDirty) {
-    if (gfx::Failed(vertexBuffer->Lock(0, 0, &data, 0)) || !data) return false;
-    std::memcpy(data, vertices.data(), vertexBytes);
-    vertexBuffer->Unlock();
+    if (!gfx::FillBuffer(vertexBuffer, vertices.data(), vertexBytes)) return false;
     vertexDirty = false;
   }
   if (indexDirty) {
-    data = nullptr;
-    if (gfx::Failed(indexBuffer->Lock(0, 0, &data, 0)) || !data) return false;
-    std::memcpy(data, indices.data(), indexBytes);
-    indexBuffer->Unlock();
+    if (!gfx::FillBuffer(indexBuffer, indices.data(), indexBytes)) return false;
     indexDirty = false;
   }
   return true;

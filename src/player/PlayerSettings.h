@@ -13,13 +13,9 @@
 #include <string_view>
 
 #include "platform/settings/SettingsStore.h"
+#include "platform/settings/StoredNames.h"
 
 namespace gk {
-
-inline constexpr char kPicPosValue[] = "\"PicPos\"";
-inline constexpr char kSoundVolumeValue[] = "\"SoundVolume\"";
-inline constexpr char kSoundBalanceValue[] = "\"SoundBalance\"";
-inline constexpr char kMuteSoundValue[] = "\"MuteSound\"";
 
 // The items of the picture-position list, in the order of their stored numbers.
 inline constexpr std::array<std::string_view, 3> kPicturePositionNames = {"Stretch", "Fit", "Fill"};

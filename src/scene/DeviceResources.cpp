@@ -1,7 +1,6 @@
 #include "scene/DeviceResources.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 #include "document/ArchiveFieldIO.h"
@@ -9,6 +8,7 @@
 #include "document/FieldPath.h"
 #include "document/QX_IOF_R.h"
 #include "document/ResourceBuffer.h"
+#include "platform/gfx/BufferFill.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/EffectLibrary.h"
 #include "platform/gfx/TextureLoader.h"
@@ -34,10 +34,7 @@ void CopyInto(gfx::Device& device, const gfx::TexturePtr& source, const gfx::Tex
   if (gfx::Failed(device.CreateVertexBuffer(sizeof quad, gfx::D3DUSAGE_WRITEONLY, kFvf, gfx::D3DPOOL_MANAGED,
                                             &buffer)))
     return;
-  void* data = nullptr;
-  if (gfx::Failed(buffer->Lock(0, 0, &data, 0)) || !data) return;
-  std::memcpy(data, quad, sizeof quad);
-  buffer->Unlock();
+  if (!gfx::FillBuffer(buffer, quad, sizeof quad)) return;
 
   gfx::SurfacePtr saved, level;
   device.GetRenderTarget(0, &saved);

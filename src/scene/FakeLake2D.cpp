@@ -7,6 +7,7 @@
 #include "document/FieldIO.h"
 #include "document/Guid.h"
 #include "platform/image/Image.h"
+#include "platform/math/Angle.h"
 #include "scene/DeviceResources.h"
 #include "scene/SceneColour.h"
 
@@ -101,7 +102,9 @@ void FakeLake2D::SetParameters(gfx::Effect& effect) {
   effect.SetFloat("TextureDetail",
                   lakeTexture_ ? std::min(static_cast<float>(TextureDetail), 100.0f) * 0.01f : 0.0f);
   effect.SetFloat("Sparkle", std::min(static_cast<float>(Sparkle), 200.0f) * 0.01f);
-  const float angle = static_cast<float>(WindAngle % 360) * (3.1415927f / 180.0f);
+  // One factor pi / 180, as the lake has always turned its wind: not Radians, whose two steps round
+  // otherwise.
+  const float angle = static_cast<float>(WindAngle % 360) * (kPi / 180.0f);
   const float wind[2] = {std::cos(angle), std::sin(angle)};
   effect.SetFloatArray("Wind", wind, 2);
   const Rgb water = FromColourWord(WaterColour);

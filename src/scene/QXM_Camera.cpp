@@ -5,6 +5,7 @@
 
 #include "document/FieldIO.h"
 #include "params/Random.h"
+#include "platform/math/Angle.h"
 
 namespace gk {
 
@@ -26,7 +27,7 @@ CameraPose QXM_Camera::Update(float t) {
     if (SegmentEnd <= Clock) NewSegment(Clock);
     pose.z = ZoomFactor();
     const float span = SegmentEnd - SegmentStart;
-    const float f = span > 0 ? (1 - std::cos(3.1415927f * (Clock - SegmentStart) / span)) * 0.5f : 1.0f;
+    const float f = span > 0 ? (1 - std::cos(kPi * (Clock - SegmentStart) / span)) * 0.5f : 1.0f;
     pose.bx = X0 + f * (X1 - X0);
     pose.by = Y0 + f * (Y1 - Y0);
   }

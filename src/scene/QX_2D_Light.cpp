@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "document/FieldIO.h"
 #include "params/PictureSize.h"
 #include "params/QX_ABObj.h"
+#include "platform/gfx/BufferFill.h"
 #include "platform/gfx/Device.h"
 #include "scene/PictureLink.h"
 #include "scene/QX_SlideShow_Light.h"
@@ -36,15 +36,6 @@ constexpr uint32_t kFadeFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
 std::vector<std::pair<int32_t, int32_t>>& TargetStack() {
   static std::vector<std::pair<int32_t, int32_t>> stack;
   return stack;
-}
-
-template <class Vertex>
-bool Fill(const VertexBufferPtr& buffer, const Vertex* vertices, size_t count) {
-  void* data = nullptr;
-  if (!buffer || Failed(buffer->Lock(0, 0, &data, 0)) || !data) return false;
-  std::memcpy(data, vertices, sizeof(Vertex) * count);
-  buffer->Unlock();
-  return true;
 }
 
 VertexBufferPtr MakeBuffer(Device& device, uint32_t bytes, uint32_t fvf) {
@@ -111,7 +102,7 @@ void QX_2D_Light::ReloadPicture() {
   if (backgroundQuad) {
     const float w = static_cast<float>(PictureInfo.width), h = static_cast<float>(PictureInfo.height);
     const PosTexVertex v[4] = {{0, h, 0, 0, 1}, {0, 0, 0, 0, 0}, {w, h, 0, 1, 1}, {w, 0, 0, 1, 0}};
-    Fill(backgroundQuad, v, 4);
+    FillBuffer(backgroundQuad, v, sizeof v);
   }
   if (TargetWidth > 0 && TargetHeight > 0) SetTargetSize(TargetWidth, TargetHeight);
 }
@@ -280,7 +271,7 @@ void QX_2D_Light::DrawBorders(int flag) {
       const auto& quad = vs.BorderQuads[q];
       v[q * 4 + c] = {quad.xyz[c][0], quad.xyz[c][1], quad.xyz[c][2], quad.uv[c][0], quad.uv[c][1]};
     }
-  if (!Fill(vs.borderBuffer, v, 16)) return;
+  if (!FillBuffer(vs.borderBuffer, v, sizeof v)) return;
   SetWorld(Matrix{});
   device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
   device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
@@ -350,7 +341,7 @@ void QX_2D_Light::DrawFade(FadeQuad& quad) {
   if (!quad.buffer) quad.buffer = MakeBuffer(*device, 4 * sizeof(FadeVertex), kFadeFvf);
   FadeVertex v[4];
   for (int i = 0; i < 4; ++i) v[i] = {quad.corners[i][0], quad.corners[i][1], 0, 1, quad.color};
-  if (!Fill(quad.buffer, v, 4)) return;
+  if (!FillBuffer(quad.buffer, v, sizeof v)) return;
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
   device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
   device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);

@@ -1,8 +1,8 @@
 #include "scene/ShaderBackground.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "platform/gfx/BufferFill.h"
 #include "platform/gfx/Device.h"
 #include "scene/SceneContext.h"
 #include "scene/ViewState.h"
@@ -76,10 +76,7 @@ void ShaderBackgroundScene::DrawThroughEffect(const std::vector<Region>& regions
                              static_cast<uint32_t>(kMaxRegions * 4 * sizeof(Vertex)), gfx::D3DUSAGE_WRITEONLY,
                              gfx::D3DFVF_XYZ | gfx::D3DFVF_TEX1, gfx::D3DPOOL_MANAGED, &regionQuads_)))
       return;
-    void* data = nullptr;
-    if (gfx::Failed(regionQuads_->Lock(0, 0, &data, 0)) || !data) return;
-    std::memcpy(data, vertices.data(), vertices.size() * sizeof(Vertex));
-    regionQuads_->Unlock();
+    if (!gfx::FillBuffer(regionQuads_, vertices.data(), vertices.size() * sizeof(Vertex))) return;
     buffer = regionQuads_;
     quads = static_cast<uint32_t>(vertices.size() / 4);
   }
@@ -111,6 +108,7 @@ gfx::EffectDescription BackgroundEffect(const char* fragment,
                                         std::vector<gfx::EffectSamplerDescription> samplers) {
   static const char* const kStage =
 #include "scene/shaders/common/background.glsl"
+#include "scene/shaders/common/quad_vertex.glsl"
       ;
   gfx::EffectPassDescription pass;
   pass.source = std::string(kStage) + fragment;

@@ -3,11 +3,10 @@
 #include <algorithm>
 
 #include "platform/settings/SettingsStore.h"
+#include "platform/settings/StoredNames.h"
 
 namespace gk {
 namespace {
-
-constexpr const char* kSettingsKey = "Software\\Brightvane\\Glimmerkit Maker\\Screensaver\\";
 
 int Percent(int64_t value) {
   return static_cast<int>(std::clamp<int64_t>(value, 0, 100));
@@ -27,10 +26,10 @@ void Query(const SettingsKey& key, const char* name, int32_t& value) {
 
 MusicSettings ReadMusicSettings(SettingsStore& store) {
   MusicSettings settings;
-  SettingsKey key = SettingsKey::Create(store, kSettingsKey);
-  Query(key, "\"SoundVolume\"", settings.volume);
-  Query(key, "\"SoundBalance\"", settings.balance);
-  Query(key, "\"MuteSound\"", settings.mute);
+  SettingsKey key = SettingsKey::Create(store, kRegistryPath);
+  Query(key, kSoundVolumeValue, settings.volume);
+  Query(key, kSoundBalanceValue, settings.balance);
+  Query(key, kMuteSoundValue, settings.mute);
   return settings;
 }
 

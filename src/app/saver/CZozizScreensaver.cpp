@@ -47,7 +47,7 @@ void CZozizScreensaver::LoadSettings() {
   LoadDisplaySettings(key, allScreensSame, monitors, adapters);
   // The player's own value names carry their double quotes: the dialogs store "PicPos" with them.
   std::uint32_t position = 2;
-  if (key.QueryDword(kPicturePositionValue, position)) picturePosition = PicturePositionOrDefault(position);
+  if (key.QueryDword(kPicPosValue, position)) picturePosition = PicturePositionOrDefault(position);
   std::uint32_t rate = 0;
   if (key.QueryDword(kFrameRateValue, rate)) framesPerSecond = PacedRate(rate);
 }

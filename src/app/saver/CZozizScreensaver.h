@@ -18,9 +18,6 @@ namespace gk {
 class AudioDevice;
 class ShowAudio;
 
-// The stored picture position (0 Stretch, 1 Fit, 2 Fill); the quotes are part of the value's name.
-inline constexpr char kPicturePositionValue[] = "\"PicPos\"";
-
 // The stored frame rate of the paced loop (frames per second, 1 to 240); absent or 0: the classic loop.
 inline constexpr char kFrameRateValue[] = "\"FrameRate\"";
 

@@ -11,6 +11,7 @@ namespace gk::effects {
 inline const char* PictureStageSource() {
   return
 #include "effects/shaders/common/picture.glsl"
+#include "scene/shaders/common/quad_vertex.glsl"
       ;
 }
 

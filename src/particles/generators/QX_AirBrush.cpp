@@ -133,7 +133,7 @@ void QX_Bling::InitRenderData(QX_ParticlesObj& object) {
   for (ProcessParticle& dot : Dots) {
     dot.processes.clear();
     const float t = SetUpGlint(dot);
-    const float x = static_cast<float>(Rand15()) / 32767.0f * t * 0.1f;
+    const float x = RandomUnit() * t * 0.1f;
     for (int k = 0; k < 10; ++k) ApplyProcesses(dot, x);
   }
 }
@@ -141,7 +141,7 @@ void QX_Bling::InitRenderData(QX_ParticlesObj& object) {
 void QX_Bling::AddDot(const Vector3& position) {
   ProcessParticle dot = NewDot(position);
   const float t = SetUpGlint(dot);
-  const float x = static_cast<float>(Rand15()) / 32767.0f * t * 0.1f;
+  const float x = RandomUnit() * t * 0.1f;
   for (int k = 0; k < 10; ++k) ApplyProcesses(dot, x);
   Dots.push_back(std::move(dot));
 }
@@ -271,8 +271,8 @@ void QX_TwinklingStars::TransferBody(FieldIO& io, uint32_t) {
 }
 
 void QX_TwinklingStars::GiveTwinkle(ProcessParticle& p) {
-  p.channels[kChannelSize] = static_cast<float>(Rand15()) / 32767.0f * 0.5f + 0.5f;
-  p.channels[kChannelAlpha] = static_cast<float>(Rand15()) / 32767.0f * 0.5f + 0.5f;
+  p.channels[kChannelSize] = RandomUnit() * 0.5f + 0.5f;
+  p.channels[kChannelAlpha] = RandomUnit() * 0.5f + 0.5f;
   p.processes.push_back(std::make_unique<PTwinkle>(kChannelSize, p.channels[kChannelSize]));
 }
 

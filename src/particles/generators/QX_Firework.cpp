@@ -10,6 +10,7 @@
 #include "params/Random.h"
 #include "particles/EffectDrawing.h"
 #include "platform/gfx/Device.h"
+#include "platform/math/Angle.h"
 #include "scene/QX_2D_Light.h"
 
 namespace gk {
@@ -21,8 +22,8 @@ float Byte(uint32_t colour, int shift) {
 }  // namespace
 
 Vector3 RandomVector(float n) {
-  const float a = RandomRange(0, 360) * kPi / 180.0f;
-  const float b = RandomRange(0, 360) * kPi / 180.0f;
+  const float a = Radians(RandomRange(0, 360));
+  const float b = Radians(RandomRange(0, 360));
   Vector3 v = Vec3TransformNormal({n, 0, 0}, MatrixRotationZ(a));
   return Vec3TransformNormal(v, MatrixRotationY(b));
 }
@@ -94,6 +95,7 @@ void QX_Firework::AdvanceFirework(float dt) {
             spark.processes.push_back(std::make_unique<PSteady>(kChannelAlpha, 0.0f, 1.0f, -1 / life));
             spark.processes.push_back(
                 std::make_unique<PSteady>(kChannelSize, 0.0f, 1.0f, SizeGrowth.Scaled() / life));
+            // The speed times the draw, then / 32767: not RandomUnit(), which would round otherwise.
             const float speed = EmitSpeed.Scaled() * static_cast<float>(Rand15()) / 32767.0f;
             spark.processes.push_back(std::make_unique<PKinetic>(RandomVector(speed), Vector3{}));
             Emitted.push_back(std::move(spark));

@@ -11,24 +11,13 @@
 #include "params/Random.h"
 #include "particles/EffectDrawing.h"
 #include "platform/gfx/Device.h"
+#include "platform/math/Vector.h"
 #include "scene/QX_2D_Light.h"
 
 namespace gk {
 
 namespace {
 
-Vector3 Sub(const Vector3& a, const Vector3& b) {
-  return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-Vector3 Add(const Vector3& a, const Vector3& b) {
-  return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-Vector3 Mul(const Vector3& a, float k) {
-  return {a.x * k, a.y * k, a.z * k};
-}
-float Length(const Vector3& v) {
-  return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
 // The vector turned by a right angle in the picture plane (not normalised).
 Vector3 Perp(const Vector3& d) {
   return {d.y, -d.x, 0};
@@ -167,11 +156,11 @@ void QX_LightningGN::BuildPath(const Vector3& s, const Vector3& e, Path& path, u
     next.reserve(points.size() * 2);
     for (size_t k = 0; k + 1 < points.size(); ++k) {
       const Vector3 &p = points[k], &q = points[k + 1];
-      const Vector3 d = Sub(q, p);
-      const float m = static_cast<float>(Rand15()) / 32767.0f * jag;
+      const Vector3 d = Vec3Subtract(q, p);
+      const float m = RandomUnit() * jag;
       const float sign = Sign();
       next.push_back(p);
-      next.push_back(Add(Mul(Add(p, q), 0.5f), Mul(Perp(d), sign * m)));
+      next.push_back(Vec3Add(Vec3Scale(Vec3Add(p, q), 0.5f), Vec3Scale(Perp(d), sign * m)));
     }
     next.push_back(points.back());
     points = std::move(next);
@@ -180,18 +169,18 @@ void QX_LightningGN::BuildPath(const Vector3& s, const Vector3& e, Path& path, u
   std::vector<Vector3> cut{points.front()};
   for (size_t k = 1; k < points.size(); ++k) {
     const Vector3 &p = points[k - 1], &q = points[k];
-    cut.push_back(Add(q, Mul(Sub(p, q), 0.67f)));
-    cut.push_back(Add(p, Mul(Sub(q, p), 0.67f)));
+    cut.push_back(Vec3Lerp(q, p, 0.67f));
+    cut.push_back(Vec3Lerp(p, q, 0.67f));
   }
   const size_t n = cut.size();
   pointBudget_ -= std::min(pointBudget_, n);
   for (PlanEntry& entry : plan) entry.pointIndex = static_cast<int32_t>(static_cast<uint32_t>(Rand15()) % n);
 
   path.resize(n);
-  const Vector3 se = Sub(s, e);
-  const float seLength = Length(se);
+  const Vector3 se = Vec3Subtract(s, e);
+  const float seLength = Vec3Length(se);
   // Start on End gives no direction to turn branches from: they then leave straight towards End.
-  const Vector3 u = seLength > 0 ? Mul(se, 1 / seLength) : Vector3{};
+  const Vector3 u = seLength > 0 ? Vec3Scale(se, 1 / seLength) : Vector3{};
   const float taper = TaperStart.Scaled(), angle = BranchAngle.Scaled(), branchLength = BranchLength.Scaled();
   float a = width * taper;
   for (size_t k = n; k-- > 0;) {
@@ -203,12 +192,12 @@ void QX_LightningGN::BuildPath(const Vector3& s, const Vector3& e, Path& path, u
       return candidate.pointIndex == static_cast<int32_t>(k);
     });
     if (entry != plan.end() && pointBudget_ >= 3) {
-      const Vector3 v = Sub(e, point.position);
-      const float l = Length(v);
-      const Vector3 w = Mul(Perp(u), Sign() * l);
-      const Vector3 dir = Add(Mul(v, std::cos(angle)), Mul(w, std::sin(angle)));
-      const float f = 0.5f + 0.5f * static_cast<float>(Rand15()) / 32767.0f;
-      const Vector3 branchEnd = Add(point.position, Mul(dir, branchLength * f));
+      const Vector3 v = Vec3Subtract(e, point.position);
+      const float l = Vec3Length(v);
+      const Vector3 w = Vec3Scale(Perp(u), Sign() * l);
+      const Vector3 dir = Vec3Add(Vec3Scale(v, std::cos(angle)), Vec3Scale(w, std::sin(angle)));
+      const float f = 0.5f + 0.5f * RandomUnit();
+      const Vector3 branchEnd = Vec3Add(point.position, Vec3Scale(dir, branchLength * f));
       BuildPath(point.position, branchEnd, point.branch, passes > 0 ? passes - 1 : 0, point.width,
                 entry->children, point.intensity);
     }
@@ -280,19 +269,19 @@ void QX_LightningGN::WriteBolt(QX_ParticlesObj& object) {
     if (n == 0) return;
     std::vector<Vector3> side(n);
     for (size_t k = 0; k < n; ++k) {
-      const Vector3 d = Sub(path[std::min(k + 1, n - 1)].position, path[k > 0 ? k - 1 : 0].position);
-      const float l = Length(d);
+      const Vector3 d = Vec3Subtract(path[std::min(k + 1, n - 1)].position, path[k > 0 ? k - 1 : 0].position);
+      const float l = Vec3Length(d);
       side[k] = l > 0 ? Vector3{-d.y / (2 * l), d.x / (2 * l), 0} : Vector3{};
     }
     auto endPiece = [&](size_t k, float direction) {
       if (coreIndex >= coreCapacity) return;
       const PathPoint& p = path[k];
       const size_t other = k == 0 ? std::min<size_t>(1, n - 1) : k - 1;
-      Vector3 d = Sub(p.position, path[other].position);
-      const float l = Length(d);
-      d = l > 0 ? Mul(d, direction / l) : Vector3{};
+      Vector3 d = Vec3Subtract(p.position, path[other].position);
+      const float l = Vec3Length(d);
+      d = l > 0 ? Vec3Scale(d, direction / l) : Vector3{};
       const float w = coreWidth * p.width;
-      const Vector3 tip = Add(p.position, Mul(d, 0.7f * w));
+      const Vector3 tip = Vec3Add(p.position, Vec3Scale(d, 0.7f * w));
       SpriteQuad quad;
       const uint32_t colour = colourOf(p);
       quad[0] = {p.position.x + side[k].x * w, p.position.y + side[k].y * w, p.position.z, colour, 0, 0.5f};
@@ -308,7 +297,7 @@ void QX_LightningGN::WriteBolt(QX_ParticlesObj& object) {
       if (!p.branch.empty()) self(self, p.branch);
       if (k + 1 >= n) break;
       const PathPoint& q = path[k + 1];
-      const float l = Length(Sub(q.position, p.position));
+      const float l = Vec3Length(Vec3Subtract(q.position, p.position));
       const float v1 = v + q.width * l * uvScale;
       const uint32_t cp = colourOf(p), cq = colourOf(q);
       auto layer = [&](DX_V::PCT* dst, uint32_t& index, uint32_t capacity, float layerWidth) {

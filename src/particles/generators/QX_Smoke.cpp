@@ -7,6 +7,7 @@
 #include "params/ParamIO.h"
 #include "params/Random.h"
 #include "platform/gfx/Device.h"
+#include "platform/math/Angle.h"
 #include "scene/QX_2D_Light.h"
 
 namespace gk {
@@ -32,10 +33,10 @@ EmitterParticle QX_Smoke::NewPuff() {
   puff.AddAction(GrowAction, {1 / life, 0});
   puff.AddAction(FadeInAction, {5 * Timeline().OpacityFactor(), 0.8f * life});
   puff.AddAction(FadeOutAction, {1, life});
-  puff.AddAction(SpinAction, {static_cast<float>(Rand15()) / 32767.0f * 100 - 50, 0});
+  puff.AddAction(SpinAction, {RandomUnit() * 100 - 50, 0});
   puff.size = 0.5f;
   puff.alpha = 0;
-  const Matrix turn = MatrixRotationZ(static_cast<float>(Rand15()) / 32767.0f * 360 * kPi / 180.0f);
+  const Matrix turn = MatrixRotationZ(Radians(RandomUnit() * 360));
   puff.right = Vec3TransformNormal({1, 0, 0}, turn);
   puff.up = Vec3TransformNormal({0, 1, 0}, turn);
   return puff;

@@ -1,6 +1,6 @@
 #include "platform/gfx/Mesh.h"
 
-#include <cstring>
+#include "platform/gfx/BufferFill.h"
 
 namespace gk::gfx {
 
@@ -49,15 +49,10 @@ MeshPtr Mesh::Create(Device& device, const MeshGeometry& geometry, const Boundin
                                       &mesh->indexBuffer))) {
     return fail("the device could not make the mesh buffers");
   }
-  void* bytes = nullptr;
-  if (Failed(mesh->vertexBuffer->Lock(0, 0, &bytes, 0)) || !bytes)
+  if (!FillBuffer(mesh->vertexBuffer, geometry.vertices.data(), vertexBytes))
     return fail("cannot fill the vertex buffer");
-  std::memcpy(bytes, geometry.vertices.data(), vertexBytes);
-  mesh->vertexBuffer->Unlock();
-  bytes = nullptr;
-  if (Failed(mesh->indexBuffer->Lock(0, 0, &bytes, 0)) || !bytes) return fail("cannot fill the index buffer");
-  std::memcpy(bytes, geometry.indices.data(), indexBytes);
-  mesh->indexBuffer->Unlock();
+  if (!FillBuffer(mesh->indexBuffer, geometry.indices.data(), indexBytes))
+    return fail("cannot fill the index buffer");
   return mesh;
 }
 

@@ -1,21 +1,11 @@
 R"glsl(
-// Shared by the screen effects: the vertex stage places picture-pixel positions with "WorldViewProj" and
-// passes the texture coordinate (0..1 over the picture, or over the brush quad's part of it); the
-// fragment stage gets "Background", "Mask" and "Scale" and writes fragColor.
+// Shared by the screen effects, with the quad vertex stage (scene/shaders/common/quad_vertex.glsl), which
+// places picture-pixel positions and passes the texture coordinate (0..1 over the picture, or over the
+// brush quad's part of it); the fragment stage gets "Background", "Mask" and "Scale" and writes fragColor.
 //
 // "Mask": how strongly the effect acts at a point is the mask's red channel, 1 for white. The alpha of
 // the mask is not read: the authoring tool files an unpainted mask as white with alpha 0 everywhere (the
 // demo show's wave brush has exactly that), and such a show is authored to move the whole picture.
-#ifdef GK_VERTEX_SHADER
-in vec4 inPosition;
-in vec2 inTexCoord0;
-uniform mat4 WorldViewProj;
-out vec2 uv;
-void main() {
-  gl_Position = vec4(inPosition.xyz, 1.0) * WorldViewProj;
-  uv = inTexCoord0;
-}
-#endif
 #ifdef GK_FRAGMENT_SHADER
 in vec2 uv;
 uniform sampler2D Background;

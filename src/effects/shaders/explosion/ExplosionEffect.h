@@ -12,6 +12,7 @@ inline gfx::EffectDescription ExplosionEffectDescription() {
   d.techniques.push_back(
       {"Main",
        {{
+#include "effects/shaders/common/sprite_vertex.glsl"
 #include "effects/shaders/explosion/main.glsl"
            ,
            {{gfx::D3DRS_ALPHABLENDENABLE, 1},

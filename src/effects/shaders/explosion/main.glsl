@@ -8,19 +8,6 @@ R"glsl(
 // makes the young fireball hotter and brighter; "phase_3rd" (0 up to 1 while it fades out) cools it from
 // the edge inwards and turns what is left into dark smoke that thins away. Light is added to the slide,
 // smoke covers it: the pass writes colour already multiplied by its coverage.
-#ifdef GK_VERTEX_SHADER
-in vec4 inPosition;
-in vec4 inColor;
-in vec2 inTexCoord0;
-uniform mat4 WorldViewProj;
-out vec4 colour;
-out vec2 uv;
-void main() {
-  gl_Position = vec4(inPosition.xyz, 1.0) * WorldViewProj;
-  colour = inColor;
-  uv = inTexCoord0;
-}
-#endif
 #ifdef GK_FRAGMENT_SHADER
 in vec4 colour;
 in vec2 uv;

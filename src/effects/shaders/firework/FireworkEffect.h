@@ -11,11 +11,14 @@
 namespace gk::effects::generators {
 
 inline gfx::EffectDescription FireworkEffectDescription() {
+  // Sparks are the generator mask's sprites, added up so that dense bursts glow brighter.
   const std::string sparks =
-#include "effects/shaders/firework/sparks.glsl"
+#include "effects/shaders/common/sprite_vertex.glsl"
+#include "effects/shaders/generator_mask/sprites.glsl"
       ;
   const std::string layers =
 #include "effects/shaders/firework/layers.glsl"
+#include "scene/shaders/common/quad_vertex.glsl"
       ;
   const RenderStates add = Blended(gfx::D3DBLEND_ONE, gfx::D3DBLEND_ONE);
   gfx::EffectDescription d;

@@ -1,16 +1,6 @@
 R"glsl(
 // The two layers of a firework over the scene, as light: the glow ("Texture2") in its own colours and
 // the core ("Texture3") burning white-hot where it is dense. The scene itself is left as drawn.
-#ifdef GK_VERTEX_SHADER
-in vec4 inPosition;
-in vec2 inTexCoord0;
-uniform mat4 WorldViewProj;
-out vec2 uv;
-void main() {
-  gl_Position = vec4(inPosition.xyz, 1.0) * WorldViewProj;
-  uv = inTexCoord0;
-}
-#endif
 #ifdef GK_FRAGMENT_SHADER
 in vec2 uv;
 uniform sampler2D Texture2;

@@ -35,10 +35,12 @@ inline RenderStates Opaque() {
 
 inline gfx::EffectDescription GeneratorMaskEffectDescription() {
   const std::string sprites =
+#include "effects/shaders/common/sprite_vertex.glsl"
 #include "effects/shaders/generator_mask/sprites.glsl"
       ;
   const std::string combine =
 #include "effects/shaders/generator_mask/combine.glsl"
+#include "scene/shaders/common/quad_vertex.glsl"
       ;
   const RenderStates over = Blended(gfx::D3DBLEND_ONE, gfx::D3DBLEND_INVSRCALPHA);
   gfx::EffectDescription d;

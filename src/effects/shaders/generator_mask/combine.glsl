@@ -3,16 +3,6 @@ R"glsl(
 // cleared to white with no coverage (the glints') counts only as far as its coverage reaches.
 // GK_COMMON: the mask painted over the scene; GK_SUM: its light added to the scene; GK_SCREEN and
 // GK_DODGE: the scene ("Texture1") brightened by the mask ("Texture2") by screen or colour dodge.
-#ifdef GK_VERTEX_SHADER
-in vec4 inPosition;
-in vec2 inTexCoord0;
-uniform mat4 WorldViewProj;
-out vec2 uv;
-void main() {
-  gl_Position = vec4(inPosition.xyz, 1.0) * WorldViewProj;
-  uv = inTexCoord0;
-}
-#endif
 #ifdef GK_FRAGMENT_SHADER
 in vec2 uv;
 uniform sampler2D Texture1;

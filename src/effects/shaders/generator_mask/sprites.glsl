@@ -1,19 +1,6 @@
 R"glsl(
-// Generator particles into their mask: "Texture1" times the vertex colour, premultiplied, laid over
-// what the mask already holds.
-#ifdef GK_VERTEX_SHADER
-in vec4 inPosition;
-in vec4 inColor;
-in vec2 inTexCoord0;
-uniform mat4 WorldViewProj;
-out vec4 colour;
-out vec2 uv;
-void main() {
-  gl_Position = vec4(inPosition.xyz, 1.0) * WorldViewProj;
-  colour = inColor;
-  uv = inTexCoord0;
-}
-#endif
+// Generator particles into their mask: "Texture1" times the vertex colour, premultiplied; the technique's
+// blending lays them over what the mask already holds, or adds them up (the firework's sparks).
 #ifdef GK_FRAGMENT_SHADER
 in vec4 colour;
 in vec2 uv;

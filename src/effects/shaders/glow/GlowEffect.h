@@ -13,10 +13,12 @@ namespace gk::effects::glow {
 
 inline gfx::EffectDescription GlowEffectDescription() {
   const std::string sprites =
+#include "effects/shaders/common/sprite_vertex.glsl"
 #include "effects/shaders/glow/sprites.glsl"
       ;
   const std::string composite =
 #include "effects/shaders/glow/composite.glsl"
+#include "scene/shaders/common/quad_vertex.glsl"
       ;
   const std::vector<gfx::EffectSamplerDescription> clamped = {{"Texture1", gfx::D3DTADDRESS_CLAMP},
                                                               {"Texture2", gfx::D3DTADDRESS_CLAMP}};

@@ -3,16 +3,6 @@ R"glsl(
 // drawn alone, whose coverage (alpha) says how much each pixel glows; the glow takes the colour of
 // "BlendColor" and its strength from BlendColor's alpha.
 // Screen blending brightens the scene where it glows; normal blending paints the glow colour over it.
-#ifdef GK_VERTEX_SHADER
-in vec4 inPosition;
-in vec2 inTexCoord0;
-uniform mat4 WorldViewProj;
-out vec2 uv;
-void main() {
-  gl_Position = vec4(inPosition.xyz, 1.0) * WorldViewProj;
-  uv = inTexCoord0;
-}
-#endif
 #ifdef GK_FRAGMENT_SHADER
 in vec2 uv;
 uniform sampler2D Texture1;

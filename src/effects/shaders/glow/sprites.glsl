@@ -1,18 +1,5 @@
 R"glsl(
 // Glow sprites: "Texture1" times the vertex colour, placed by "WorldViewProj".
-#ifdef GK_VERTEX_SHADER
-in vec4 inPosition;
-in vec4 inColor;
-in vec2 inTexCoord0;
-uniform mat4 WorldViewProj;
-out vec4 colour;
-out vec2 uv;
-void main() {
-  gl_Position = vec4(inPosition.xyz, 1.0) * WorldViewProj;
-  colour = inColor;
-  uv = inTexCoord0;
-}
-#endif
 #ifdef GK_FRAGMENT_SHADER
 in vec4 colour;
 in vec2 uv;

@@ -12,10 +12,12 @@ namespace gk::effects::generators {
 
 inline gfx::EffectDescription LightningEffectDescription() {
   const std::string bolt =
+#include "effects/shaders/common/sprite_vertex.glsl"
 #include "effects/shaders/lightning/bolt.glsl"
       ;
   const std::string layers =
 #include "effects/shaders/firework/layers.glsl"
+#include "scene/shaders/common/quad_vertex.glsl"
       ;
   const RenderStates add = Blended(gfx::D3DBLEND_ONE, gfx::D3DBLEND_ONE);
   gfx::EffectDescription d;

@@ -2,19 +2,6 @@ R"glsl(
 // A bolt's segments into a layer of the mask pair. Each segment quad runs along the bolt with u across
 // it: the light is brightest on the bolt's axis and falls off to its edges, so the narrow core layer
 // is a hard bright line and the wide glow layer a soft halo. Added up where branches cross.
-#ifdef GK_VERTEX_SHADER
-in vec4 inPosition;
-in vec4 inColor;
-in vec2 inTexCoord0;
-uniform mat4 WorldViewProj;
-out vec4 colour;
-out vec2 uv;
-void main() {
-  gl_Position = vec4(inPosition.xyz, 1.0) * WorldViewProj;
-  colour = inColor;
-  uv = inTexCoord0;
-}
-#endif
 #ifdef GK_FRAGMENT_SHADER
 in vec4 colour;
 in vec2 uv;

@@ -9,6 +9,7 @@ namespace gk::effects::generators {
 
 inline gfx::EffectDescription PlantEffectDescription() {
   const std::string sway =
+#include "effects/shaders/common/sprite_vertex.glsl"
 #include "effects/shaders/plant/sway.glsl"
       ;
   gfx::EffectDescription d;

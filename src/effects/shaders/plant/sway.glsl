@@ -3,19 +3,6 @@ R"glsl(
 // the whole plant leans with the wind ("WMagnitude", growing with the square of the height) and its
 // upper parts bend in a quicker ripple ("BMagnitude"), both at "Frequency" on the clock "Time". The
 // alpha of "color" is how far the plant has grown: it rises from its root to its full height.
-#ifdef GK_VERTEX_SHADER
-in vec4 inPosition;
-in vec4 inColor;
-in vec2 inTexCoord0;
-uniform mat4 WorldViewProj;
-out vec4 colour;
-out vec2 uv;
-void main() {
-  gl_Position = vec4(inPosition.xyz, 1.0) * WorldViewProj;
-  colour = inColor;
-  uv = inTexCoord0;
-}
-#endif
 #ifdef GK_FRAGMENT_SHADER
 in vec4 colour;
 in vec2 uv;

@@ -9,6 +9,7 @@ namespace gk::effects::generators {
 
 inline gfx::EffectDescription SmokeEffectDescription() {
   const std::string puffs =
+#include "effects/shaders/common/sprite_vertex.glsl"
 #include "effects/shaders/smoke/puffs.glsl"
       ;
   gfx::EffectDescription d;

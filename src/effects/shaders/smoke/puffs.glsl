@@ -2,19 +2,6 @@ R"glsl(
 // Smoke puffs: "Texture1" times the vertex colour. The puff's inside is made uneven by its own image
 // sampled again, turned and enlarged, so that overlapping puffs read as drifting smoke rather than
 // discs; the thin edges go first as a puff fades.
-#ifdef GK_VERTEX_SHADER
-in vec4 inPosition;
-in vec4 inColor;
-in vec2 inTexCoord0;
-uniform mat4 WorldViewProj;
-out vec4 colour;
-out vec2 uv;
-void main() {
-  gl_Position = vec4(inPosition.xyz, 1.0) * WorldViewProj;
-  colour = inColor;
-  uv = inTexCoord0;
-}
-#endif
 #ifdef GK_FRAGMENT_SHADER
 in vec4 colour;
 in vec2 uv;

@@ -10,6 +10,7 @@ namespace gk::effects::generators {
 inline gfx::EffectDescription StaticAnimationEffectDescription() {
   const std::string frame =
 #include "effects/shaders/static_animation/frame.glsl"
+#include "scene/shaders/common/quad_vertex.glsl"
       ;
   gfx::EffectDescription d;
   d.techniques.push_back(

@@ -10,6 +10,7 @@ inline gfx::EffectDescription TintEffectDescription() {
   gfx::EffectPassDescription pass;
   pass.source =
 #include "effects/shaders/test/tint.glsl"
+#include "scene/shaders/common/quad_vertex.glsl"
       ;
   pass.renderStates = {{gfx::D3DRS_ALPHABLENDENABLE, 1},
                        {gfx::D3DRS_SRCBLEND, gfx::D3DBLEND_SRCALPHA},

@@ -1,15 +1,5 @@
 R"glsl(
 // Test effect: the texture "Texture" times the colour "Tint", placed by "WorldViewProj".
-#ifdef GK_VERTEX_SHADER
-in vec4 inPosition;
-in vec2 inTexCoord0;
-uniform mat4 WorldViewProj;
-out vec2 uv;
-void main() {
-  gl_Position = vec4(inPosition.xyz, 1.0) * WorldViewProj;
-  uv = inTexCoord0;
-}
-#endif
 #ifdef GK_FRAGMENT_SHADER
 in vec2 uv;
 uniform sampler2D Texture;

@@ -11,6 +11,7 @@ namespace gk::effects::text {
 
 inline gfx::EffectDescription TextEffectDescription() {
   const std::string sprite =
+#include "effects/shaders/common/sprite_vertex.glsl"
 #include "effects/shaders/text/sprite.glsl"
       ;
   const std::vector<std::pair<gfx::RenderStateType, uint32_t>> blended = {

@@ -2,19 +2,6 @@ R"glsl(
 // Text sprites: the text's target ("Texture1", white text on transparent white) tinted by the vertex
 // colour. Scrolling text reads the target shifted by "Shift" (in target sizes); what falls outside the
 // target is empty, so the text scrolls in from one edge and out at the other.
-#ifdef GK_VERTEX_SHADER
-in vec4 inPosition;
-in vec4 inColor;
-in vec2 inTexCoord0;
-uniform mat4 WorldViewProj;
-out vec4 colour;
-out vec2 uv;
-void main() {
-  gl_Position = vec4(inPosition.xyz, 1.0) * WorldViewProj;
-  colour = inColor;
-  uv = inTexCoord0;
-}
-#endif
 #ifdef GK_FRAGMENT_SHADER
 in vec4 colour;
 in vec2 uv;

@@ -1,17 +1,7 @@
 R"glsl(
-// Shared by the background scenes: the vertex stage places the picture's quad (picture pixels) with
-// "WorldViewProj" and passes the picture coordinate (0..1, y down); the fragment stage gets the picture,
-// its size in pixels and the scene's clock, and writes fragColor.
-#ifdef GK_VERTEX_SHADER
-in vec4 inPosition;
-in vec2 inTexCoord0;
-uniform mat4 WorldViewProj;
-out vec2 uv;
-void main() {
-  gl_Position = vec4(inPosition.xyz, 1.0) * WorldViewProj;
-  uv = inTexCoord0;
-}
-#endif
+// Shared by the background scenes, with the quad vertex stage (quad_vertex.glsl), which places the
+// picture's quad (picture pixels) and passes the picture coordinate (0..1, y down); the fragment stage gets
+// the picture, its size in pixels and the scene's clock, and writes fragColor.
 #ifdef GK_FRAGMENT_SHADER
 in vec2 uv;
 uniform sampler2D Picture;
