@@ -1,7 +1,9 @@
 #pragma once
 // The rendering device: a small Direct3D-9-shaped layer over OpenGL 3.3 core. Callers set render,
 // texture-stage and sampler states, transforms, a vertex format and buffers, and draw, exactly as they would
-// on a Direct3D 9 device; GL stays behind this header.
+// on a Direct3D 9 device; GL stays behind this header. The device is the front end: it checks each call,
+// records what was asked (DeviceState) and keeps the Direct3D protocol (scenes, loss, reset); its GL back
+// end (gl/DeviceCore) caches the GL state and makes the GL calls.
 //
 // Conventions kept from Direct3D 9:
 // - Matrices are row-vector (p' = p x M) and row-major, as the helpers of platform/math build them;
@@ -152,7 +154,18 @@ class Device {
   Device();
   static std::unique_ptr<Device> FromContext(std::unique_ptr<GlContext> context,
                                              const PresentParameters& params, std::string* error);
+  // Checks a draw against the recorded state and the bound buffers, then hands it to the back end.
+  HResult Draw(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount, bool indexed,
+               int32_t baseVertex, uint32_t startIndex);
+
+  // The GL back end: the recorded state, the GL state cache and the GL calls. Every device object holds
+  // it too, so that it lives as long as the last of them.
   std::shared_ptr<DeviceCore> core;
+  // Loss and reset as Direct3D reports them.
+  enum class Cooperative { Ok, Lost, NotReset };
+  Cooperative cooperative = Cooperative::Ok;
+  uint32_t lostPollsLeft = 0;
+  bool inScene = false;
 };
 
 }  // namespace gk::gfx

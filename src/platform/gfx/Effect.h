@@ -23,7 +23,7 @@ namespace gk::gfx {
 class Device;
 struct EffectDescription;
 struct EffectData;
-struct DeviceCore;
+class DeviceCore;
 struct EffectPassProgram;
 
 class Effect {

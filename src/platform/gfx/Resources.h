@@ -13,7 +13,7 @@
 
 namespace gk::gfx {
 
-struct DeviceCore;  // the GL side of a device, private to the gfx layer
+class DeviceCore;  // the GL side of a device, private to the gfx layer
 struct EffectPassProgram;
 class Effect;
 class Texture;
@@ -79,7 +79,7 @@ class Texture : public std::enable_shared_from_this<Texture> {
  private:
   friend class Device;
   friend class Surface;
-  friend struct DeviceCore;
+  friend class DeviceCore;
   friend class Effect;
   friend void ApplyEffectPass(DeviceCore& core, Effect& effect, const EffectPassProgram& pass);
   Texture() = default;
@@ -110,7 +110,7 @@ class Surface {
  private:
   friend class Device;
   friend class Texture;
-  friend struct DeviceCore;
+  friend class DeviceCore;
   Surface() = default;
 
   enum class Kind { TextureLevel, BackBuffer, DepthStencil };
@@ -135,7 +135,7 @@ class VertexBuffer {
 
  private:
   friend class Device;
-  friend struct DeviceCore;
+  friend class DeviceCore;
   VertexBuffer() = default;
 
   std::shared_ptr<DeviceCore> core;
@@ -159,7 +159,7 @@ class IndexBuffer {
 
  private:
   friend class Device;
-  friend struct DeviceCore;
+  friend class DeviceCore;
   IndexBuffer() = default;
 
   std::shared_ptr<DeviceCore> core;
