@@ -63,7 +63,7 @@ class Texture : public std::enable_shared_from_this<Texture> {
   HResult GetSurfaceLevel(uint32_t level, SurfacePtr* surface);
   // Level 0 of a managed texture only: pixels as the format stores them (A8R8G8B8: one little-endian
   // 0xAARRGGBB word per texel; V8U8: bytes u, v, signed). rect null: the whole level.
-  HResult LockRect(uint32_t level, LockedRect* locked, const Rect* rect, uint32_t flags);
+  [[nodiscard]] HResult LockRect(uint32_t level, LockedRect* locked, const Rect* rect, uint32_t flags);
   HResult UnlockRect(uint32_t level);
 
   // Uploads the bands of level 0 that are ready (wait: every band, waiting for them); true when the texture
@@ -128,7 +128,7 @@ class VertexBuffer {
   VertexBuffer& operator=(const VertexBuffer&) = delete;
 
   // offset and size in bytes; size 0 locks from offset to the end.
-  HResult Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags);
+  [[nodiscard]] HResult Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags);
   HResult Unlock();
   uint32_t Length() const { return static_cast<uint32_t>(data.size()); }
   uint32_t Fvf() const { return fvf; }
@@ -153,7 +153,7 @@ class IndexBuffer {
   IndexBuffer(const IndexBuffer&) = delete;
   IndexBuffer& operator=(const IndexBuffer&) = delete;
 
-  HResult Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags);
+  [[nodiscard]] HResult Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags);
   HResult Unlock();
   uint32_t Length() const { return static_cast<uint32_t>(data.size()); }
 
