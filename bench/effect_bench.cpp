@@ -138,9 +138,12 @@ void main() { fragColor = texture(Picture, uv) * Tint; }
     return;
   }
   TexturePtr picture;
-  device->CreateTexture(1024, 1024, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &picture);
   LockedRect locked;
-  picture->LockRect(0, &locked, nullptr, 0);
+  if (Failed(device->CreateTexture(1024, 1024, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &picture)) ||
+      Failed(picture->LockRect(0, &locked, nullptr, 0))) {
+    state.SkipWithError("no picture");
+    return;
+  }
   for (uint32_t y = 0; y < 1024; ++y)
     std::memset(static_cast<uint8_t*>(locked.bits) + y * locked.pitch, int(y & 0xFF), 4096);
   picture->UnlockRect(0);
@@ -152,27 +155,32 @@ void main() { fragColor = texture(Picture, uv) * Tint; }
                        {kWidth, 0, 0, ~0u, 1, 0}};
   VertexBufferPtr buffer;
   const uint32_t fvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-  device->CreateVertexBuffer(sizeof quad, D3DUSAGE_WRITEONLY, fvf, D3DPOOL_MANAGED, &buffer);
   void* data = nullptr;
-  buffer->Lock(0, 0, &data, 0);
+  if (Failed(device->CreateVertexBuffer(sizeof quad, D3DUSAGE_WRITEONLY, fvf, D3DPOOL_MANAGED, &buffer)) ||
+      Failed(buffer->Lock(0, 0, &data, 0))) {
+    state.SkipWithError("no vertex buffer");
+    return;
+  }
   std::memcpy(data, quad, sizeof quad);
   buffer->Unlock();
   device->SetRenderState(D3DRS_ZENABLE, 0);
   device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
   float fade = 1;
   for (auto _ : state) {
-    device->BeginScene();
+    (void)device->BeginScene();      // one scene per frame on a headless device: never refused
     effect->SetFloat("Fade", fade);  // a parameter set every frame, as the kinds do
     device->SetFVF(fvf);
     device->SetStreamSource(0, buffer, 0, sizeof(Pct));
     uint32_t passes = 0;
-    effect->Begin(&passes, 0);
-    effect->BeginPass(0);
+    if (Failed(effect->Begin(&passes, 0)) || Failed(effect->BeginPass(0))) {
+      state.SkipWithError("the effect does not begin");
+      break;
+    }
     device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
     effect->EndPass();
     effect->End();
     device->EndScene();
-    device->Present();
+    (void)device->Present();  // a headless device is never lost
   }
 }
 void BM_FrameThroughCompiledEffect(benchmark::State& state) {

@@ -36,9 +36,10 @@ std::unique_ptr<Device> MakeDevice(benchmark::State& state) {
 
 TexturePtr MakeTexture(Device& device, uint32_t size, uint32_t seed) {
   TexturePtr texture;
-  device.CreateTexture(size, size, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture);
   LockedRect locked;
-  texture->LockRect(0, &locked, nullptr, 0);
+  if (Failed(device.CreateTexture(size, size, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture)) ||
+      Failed(texture->LockRect(0, &locked, nullptr, 0)))
+    return nullptr;  // the frames draw untextured
   auto* texels = static_cast<uint32_t*>(locked.bits);
   for (uint32_t i = 0; i < size * size; ++i) {
     seed = seed * 214013u + 2531011u;
@@ -70,9 +71,10 @@ void SetSceneStates(Device& device, const TexturePtr& texture) {
 template <typename Vertex>
 VertexBufferPtr UploadQuad(Device& device, const Vertex (&quad)[4]) {
   VertexBufferPtr vertices;
-  device.CreateVertexBuffer(sizeof quad, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vertices);
   void* data = nullptr;
-  vertices->Lock(0, 0, &data, 0);
+  if (Failed(device.CreateVertexBuffer(sizeof quad, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vertices)) ||
+      Failed(vertices->Lock(0, 0, &data, 0)))
+    return nullptr;  // nothing bound: the draws are refused
   std::memcpy(data, quad, sizeof quad);
   vertices->Unlock();
   device.SetStreamSource(0, vertices, 0, sizeof(Vertex));
@@ -92,10 +94,15 @@ void BM_TenThousandSpritesOneDraw(benchmark::State& state) {
   SetSceneStates(*device, texture);
   VertexBufferPtr vertices;
   IndexBufferPtr indices;
-  device->CreateVertexBuffer(kSprites * 4 * sizeof(Pct), D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vertices);
-  device->CreateIndexBuffer(kSprites * 6 * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices);
   void* data = nullptr;
-  indices->Lock(0, 0, &data, 0);
+  if (Failed(device->CreateVertexBuffer(kSprites * 4 * sizeof(Pct), D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED,
+                                        &vertices)) ||
+      Failed(device->CreateIndexBuffer(kSprites * 6 * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
+                                       &indices)) ||
+      Failed(indices->Lock(0, 0, &data, 0))) {
+    state.SkipWithError("no buffers");
+    return;
+  }
   auto* index = static_cast<uint16_t*>(data);
   for (uint32_t k = 0; k < kSprites; ++k) {
     const uint16_t b = uint16_t(k * 4);  // 40,000 vertices: within 16-bit indices
@@ -116,7 +123,10 @@ void BM_TenThousandSpritesOneDraw(benchmark::State& state) {
   }
   for (auto _ : state) {
     ++frame;
-    vertices->Lock(0, 0, &data, 0);
+    if (Failed(vertices->Lock(0, 0, &data, 0))) {
+      state.SkipWithError("lock refused");
+      break;
+    }
     auto* v = static_cast<Pct*>(data);
     for (uint32_t k = 0; k < kSprites; ++k, v += 4) {
       const float px = x[k] + float(frame % 32), py = y[k], s = 16;
@@ -126,14 +136,14 @@ void BM_TenThousandSpritesOneDraw(benchmark::State& state) {
       v[3] = {px + s, py - s, 0, 0xC0FFFFFF, 1, 0};
     }
     vertices->Unlock();
-    device->BeginScene();
+    (void)device->BeginScene();  // one scene per frame on a headless device: never refused
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     if (device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, kSprites * 4, 0, kSprites * 2) != D3D_OK) {
       state.SkipWithError("draw refused");
       break;
     }
     device->EndScene();
-    device->Present();
+    (void)device->Present();  // a headless device is never lost
   }
   FinishFrame(state, *device);
 }
@@ -150,11 +160,11 @@ void BM_FullScreenTexturedBlendedQuad(benchmark::State& state) {
                        {kWidth, 0, 0, 0xC0FFFFFF, 1, 0}};
   const auto vertices = UploadQuad(*device, quad);
   for (auto _ : state) {
-    device->BeginScene();
+    (void)device->BeginScene();  // one scene per frame on a headless device: never refused
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
     device->EndScene();
-    device->Present();
+    (void)device->Present();  // a headless device is never lost
   }
   FinishFrame(state, *device);
 }
@@ -164,9 +174,12 @@ void BM_FullScreenOpaquePicture(benchmark::State& state) {
   auto device = MakeDevice(state);
   if (!device) return;
   TexturePtr texture;
-  device->CreateTexture(kWidth, kHeight, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture);
   LockedRect locked;
-  texture->LockRect(0, &locked, nullptr, 0);
+  if (Failed(device->CreateTexture(kWidth, kHeight, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture)) ||
+      Failed(texture->LockRect(0, &locked, nullptr, 0))) {
+    state.SkipWithError("no picture");
+    return;
+  }
   uint32_t seed = 5;
   auto* texels = static_cast<uint32_t*>(locked.bits);
   for (uint32_t i = 0; i < kWidth * kHeight; ++i) {
@@ -195,11 +208,11 @@ void BM_FullScreenOpaquePicture(benchmark::State& state) {
   const Pt quad[4] = {{x0, y1, 0, 0, 1}, {x0, y0, 0, 0, 0}, {x1, y1, 0, 1, 1}, {x1, y0, 0, 1, 0}};
   const auto vertices = UploadQuad(*device, quad);
   for (auto _ : state) {
-    device->BeginScene();
+    (void)device->BeginScene();  // one scene per frame on a headless device: never refused
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
     device->EndScene();
-    device->Present();
+    (void)device->Present();  // a headless device is never lost
   }
   FinishFrame(state, *device);
 }

@@ -80,7 +80,7 @@ void BM_ShowFrame(benchmark::State& state) {
   for (auto _ : state) {
     t += 1.0f / 30;
     player.RenderFrame(t);
-    device->Present();
+    (void)device->Present();  // a headless device is never lost
   }
 }
 BENCHMARK(BM_ShowFrame)->Unit(benchmark::kMillisecond);
@@ -100,7 +100,7 @@ void BM_TimeToFirstShowFrame(benchmark::State& state) {
     player->AddDisplay(*device);
     for (int frame = 0; frame < 3; ++frame)
       player->RenderFrame(0);  // loading picture, load, first show frame
-    device->Present();
+    (void)device->Present();   // a headless device is never lost
     // The pictures still decoding for later slides are let go outside the figure.
     state.PauseTiming();
     player.reset();

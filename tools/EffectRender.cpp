@@ -94,17 +94,27 @@ bool RenderEffect(const EffectRenderRequest& r, std::string* error) {
     return false;
   }
   void* data = nullptr;
-  buffer->Lock(0, 0, &data, 0);
+  if (Failed(buffer->Lock(0, 0, &data, 0)) || !data) {
+    *error = "cannot fill the vertex buffer";
+    return false;
+  }
   std::memcpy(data, quad.data(), quad.size() * sizeof(QuadVertex));
   buffer->Unlock();
   device->SetRenderState(D3DRS_ZENABLE, 0);
   device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
   device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-  device->BeginScene();
+  if (Failed(device->BeginScene())) {
+    *error = "the device cannot begin a scene";
+    return false;
+  }
   device->SetFVF(fvf);
   device->SetStreamSource(0, buffer, 0, sizeof(QuadVertex));
   uint32_t passes = 0;
-  effect->Begin(&passes, 0);
+  if (Failed(effect->Begin(&passes, 0))) {
+    device->EndScene();
+    *error = "the effect cannot begin its technique";
+    return false;
+  }
   for (uint32_t p = 0; p < passes; ++p) {
     if (Failed(effect->BeginPass(p))) continue;
     device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
@@ -112,7 +122,10 @@ bool RenderEffect(const EffectRenderRequest& r, std::string* error) {
   }
   effect->End();
   device->EndScene();
-  device->Present();
+  if (Failed(device->Present())) {
+    *error = "the frame could not be presented";
+    return false;
+  }
   const Pixels pixels = device->ReadBackBuffer();
   if (!image::WritePng(r.out, image::Image{pixels.width, pixels.height, pixels.rgba})) {
     *error = "cannot write " + r.out;

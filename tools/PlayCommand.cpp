@@ -144,7 +144,7 @@ int Play(int argc, char** argv) {
           if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
         }
         player.RenderFrame(static_cast<float>(SDL_GetTicks64() - startTicks) / 1000.0f);
-        device->Present();
+        (void)device->Present();  // a GL window device is never lost (tests alone simulate loss)
         if (unit.Failed()) {
           result = Fail((file.empty() ? std::string("demo") : file) + ": " + unit.Error());
           break;

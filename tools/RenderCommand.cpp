@@ -27,6 +27,7 @@
 #include "platform/resources/ResourceLookup.h"
 #include "player/ScenePlayer.h"
 #include "scene/SceneDocument.h"
+#include "scene/SceneLayout.h"
 
 extern char** environ;
 
@@ -63,7 +64,7 @@ struct Options {
   std::optional<long> frames;
   std::optional<double> seconds;
   double start = 0;
-  int32_t mode = 2;
+  PicturePosition mode = kPictureFill;
   std::string audio;
 };
 
@@ -129,11 +130,11 @@ int Parse(const char* command, int argc, char** argv, Options& o, bool needOut) 
       const char* v = value("--picture-position");
       std::string m = v ? v : "";
       if (m == "stretch")
-        o.mode = 0;
+        o.mode = kPictureStretch;
       else if (m == "fit")
-        o.mode = 1;
+        o.mode = kPictureFit;
       else if (m == "fill")
-        o.mode = 2;
+        o.mode = kPictureFill;
       else
         return bad("--picture-position is stretch, fit or fill");
     } else if (!a.empty() && a[0] == '-') {
@@ -349,7 +350,7 @@ int Render(int argc, char** argv) {
   for (long i = 0; i < frames; ++i) {
     const float t = static_cast<float>(o.start + static_cast<double>(i) / o.fps);
     player.RenderFrame(t);
-    device->Present();
+    (void)device->Present();  // a headless device is never lost
     if (failed()) return 1;
     gfx::Pixels px = device->ReadBackBuffer();
     if (video) {

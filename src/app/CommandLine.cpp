@@ -138,11 +138,11 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments,
     if (word == "--picture-position") {
       auto v = value();
       if (v == "stretch")
-        result.overrides.picturePosition = 0;
+        result.overrides.picturePosition = kPictureStretch;
       else if (v == "fit")
-        result.overrides.picturePosition = 1;
+        result.overrides.picturePosition = kPictureFit;
       else if (v == "fill")
-        result.overrides.picturePosition = 2;
+        result.overrides.picturePosition = kPictureFill;
       else
         return fail("--picture-position needs stretch, fit or fill");
     } else if (word == "--volume") {

@@ -30,6 +30,7 @@
 #include <string_view>
 
 #include "app/RunMode.h"
+#include "scene/SceneLayout.h"
 
 namespace gk {
 
@@ -65,7 +66,7 @@ CommandLine ReadCommandLineArguments(std::string_view arguments);
 
 // Values given on the command line for the player's settings; unset ones are left as they are.
 struct SettingOverrides {
-  std::optional<std::int32_t> picturePosition;  // 0 stretch, 1 fit, 2 fill
+  std::optional<PicturePosition> picturePosition;
   std::optional<std::int32_t> volume;           // percent
   std::optional<bool> mute;
   std::optional<std::uint32_t> framesPerSecond;  // 0: the classic loop

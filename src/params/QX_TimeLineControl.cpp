@@ -32,11 +32,11 @@ float TimeInterval::Opacity(float t) const {
   return 1.0f - (t - fadeOutStart) / (end - fadeOutStart);
 }
 
-int TimeInterval::StateCode(float t) const {
-  if (t < start || t > end) return 1;
-  if (t < fadeInEnd) return 2;
-  if (t < fadeOutStart) return 0;
-  return 3;
+Visibility TimeInterval::StateCode(float t) const {
+  if (t < start || t > end) return kHidden;
+  if (t < fadeInEnd) return kFadingIn;
+  if (t < fadeOutStart) return kShown;
+  return kFadingOut;
 }
 
 QX_TimeLineControl::QX_TimeLineControl() : machine_(std::make_unique<AnimationStateMachine>()) {
@@ -74,10 +74,10 @@ float QX_TimeLineControl::MapTime(float t) {
   AnimationStateMachine& m = *machine_;
   float prev = m.lastTime;
   m.lastTime = t;
-  if (mode.value == 1) m.running = m.Step(t, *this);
+  if (mode.value == kVisibilityCycle) m.running = m.Step(t, *this);
   if (m.running) {
     float dt = t - prev;
-    if (timeMode.value == 2) dt *= mode.value == 0 ? 1.0f : m.Current().FactorAt(m.lastTime);
+    if (timeMode.value == 2) dt *= mode.value == kAlwaysVisible ? 1.0f : m.Current().FactorAt(m.lastTime);
     m.objectTime += dt;
   }
   return m.objectTime;
@@ -93,25 +93,26 @@ const TimeInterval* QX_TimeLineControl::FindInterval(float e) const {
 }
 
 float QX_TimeLineControl::OpacityFactor() const {
-  if (mode.value == 2) {
+  if (mode.value == kFollowIntervals) {
     const TimeInterval* interval = FindInterval(evalTime);
     return interval ? interval->Opacity(evalTime) : 0.0f;
   }
-  if (mode.value == 0) return 1.0f;
+  if (mode.value == kAlwaysVisible) return 1.0f;
   return machine_->Current().FactorAt(machine_->lastTime);
 }
 
-int QX_TimeLineControl::StateCode() const {
-  if (mode.value == 2) {
+Visibility QX_TimeLineControl::StateCode() const {
+  if (mode.value == kFollowIntervals) {
     const TimeInterval* interval = FindInterval(evalTime);
-    return interval ? interval->StateCode(evalTime) : 1;
+    return interval ? interval->StateCode(evalTime) : kHidden;
   }
-  if (mode.value == 0) return 0;
-  return machine_->Current().Code();
+  if (mode.value == kAlwaysVisible) return kShown;
+  // The states of the cycle carry the same codes.
+  return static_cast<Visibility>(machine_->Current().Code());
 }
 
 float QX_TimeLineControl::CycleLength() const {
-  if (mode.value == 2) {
+  if (mode.value == kFollowIntervals) {
     if (const TimeInterval* interval = FindInterval(evalTime)) return interval->end - interval->start;
   }
   return fadeOutTime.Seconds() + fadeInTime.Seconds() + static_cast<float>(shownDuration.min.value) * 0.01f;

@@ -13,6 +13,22 @@
 
 namespace gk {
 
+// How visible an object is in a frame. The numbers are the states' codes, which objects have always
+// compared against.
+enum Visibility : int {
+  kShown = 0,
+  kHidden = 1,
+  kFadingIn = 2,
+  kFadingOut = 3,
+};
+
+// How a timeline decides visibility: its stored "Mode".
+enum TimelineMode : int32_t {
+  kAlwaysVisible = 0,
+  kVisibilityCycle = 1,  // hidden, fading in, shown, fading out, with random durations
+  kFollowIntervals = 2,  // along the list of time intervals
+};
+
 // A duration between Min and Max hundredths of a second, drawn anew each time it is used.
 class RandomDuration {
  public:
@@ -38,8 +54,8 @@ struct TimeInterval {
   float fadeOutStart = 0;
 
   float Opacity(float t) const;
-  // 1 outside [Start, End], 2 before FadeInEnd, 0 before FadeOutStart, 3 after.
-  int StateCode(float t) const;
+  // Hidden outside [Start, End], fading in before FadeInEnd, shown before FadeOutStart, fading out after.
+  Visibility StateCode(float t) const;
 };
 
 class QX_TimeLineControl : public QX_IOF_Item {
@@ -59,8 +75,8 @@ class QX_TimeLineControl : public QX_IOF_Item {
   float MapTime(float t);
   // How visible the object is now, from 0 to 1.
   float OpacityFactor() const;
-  // 1 hidden, 2 fading in, 0 shown, 3 fading out.
-  int StateCode() const;
+  // The visibility state now.
+  Visibility StateCode() const;
   // The length of one visibility cycle in seconds.
   float CycleLength() const;
   // The interval that decides visibility at time e: the one with the smallest End not below e, unless
@@ -71,7 +87,7 @@ class QX_TimeLineControl : public QX_IOF_Item {
   float LastTime() const { return machine_->lastTime; }
   const AnimationStateMachine& Machine() const { return *machine_; }
 
-  // 0 always visible, 1 cycle through the visibility states, 2 follow the intervals.
+  // A TimelineMode, stored and kept as its number.
   MediaParamT<int32_t> mode;
   // 2: the object's time runs at the rate of its opacity; otherwise at the rate of the slide clock.
   MediaParamT<int32_t> timeMode;

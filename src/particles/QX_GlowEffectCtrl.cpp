@@ -86,7 +86,7 @@ void QX_GlowingObj::Render(QX_2D_Light& scene) {
   target->GetSurfaceLevel(0, &level);
   device->SetRenderTarget(0, level);
   device->SetDepthStencilSurface(nullptr);
-  scene.PushRenderTarget(target, 3);
+  scene.PushRenderTarget(target, kPictureCapture);
   device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
   DrawColoredIndexedWithEffect(scene, geometry, *effect);
   device->SetRenderTarget(0, savedTarget);

@@ -197,7 +197,7 @@ void QX_StaticTextConstructor::RasterizeText(QX_2D_Light& scene) {
   if (Failed(target->GetSurfaceLevel(0, &level))) return;
   device->SetRenderTarget(0, level);
   device->SetDepthStencilSurface(nullptr);
-  scene.PushRenderTarget(target, 3);
+  scene.PushRenderTarget(target, kPictureCapture);
   device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FFFFFF, 1.0f, 0);
   if (textFont_) {
     Rect rect{0, 0, static_cast<int32_t>(targetWidth_), static_cast<int32_t>(targetHeight_)};

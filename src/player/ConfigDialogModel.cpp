@@ -20,7 +20,7 @@ int ConfigDialogModel::Open() {
 }
 
 void ConfigDialogModel::Ok(int selectedItem) {
-  cache.Set(open, ItemForPosition(selectedItem));
+  cache.Set(open, static_cast<PicturePosition>(ItemForPosition(selectedItem)));
   if (hooks.saveSettings) hooks.saveSettings();
 }
 

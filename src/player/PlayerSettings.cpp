@@ -2,11 +2,12 @@
 
 namespace gk {
 
-std::int32_t PicturePositionOrDefault(std::uint32_t stored) {
-  return stored < kPicturePositionNames.size() ? static_cast<std::int32_t>(stored) : kDefaultPicturePosition;
+PicturePosition PicturePositionOrDefault(std::uint32_t stored) {
+  return stored < kPicturePositionNames.size() ? static_cast<PicturePosition>(stored)
+                                               : kDefaultPicturePosition;
 }
 
-std::int32_t PicturePositionCache::Get(const SettingsKeyOpener& open) {
+PicturePosition PicturePositionCache::Get(const SettingsKeyOpener& open) {
   if (!read) {
     read = true;
     std::uint32_t value = kDefaultPicturePosition;
@@ -16,7 +17,7 @@ std::int32_t PicturePositionCache::Get(const SettingsKeyOpener& open) {
   return cached;
 }
 
-bool PicturePositionCache::Set(const SettingsKeyOpener& open, std::int32_t mode) {
+bool PicturePositionCache::Set(const SettingsKeyOpener& open, PicturePosition mode) {
   read = true;
   cached = mode;
   return open().SetDword(kPicPosValue, static_cast<std::uint32_t>(mode));

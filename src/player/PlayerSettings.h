@@ -14,15 +14,17 @@
 
 #include "platform/settings/SettingsStore.h"
 #include "platform/settings/StoredNames.h"
+#include "scene/SceneLayout.h"
 
 namespace gk {
 
-// The items of the picture-position list, in the order of their stored numbers.
+// The items of the picture-position list, in the order of their stored numbers (kPictureStretch,
+// kPictureFit, kPictureFill).
 inline constexpr std::array<std::string_view, 3> kPicturePositionNames = {"Stretch", "Fit", "Fill"};
-inline constexpr std::int32_t kDefaultPicturePosition = 2;
+inline constexpr PicturePosition kDefaultPicturePosition = kPictureFill;
 
 // A stored picture position, or the default for a number that names none (that value alone falls back).
-std::int32_t PicturePositionOrDefault(std::uint32_t stored);
+PicturePosition PicturePositionOrDefault(std::uint32_t stored);
 
 // Opens (creating when missing) the settings key of the player.
 using SettingsKeyOpener = std::function<SettingsKey()>;
@@ -31,16 +33,16 @@ using SettingsKeyOpener = std::function<SettingsKey()>;
 class PicturePositionCache {
  public:
   // The cached value; the first call reads "PicPos" (2 when it is missing).
-  std::int32_t Get(const SettingsKeyOpener& open);
-  // Caches mode and stores it as "PicPos". False when the value could not be written.
-  bool Set(const SettingsKeyOpener& open, std::int32_t mode);
+  PicturePosition Get(const SettingsKeyOpener& open);
+  // Caches mode and stores its number as "PicPos". False when the value could not be written.
+  bool Set(const SettingsKeyOpener& open, PicturePosition mode);
 
   // The one cache of the process.
   static PicturePositionCache& Process();
 
  private:
   bool read = false;
-  std::int32_t cached = kDefaultPicturePosition;
+  PicturePosition cached = kDefaultPicturePosition;
 };
 
 }  // namespace gk

@@ -170,7 +170,7 @@ void QX_2D_Light::SuspendDeviceObjects() {
   captureTargetsMade = false;
 }
 
-void QX_2D_Light::LayoutTarget(int32_t mode, bool locked) {
+void QX_2D_Light::LayoutTarget(PicturePosition mode, bool locked) {
   int32_t bw = TargetWidth, bh = TargetHeight;
   if (Device* device = CurrentDevice()) BackBufferSize(*device, bw, bh);
   CurrentViewState().Layout(PictureInfo.width, PictureInfo.height, TargetWidth, TargetHeight, mode, locked,
@@ -183,7 +183,7 @@ void QX_2D_Light::SetTargetSize(int32_t width, int32_t height) {
     TargetHeight = height;
   }
   ViewState& vs = CurrentViewState();
-  LayoutTarget(vs.PicturePosition, TargetLocked);
+  LayoutTarget(static_cast<PicturePosition>(vs.PicturePosition), TargetLocked);
 
   int32_t bw = TargetWidth, bh = TargetHeight;
   if (Device* device = CurrentDevice()) BackBufferSize(*device, bw, bh);
@@ -203,7 +203,7 @@ void QX_2D_Light::SetTargetSize(int32_t width, int32_t height) {
   SetCurrentPictureSize(fit.pictureWidth, fit.pictureHeight);
 }
 
-void QX_2D_Light::SetPicturePosition(int32_t mode) {
+void QX_2D_Light::SetPicturePosition(PicturePosition mode) {
   SavedMode = mode;
   LayoutTarget(mode, false);
   SetTargetSize(TargetWidth, TargetHeight);
@@ -382,7 +382,7 @@ void QX_2D_Light::BeginSceneCapture() {
   if (!device || capturing) return;
   MakeCaptureTargets();
   if (!captureTargets.current) return;
-  SavedMode = CurrentViewState().PicturePosition;
+  SavedMode = static_cast<PicturePosition>(CurrentViewState().PicturePosition);
   device->GetRenderTarget(0, &captureTargets.savedRenderTarget);
   device->GetDepthStencilSurface(&captureTargets.savedDepthStencil);
   SurfacePtr level;
@@ -418,10 +418,10 @@ CaptureTargets& QX_2D_Light::EndSceneCapture(bool clear) {
   return captureTargets;
 }
 
-void QX_2D_Light::PushRenderTarget(const TexturePtr& target, int32_t mode) {
+void QX_2D_Light::PushRenderTarget(const TexturePtr& target, PicturePosition mode) {
   SurfaceDesc desc;
   if (!target || Failed(target->GetLevelDesc(0, &desc))) return;
-  PushedMode = CurrentViewState().PicturePosition;
+  PushedMode = static_cast<PicturePosition>(CurrentViewState().PicturePosition);
   TargetStack().emplace_back(TargetWidth, TargetHeight);
   TargetLocked = true;
   TargetWidth = static_cast<int32_t>(desc.width);

@@ -11,6 +11,7 @@
 #include "platform/math/Matrix.h"
 #include "scene/DeviceResources.h"
 #include "scene/QXM_Camera.h"
+#include "scene/SceneLayout.h"
 
 namespace gk {
 
@@ -43,7 +44,7 @@ class QX_2D_Light : public QX_IOF_Item {
   virtual void SuspendDeviceObjects();
   // The size of the surface the scene draws to (the back buffer's, unless a render target is pushed).
   virtual void SetTargetSize(int32_t width, int32_t height);
-  virtual void SetPicturePosition(int32_t mode);
+  virtual void SetPicturePosition(PicturePosition mode);
   // Camera update for application time t.
   virtual void Advance(float t);
   void ResetCamera() { Camera.ResetCamera(); }
@@ -70,7 +71,7 @@ class QX_2D_Light : public QX_IOF_Item {
 
   // For objects that draw into a target of their own: lays the scene out on `target` (size of its
   // level 0) until PopRenderTarget. Pushes nest; every push is popped within the frame.
-  void PushRenderTarget(const gfx::TexturePtr& target, int32_t mode);
+  void PushRenderTarget(const gfx::TexturePtr& target, PicturePosition mode);
   void PopRenderTarget();
 
   // ---- drawing services for objects ----
@@ -93,7 +94,7 @@ class QX_2D_Light : public QX_IOF_Item {
   void TransferBaseRecord(FieldIO& io);
   uint32_t baseRecordVersion = 3;  // the version of that embedded record
 
-  void LayoutTarget(int32_t mode, bool locked);
+  void LayoutTarget(PicturePosition mode, bool locked);
   void DrawQuad(const gfx::VertexBufferPtr& buffer, const gfx::TexturePtr& texture);
   // The pair of capture targets, made when a capture first needs them (a slide without effects never
   // holds two screen-sized textures).
@@ -105,8 +106,8 @@ class QX_2D_Light : public QX_IOF_Item {
   gfx::VertexBufferPtr backgroundQuad;
   TextureInfo PictureInfo;
   gfx::TexturePtr SceneTexture;
-  int32_t SavedMode = 1;
-  int32_t PushedMode = 1;
+  PicturePosition SavedMode = kPictureFit;
+  PicturePosition PushedMode = kPictureFit;
   CaptureTargets captureTargets;
   int32_t TargetWidth = 0, TargetHeight = 0;
   bool TargetLocked = false;

@@ -59,7 +59,7 @@ void QX_SlideContainer::Prepare() {
 }
 
 void QX_SlideContainer::SetPicturePosition(int32_t mode) {
-  if (scene) scene->SetPicturePosition(mode);
+  if (scene) scene->SetPicturePosition(static_cast<PicturePosition>(mode));
 }
 
 void QX_SlideContainer::Activate() {

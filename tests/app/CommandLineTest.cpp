@@ -150,12 +150,12 @@ TEST(SettingOptions, AreTakenOutBeforeTheOtherRulesAndCheckedWhole) {
   };
   const std::vector<Case> cases = {
       {{"-root", "--picture-position", "fit", "--volume", "40", "--mute"},
-       {1, 40, true, {}},
+       {kPictureFit, 40, true, {}},
        RunMode::Preview,
        false},
-      {{"--picture-position", "stretch", "/s"}, {0, {}, {}, {}}, RunMode::Saver, false},
+      {{"--picture-position", "stretch", "/s"}, {kPictureStretch, {}, {}, {}}, RunMode::Saver, false},
       {{"/s", "--no-mute", "--volume", "0"}, {{}, 0, false, {}}, RunMode::Saver, false},
-      {{"--picture-position", "fill"}, {2, {}, {}, {}}, RunMode::Config, false},
+      {{"--picture-position", "fill"}, {kPictureFill, {}, {}, {}}, RunMode::Config, false},
       {{"--picture-position"}, {}, RunMode::Config, true},
       {{"--picture-position", "centre"}, {}, RunMode::Config, true},
       {{"--volume", "101"}, {}, RunMode::Config, true},

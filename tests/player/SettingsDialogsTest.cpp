@@ -49,7 +49,7 @@ TEST_F(SettingsDialogs, PicturePositionIsReadOnceAndWrittenThrough) {
 
   PicturePositionCache other;
   EXPECT_EQ(other.Get(open), 0);
-  EXPECT_TRUE(other.Set(open, 1));
+  EXPECT_TRUE(other.Set(open, kPictureFit));
   EXPECT_EQ(other.Get(open), 1);
   EXPECT_EQ(Stored(kPicPosValue), std::optional<std::uint32_t>(1));
 }

@@ -108,7 +108,7 @@ gfx::Pixels ShowRunner::Frame(float t) {
   doc.slideshow->Advance(t);
   if (gfx::Succeeded(device->BeginScene())) doc.slideshow->Render(0);
   device->EndScene();
-  device->Present();
+  EXPECT_EQ(device->Present(), gfx::D3D_OK);
   return device->ReadBackBuffer();
 }
 

@@ -33,7 +33,7 @@ void DrawRect(float x0, float y0, float x1, float y1, uint32_t argb, const gfx::
                              {x1, y1, 0, 1, argb, 1, 1},
                              {x1, y0, 0, 1, argb, 1, 0}};
   void* data = nullptr;
-  vb->Lock(0, 0, &data, 0);
+  ASSERT_EQ(vb->Lock(0, 0, &data, 0), gfx::D3D_OK);
   std::memcpy(data, v, sizeof v);
   vb->Unlock();
   device.SetTexture(0, texture);

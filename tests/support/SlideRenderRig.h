@@ -144,7 +144,7 @@ class SlideRenderRig {
       scene.RenderObjects(objects, readers);
       device->EndScene();
     }
-    device->Present();
+    (void)device->Present();  // a headless device is never lost; the frame is read back next
   }
 
   // Draw, then the frame's pixels.

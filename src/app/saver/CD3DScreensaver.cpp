@@ -562,7 +562,8 @@ void CD3DScreensaver::RenderFrame() {
   LeaveIfWindowGone();
   for (std::size_t i = 0; i < screenDevices.size(); ++i) {
     SelectScreenDevice(static_cast<int>(i));
-    if (screenDevices[i].device) screenDevices[i].device->Present();
+    // A device lost now is found by the next frame's cooperative-level test.
+    if (screenDevices[i].device) (void)screenDevices[i].device->Present();
   }
   // The first frames compile the renderer's shaders and leave freed pages in the heap: they go back to the
   // system once the show has started, and now and then afterwards (a new slide may compile more).

@@ -1,7 +1,9 @@
 #pragma once
 // The rendering device: a small Direct3D-9-shaped layer over OpenGL 3.3 core. Callers set render,
 // texture-stage and sampler states, transforms, a vertex format and buffers, and draw, exactly as they would
-// on a Direct3D 9 device; GL stays behind this header.
+// on a Direct3D 9 device; GL stays behind this header. The device is the front end: it checks each call,
+// records what was asked (DeviceState) and keeps the Direct3D protocol (scenes, loss, reset); its GL back
+// end (gl/DeviceCore) caches the GL state and makes the GL calls.
 //
 // Conventions kept from Direct3D 9:
 // - Matrices are row-vector (p' = p x M) and row-major, as the helpers of platform/math build them;
@@ -50,19 +52,20 @@ class Device {
   // A device without a window: an EGL surfaceless context (Mesa) with an FBO as back buffer of
   // params.backBufferWidth x params.backBufferHeight. Null, with the reason in *error, when EGL or GL 3.3
   // core is not available.
-  static std::unique_ptr<Device> CreateHeadless(const PresentParameters& params,
-                                                std::string* error = nullptr);
+  [[nodiscard]] static std::unique_ptr<Device> CreateHeadless(const PresentParameters& params,
+                                                              std::string* error = nullptr);
   // Lets go of what headless devices share (with a software renderer: its threads, caches and compiled
   // code) once none is alive. For a program that only probed the renderer before drawing in a window.
   static void ReleaseIdleHeadlessResources();
   // A device drawing into an SDL window made with SDL_WINDOW_OPENGL. The window stays the caller's.
-  static std::unique_ptr<Device> CreateForWindow(SDL_Window* window, const PresentParameters& params,
-                                                 std::string* error = nullptr);
+  [[nodiscard]] static std::unique_ptr<Device> CreateForWindow(SDL_Window* window,
+                                                               const PresentParameters& params,
+                                                               std::string* error = nullptr);
   // A device drawing into a window that another program made (an X11 window id: screen-saver hosts and the
   // preview). The SDL window wrapping it belongs to the device.
-  static std::unique_ptr<Device> CreateForForeignWindow(unsigned long x11Window,
-                                                        const PresentParameters& params,
-                                                        std::string* error = nullptr);
+  [[nodiscard]] static std::unique_ptr<Device> CreateForForeignWindow(unsigned long x11Window,
+                                                                      const PresentParameters& params,
+                                                                      std::string* error = nullptr);
 
   ~Device();
   Device(const Device&) = delete;
@@ -71,12 +74,12 @@ class Device {
   void MakeCurrent();
 
   // ---- frame ----
-  HResult TestCooperativeLevel();
-  HResult Reset(const PresentParameters& params);
-  HResult BeginScene();
+  [[nodiscard]] HResult TestCooperativeLevel();
+  [[nodiscard]] HResult Reset(const PresentParameters& params);
+  [[nodiscard]] HResult BeginScene();
   HResult EndScene();
   // Shows the back buffer (window), or waits until the frame is drawn and keeps it for reading (headless).
-  HResult Present();
+  [[nodiscard]] HResult Present();
   // rects null: the whole render target. colour A8R8G8B8.
   HResult Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z,
                 uint32_t stencil);
@@ -110,16 +113,16 @@ class Device {
   // ---- resources ----
   // levels 0: a full mip chain. Render targets: D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
   // one level. Managed textures: A8R8G8B8, X8R8G8B8 or V8U8.
-  HResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
-                        Pool pool, TexturePtr* texture);
+  [[nodiscard]] HResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                                      Format format, Pool pool, TexturePtr* texture);
   // A managed A8R8G8B8 texture of one level whose texels come from `texels` (see PendingTexels) before
   // it is first drawn with, locked or read; the device makes its storage with those texels.
-  HResult CreatePendingTexture(uint32_t width, uint32_t height, std::shared_ptr<PendingTexels> texels,
-                               TexturePtr* texture);
-  HResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool,
-                             VertexBufferPtr* buffer);
-  HResult CreateIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool,
-                            IndexBufferPtr* buffer);
+  [[nodiscard]] HResult CreatePendingTexture(uint32_t width, uint32_t height,
+                                             std::shared_ptr<PendingTexels> texels, TexturePtr* texture);
+  [[nodiscard]] HResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool,
+                                           VertexBufferPtr* buffer);
+  [[nodiscard]] HResult CreateIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool,
+                                          IndexBufferPtr* buffer);
 
   HResult GetBackBuffer(uint32_t swapChain, uint32_t index, SurfacePtr* surface);
   HResult GetRenderTarget(uint32_t index, SurfacePtr* surface);
@@ -152,7 +155,18 @@ class Device {
   Device();
   static std::unique_ptr<Device> FromContext(std::unique_ptr<GlContext> context,
                                              const PresentParameters& params, std::string* error);
+  // Checks a draw against the recorded state and the bound buffers, then hands it to the back end.
+  HResult Draw(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount, bool indexed,
+               int32_t baseVertex, uint32_t startIndex);
+
+  // The GL back end: the recorded state, the GL state cache and the GL calls. Every device object holds
+  // it too, so that it lives as long as the last of them.
   std::shared_ptr<DeviceCore> core;
+  // Loss and reset as Direct3D reports them.
+  enum class Cooperative { Ok, Lost, NotReset };
+  Cooperative cooperative = Cooperative::Ok;
+  uint32_t lostPollsLeft = 0;
+  bool inScene = false;
 };
 
 }  // namespace gk::gfx

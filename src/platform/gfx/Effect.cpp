@@ -15,15 +15,13 @@ namespace gk::gfx {
 
 EffectData::~EffectData() {
   if (!core) return;
-  ScopedContext scope(core->context.get());
+  ScopedContext scope(core->Context());
   for (auto& technique : techniques) {
     for (auto& pass : technique.passes) {
-      if (core->currentProgram == pass.program) core->currentProgram = 0xFFFFFFFF;
+      core->ForgetProgram(pass.program);
       glDeleteProgram(pass.program);
       for (auto& sampler : pass.samplers) {
-        for (auto& bound : core->boundSamplers) {
-          if (bound == sampler.samplerObject) bound = 0xFFFFFFFF;
-        }
+        core->ForgetSampler(sampler.samplerObject);
         glDeleteSamplers(1, &sampler.samplerObject);
       }
     }
@@ -36,10 +34,7 @@ EffectParameter* EffectData::Find(std::string_view name) {
 }
 
 Effect::~Effect() {
-  if (data && data->core && data->core->activeEffect == this) {
-    data->core->activeEffect = nullptr;
-    data->core->activePass = nullptr;
-  }
+  if (data && data->core && data->core->ActiveEffect() == this) data->core->SetActivePass(nullptr, nullptr);
 }
 
 HResult Effect::SetTechnique(std::string_view name) {
@@ -125,8 +120,9 @@ void Effect::SetPassStates(const std::vector<std::pair<RenderStateType, uint32_t
     const bool known = std::any_of(data->saved.begin(), data->saved.end(),
                                    [state = state](const auto& entry) { return entry.first == state; });
     uint32_t previous = 0;
-    if (!known && Succeeded(core.GetRenderState(state, &previous))) data->saved.emplace_back(state, previous);
-    core.SetRenderState(state, value);
+    if (!known && Succeeded(core.State().GetRenderState(state, &previous)))
+      data->saved.emplace_back(state, previous);
+    core.State().SetRenderState(state, value);
   }
 }
 
@@ -144,8 +140,7 @@ HResult Effect::BeginPass(uint32_t pass) {
     if (!data->compiled->BeginPass(uint32_t(data->current), pass)) return E_FAIL;
     SetPassStates(CompiledPassStates(*data->compiled));
     data->inPass = true;
-    data->core->activeEffect = this;
-    data->core->activePass = &data->compiled->marker;
+    data->core->SetActivePass(this, &data->compiled->marker);
     return D3D_OK;
   }
   const auto& technique = data->techniques[data->current];
@@ -154,8 +149,7 @@ HResult Effect::BeginPass(uint32_t pass) {
   DeviceCore& core = *data->core;
   SetPassStates(program.renderStates);
   data->inPass = true;
-  core.activeEffect = this;
-  core.activePass = &program;
+  core.SetActivePass(this, &program);
   return D3D_OK;
 }
 
@@ -171,15 +165,14 @@ HResult Effect::CommitChanges() {
 HResult Effect::EndPass() {
   if (!data->inPass) return D3DERR_INVALIDCALL;
   data->inPass = false;
-  data->core->activeEffect = nullptr;
-  data->core->activePass = nullptr;
+  data->core->SetActivePass(nullptr, nullptr);
   return D3D_OK;
 }
 
 HResult Effect::End() {
   if (!data->begun) return D3DERR_INVALIDCALL;
   if (data->inPass) EndPass();
-  for (const auto& [state, value] : data->saved) data->core->SetRenderState(state, value);
+  for (const auto& [state, value] : data->saved) data->core->State().SetRenderState(state, value);
   data->saved.clear();
   data->begun = false;
   return D3D_OK;
@@ -224,7 +217,7 @@ void ApplyEffectPass(DeviceCore& core, Effect& effect, const EffectPassProgram& 
     for (const auto& b : bindings)
       if (b.texture) b.texture->FinishPending(true);
     for (const auto& b : bindings) {
-      core.BindTexture(b.unit, b.texture ? b.texture->glName : core.whiteTexture);
+      core.BindTexture(b.unit, b.texture ? b.texture->glName : core.WhiteTexture());
       core.BindSampler(b.unit, b.sampler);
     }
     return;
@@ -266,7 +259,7 @@ void ApplyEffectPass(DeviceCore& core, Effect& effect, const EffectPassProgram& 
     if (const TexturePtr& texture = data.parameters[sampler.parameter].texture) texture->FinishPending(true);
   for (const auto& sampler : pass.samplers) {
     const TexturePtr& texture = data.parameters[sampler.parameter].texture;
-    core.BindTexture(sampler.unit, texture ? texture->glName : core.whiteTexture);
+    core.BindTexture(sampler.unit, texture ? texture->glName : core.WhiteTexture());
     core.BindSampler(sampler.unit, sampler.samplerObject);
   }
 }

@@ -23,7 +23,7 @@ namespace gk::gfx {
 class Device;
 struct EffectDescription;
 struct EffectData;
-struct DeviceCore;
+class DeviceCore;
 struct EffectPassProgram;
 
 class Effect {
@@ -41,8 +41,8 @@ class Effect {
   HResult SetTexture(std::string_view name, const TexturePtr& texture);  // null unbinds
 
   // Starts the current technique; *passes receives its pass count.
-  HResult Begin(uint32_t* passes, uint32_t flags);
-  HResult BeginPass(uint32_t pass);
+  [[nodiscard]] HResult Begin(uint32_t* passes, uint32_t flags);
+  [[nodiscard]] HResult BeginPass(uint32_t pass);
   // Values set inside a pass reach its states (expressions) and shaders: the draws that follow use them.
   HResult CommitChanges();
   HResult EndPass();

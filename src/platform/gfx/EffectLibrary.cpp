@@ -61,7 +61,7 @@ bool BuildPass(EffectData& data, const EffectPassDescription& description, Effec
   if (!pass->program) return false;
   pass->renderStates = description.renderStates;
   glUseProgram(pass->program);
-  data.core->currentProgram = pass->program;
+  data.core->NoteProgramInUse(pass->program);
 
   GLint count = 0;
   glGetProgramiv(pass->program, GL_ACTIVE_UNIFORMS, &count);
@@ -200,7 +200,7 @@ EffectPtr EffectLibrary::CreateFromDescription(Device& device, const EffectDescr
   }
   auto data = std::make_unique<EffectData>();
   data->core = device.core;
-  ScopedContext scope(data->core->context.get());
+  ScopedContext scope(data->core->Context());
   for (const auto& techniqueDescription : description.techniques) {
     EffectTechnique technique;
     technique.name = techniqueDescription.name;

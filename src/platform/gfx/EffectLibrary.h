@@ -77,16 +77,17 @@ class EffectLibrary {
 
   // The effect for a document's compiled effect bytes: the bytes' own effect, else ours for the key (with
   // the reason on stderr); null when the bytes are not a compiled effect, or neither can be made.
-  static EffectPtr Create(Device& device, const EffectKey& key, std::span<const uint8_t> bytes);
+  [[nodiscard]] static EffectPtr Create(Device& device, const EffectKey& key, std::span<const uint8_t> bytes);
   // As Create, but bytes that are empty or no compiled effect give ours for the key.
-  static EffectPtr CreateForKey(Device& device, const EffectKey& key, std::span<const uint8_t> bytes);
+  [[nodiscard]] static EffectPtr CreateForKey(Device& device, const EffectKey& key,
+                                              std::span<const uint8_t> bytes);
   // Only the bytes' own effect: null with the reason in *error when they do not load or translate.
-  static EffectPtr CreateFromCompiled(Device& device, std::span<const uint8_t> bytes,
-                                      std::string* error = nullptr);
+  [[nodiscard]] static EffectPtr CreateFromCompiled(Device& device, std::span<const uint8_t> bytes,
+                                                    std::string* error = nullptr);
   // An effect straight from a description; null, with the compiler's message in *error, when a pass does
   // not compile or link.
-  static EffectPtr CreateFromDescription(Device& device, const EffectDescription& description,
-                                         std::string* error = nullptr);
+  [[nodiscard]] static EffectPtr CreateFromDescription(Device& device, const EffectDescription& description,
+                                                       std::string* error = nullptr);
 };
 
 // Registers an effect when the program starts (a static object in the effect's .cpp).

@@ -22,11 +22,11 @@ class Mesh {
 
   // Reads .x data (text, binary, compressed) and builds the buffers. Null with the reason in *error for
   // data that is no loadable mesh, or when the device refuses the buffers.
-  static MeshPtr LoadFromXInMemory(Device& device, const void* data, size_t size,
-                                   std::string* error = nullptr);
+  [[nodiscard]] static MeshPtr LoadFromXInMemory(Device& device, const void* data, size_t size,
+                                                 std::string* error = nullptr);
   // Buffers from geometry built on the CPU (vertex count at most 65535, indices in range).
-  static MeshPtr Create(Device& device, const MeshGeometry& geometry, const BoundingSphere& sphere,
-                        std::string* error = nullptr);
+  [[nodiscard]] static MeshPtr Create(Device& device, const MeshGeometry& geometry,
+                                      const BoundingSphere& sphere, std::string* error = nullptr);
 
   // Draws the faces of one attribute (material) with the device's current states and transforms:
   // sets the vertex format, stream 0 and the indices. D3D_OK without drawing for an attribute the mesh

@@ -50,11 +50,11 @@ bool Texture::FinishPending(bool wait) {
     if (next == PendingTexels::Next::Rows && !rowsFit) continue;  // nothing to upload
     if (next != PendingTexels::Next::Rows) pending.reset();
     if (!core) continue;
-    ScopedContext scope(core->context.get());
+    ScopedContext scope(core->Context());
     core->BindTexture(0, glName);
     // A pending texture has a name but no storage: it is made with the first band.
     if (!pendingStorage) {
-      glTexImage2D(GL_TEXTURE_2D, 0, core->colorInternalFormat, GLsizei(width), GLsizei(height), 0, GL_BGRA,
+      glTexImage2D(GL_TEXTURE_2D, 0, core->ColorInternalFormat(), GLsizei(width), GLsizei(height), 0, GL_BGRA,
                    GL_UNSIGNED_BYTE, nullptr);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
       pendingStorage = true;
@@ -92,7 +92,7 @@ HResult Texture::LockRect(uint32_t level, LockedRect* lockedRect, const Rect* re
   if (shadow.empty()) {
     shadow.assign(size_t(width) * height * texelBytes, 0);
     if (!contentsZero) {
-      ScopedContext scope(core->context.get());
+      ScopedContext scope(core->Context());
       core->BindTexture(0, glName);
       if (format == D3DFMT_V8U8)
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RG, GL_BYTE, shadow.data());
@@ -110,7 +110,7 @@ HResult Texture::LockRect(uint32_t level, LockedRect* lockedRect, const Rect* re
 HResult Texture::UnlockRect(uint32_t level) {
   if (level != 0 || !locked) return D3DERR_INVALIDCALL;
   locked = false;
-  ScopedContext scope(core->context.get());
+  ScopedContext scope(core->Context());
   core->BindTexture(0, glName);
   if (format == D3DFMT_V8U8) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(width), GLsizei(height), GL_RG, GL_BYTE, shadow.data());
@@ -140,17 +140,17 @@ HResult Surface::GetDesc(SurfaceDesc* out) const {
       break;
     case Kind::BackBuffer:
       *out = {};
-      out->format = core->params.backBufferFormat;
+      out->format = core->Params().backBufferFormat;
       out->usage = D3DUSAGE_RENDERTARGET;
-      out->width = core->backWidth;
-      out->height = core->backHeight;
+      out->width = core->BackWidth();
+      out->height = core->BackHeight();
       break;
     case Kind::DepthStencil:
       *out = {};
       out->format = D3DFMT_D24S8;
       out->usage = D3DUSAGE_DEPTHSTENCIL;
-      out->width = core ? core->backWidth : 0;
-      out->height = core ? core->backHeight : 0;
+      out->width = core ? core->BackWidth() : 0;
+      out->height = core ? core->BackHeight() : 0;
       break;
   }
   return D3D_OK;

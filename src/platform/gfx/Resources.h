@@ -13,7 +13,7 @@
 
 namespace gk::gfx {
 
-struct DeviceCore;  // the GL side of a device, private to the gfx layer
+class DeviceCore;  // the GL side of a device, private to the gfx layer
 struct EffectPassProgram;
 class Effect;
 class Texture;
@@ -63,7 +63,7 @@ class Texture : public std::enable_shared_from_this<Texture> {
   HResult GetSurfaceLevel(uint32_t level, SurfacePtr* surface);
   // Level 0 of a managed texture only: pixels as the format stores them (A8R8G8B8: one little-endian
   // 0xAARRGGBB word per texel; V8U8: bytes u, v, signed). rect null: the whole level.
-  HResult LockRect(uint32_t level, LockedRect* locked, const Rect* rect, uint32_t flags);
+  [[nodiscard]] HResult LockRect(uint32_t level, LockedRect* locked, const Rect* rect, uint32_t flags);
   HResult UnlockRect(uint32_t level);
 
   // Uploads the bands of level 0 that are ready (wait: every band, waiting for them); true when the texture
@@ -79,7 +79,7 @@ class Texture : public std::enable_shared_from_this<Texture> {
  private:
   friend class Device;
   friend class Surface;
-  friend struct DeviceCore;
+  friend class DeviceCore;
   friend class Effect;
   friend void ApplyEffectPass(DeviceCore& core, Effect& effect, const EffectPassProgram& pass);
   Texture() = default;
@@ -110,7 +110,7 @@ class Surface {
  private:
   friend class Device;
   friend class Texture;
-  friend struct DeviceCore;
+  friend class DeviceCore;
   Surface() = default;
 
   enum class Kind { TextureLevel, BackBuffer, DepthStencil };
@@ -128,14 +128,14 @@ class VertexBuffer {
   VertexBuffer& operator=(const VertexBuffer&) = delete;
 
   // offset and size in bytes; size 0 locks from offset to the end.
-  HResult Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags);
+  [[nodiscard]] HResult Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags);
   HResult Unlock();
   uint32_t Length() const { return static_cast<uint32_t>(data.size()); }
   uint32_t Fvf() const { return fvf; }
 
  private:
   friend class Device;
-  friend struct DeviceCore;
+  friend class DeviceCore;
   VertexBuffer() = default;
 
   std::shared_ptr<DeviceCore> core;
@@ -153,13 +153,13 @@ class IndexBuffer {
   IndexBuffer(const IndexBuffer&) = delete;
   IndexBuffer& operator=(const IndexBuffer&) = delete;
 
-  HResult Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags);
+  [[nodiscard]] HResult Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags);
   HResult Unlock();
   uint32_t Length() const { return static_cast<uint32_t>(data.size()); }
 
  private:
   friend class Device;
-  friend struct DeviceCore;
+  friend class DeviceCore;
   IndexBuffer() = default;
 
   std::shared_ptr<DeviceCore> core;

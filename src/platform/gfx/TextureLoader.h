@@ -21,8 +21,9 @@ struct ImageInfo {
 HResult CreateTextureFromFileInMemory(Device& device, std::span<const uint8_t> bytes, uint32_t levels,
                                       TexturePtr* texture, ImageInfo* info = nullptr,
                                       std::string* reason = nullptr);
-HResult CreateTextureFromFile(Device& device, const std::string& path, uint32_t levels, TexturePtr* texture,
-                              ImageInfo* info = nullptr, std::string* reason = nullptr);
+[[nodiscard]] HResult CreateTextureFromFile(Device& device, const std::string& path, uint32_t levels,
+                                            TexturePtr* texture, ImageInfo* info = nullptr,
+                                            std::string* reason = nullptr);
 
 // Pictures decoded on threads of their own, for textures that are made at once and filled when their
 // pixels are ready (Device::CreatePendingTexture). A texture needed before a worker has started on it is
@@ -53,9 +54,9 @@ class TextureDecodeQueue {
 // a readable header, or of a refused size, are decoded here and now. A picture that then fails to decode
 // leaves a texture of zeros, and the reason goes to the picture problem handler when the texture is
 // filled.
-HResult CreateTextureFromFileInMemoryLater(Device& device, std::span<const uint8_t> bytes,
-                                           TextureDecodeQueue& queue, TexturePtr* texture,
-                                           ImageInfo* info = nullptr);
+[[nodiscard]] HResult CreateTextureFromFileInMemoryLater(Device& device, std::span<const uint8_t> bytes,
+                                                         TextureDecodeQueue& queue, TexturePtr* texture,
+                                                         ImageInfo* info = nullptr);
 
 // Told once for every picture that gives no texture, with the reason. By default one line on standard
 // error; an empty function restores that.

@@ -479,7 +479,7 @@ TEST_F(RenderTest, IndexedSpritesDrawFromTheBaseVertex) {
   ASSERT_EQ(device->CreateIndexBuffer(12, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices),
             D3D_OK);
   void* data = nullptr;
-  indices->Lock(0, 0, &data, 0);
+  ASSERT_EQ(indices->Lock(0, 0, &data, 0), D3D_OK);
   const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
   std::memcpy(data, quad, sizeof quad);
   indices->Unlock();
@@ -500,9 +500,9 @@ TEST_F(RenderTest, DrawsReachingOutsideTheBuffersAreRefused) {
   EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3DERR_INVALIDCALL);
 
   IndexBufferPtr indices;
-  device->CreateIndexBuffer(6, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices);
+  ASSERT_EQ(device->CreateIndexBuffer(6, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices), D3D_OK);
   void* data = nullptr;
-  indices->Lock(0, 0, &data, 0);
+  ASSERT_EQ(indices->Lock(0, 0, &data, 0), D3D_OK);
   const uint16_t beyond[3] = {0, 1, 4};  // vertex 4 does not exist
   std::memcpy(data, beyond, sizeof beyond);
   indices->Unlock();
@@ -511,7 +511,7 @@ TEST_F(RenderTest, DrawsReachingOutsideTheBuffersAreRefused) {
   EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 1, 1), D3DERR_INVALIDCALL);
 
   void* locked = nullptr;
-  buffer->Lock(0, 0, &locked, 0);
+  ASSERT_EQ(buffer->Lock(0, 0, &locked, 0), D3D_OK);
   EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL);
   buffer->Unlock();
   EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);

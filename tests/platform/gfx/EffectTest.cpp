@@ -83,8 +83,8 @@ TEST_F(EffectTest, NamesTheEffectLacksAreIgnored) {
 
 TEST_F(EffectTest, PassStatesHoldUntilEndAndAreThenPutBack) {
   uint32_t passes = 0;
-  effect->Begin(&passes, 0);
-  effect->BeginPass(0);
+  ASSERT_EQ(effect->Begin(&passes, 0), D3D_OK);
+  ASSERT_EQ(effect->BeginPass(0), D3D_OK);
   uint32_t blend = 0;
   device->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
   EXPECT_EQ(blend, 1u);

@@ -67,11 +67,11 @@ TEST_F(MeshOnDevice, DrawSubsetDrawsOnlyThatMaterial) {
   device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
   device->SetRenderState(D3DRS_LIGHTING, 0);
   auto litPixels = [&](uint32_t attribute) {
-    device->BeginScene();
+    EXPECT_EQ(device->BeginScene(), D3D_OK);
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     EXPECT_EQ(mesh->DrawSubset(attribute), D3D_OK);
     device->EndScene();
-    device->Present();
+    EXPECT_EQ(device->Present(), D3D_OK);
     const Pixels pixels = device->ReadBackBuffer();
     std::filesystem::create_directories(GK_TEST_OUTPUT);
     image::WritePng(std::string(GK_TEST_OUTPUT) + "/mesh-subset-" + std::to_string(attribute) + ".png",

@@ -50,12 +50,12 @@ class FontDraw : public ::testing::Test {
 
   Pixels Draw(std::u16string_view text, Rect rect, uint32_t format, uint32_t color,
               uint32_t background = 0xFF000000, int* result = nullptr) {
-    device->BeginScene();
+    EXPECT_EQ(device->BeginScene(), D3D_OK);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, background, 1.0f, 0);
     const int height = font->DrawText(text, &rect, format, color);
     if (result) *result = height;
     device->EndScene();
-    device->Present();
+    EXPECT_EQ(device->Present(), D3D_OK);
     return device->ReadBackBuffer();
   }
 
@@ -161,11 +161,11 @@ TEST_F(FontDraw, WordBreakWrapsInsideTheRectangle) {
 TEST_F(FontDraw, CalcRectDrawsNothing) {
   Rect rect{20, 20, 300, 180};
   int height = 0;
-  device->BeginScene();
+  EXPECT_EQ(device->BeginScene(), D3D_OK);
   device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
   height = font->DrawText(u"Hello", &rect, DT_CALCRECT | DT_CENTER, 0xFFFFFFFF);
   device->EndScene();
-  device->Present();
+  EXPECT_EQ(device->Present(), D3D_OK);
   EXPECT_FALSE(FindInk(device->ReadBackBuffer()).Any());
   EXPECT_EQ(height, 32);
   EXPECT_EQ(rect.left, 20);
@@ -231,7 +231,7 @@ TEST_F(FontDraw, GlyphsSurviveADeviceReset) {
   Draw(u"Reset", Rect{0, 0, 320, 200}, 0, 0xFFFFFFFF);
   font->OnLostDevice();
   device->SimulateDeviceLoss();
-  device->TestCooperativeLevel();
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
   ASSERT_EQ(device->Reset(device->GetPresentParameters()), D3D_OK);
   font->OnResetDevice();
   EXPECT_TRUE(FindInk(Draw(u"Reset", Rect{0, 0, 320, 200}, 0, 0xFFFFFFFF)).Any());
@@ -245,7 +245,7 @@ TEST_F(FontDraw, ManyDifferentCharactersSpillIntoFurtherAtlasPages) {
   for (char16_t c = u'A'; c <= u'Z'; ++c) text += c;
   for (char16_t c = u'a'; c <= u'z'; ++c) text += c;
   Rect rect{0, 0, 320, 200};
-  device->BeginScene();
+  EXPECT_EQ(device->BeginScene(), D3D_OK);
   big->DrawText(text, &rect, DT_NOCLIP, 0xFFFFFFFF);
   device->EndScene();
   EXPECT_GT(big->AtlasPageCount(), 1u);
@@ -357,11 +357,11 @@ TEST(FontScripts, LinesInFourScriptsDrawInsideTheirRectangle) {
   if (const std::string why = Missing(*font, text); !why.empty()) GTEST_SKIP() << why;
   const Rect box{20, 20, 460, 220};
   Rect rect = box;
-  device->BeginScene();
+  EXPECT_EQ(device->BeginScene(), D3D_OK);
   device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203040, 1.0f, 0);
   const int height = font->DrawText(text, &rect, DT_CENTER | DT_VCENTER, 0xFFFFFFFF);
   device->EndScene();
-  device->Present();
+  EXPECT_EQ(device->Present(), D3D_OK);
   const Pixels pixels = device->ReadBackBuffer();
   std::filesystem::create_directories(GK_TEST_OUTPUT);
   image::WritePng(std::string(GK_TEST_OUTPUT) + "/text-scripts.png",

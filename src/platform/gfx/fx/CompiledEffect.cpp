@@ -110,7 +110,7 @@ std::unique_ptr<CompiledEffect> CompiledEffect::Make(const std::shared_ptr<Devic
   }
   std::unique_ptr<CompiledEffect> fx(new CompiledEffect(std::move(*instance)));
   fx->core_ = core;
-  ScopedContext scope(core->context.get());
+  ScopedContext scope(core->Context());
   const auto& techniques = fx->instance_.Binary().techniques;
   for (uint32_t t = 0; t < techniques.size(); ++t) {
     for (uint32_t p = 0; p < techniques[t].passes.size(); ++p) {
@@ -133,15 +133,14 @@ std::unique_ptr<CompiledEffect> CompiledEffect::Make(const std::shared_ptr<Devic
 
 CompiledEffect::~CompiledEffect() {
   if (!core_) return;
-  ScopedContext scope(core_->context.get());
+  ScopedContext scope(core_->Context());
   for (auto& [key, p] : programs_) {
     if (!p.program) continue;
-    if (core_->currentProgram == p.program) core_->currentProgram = 0xFFFFFFFF;
+    core_->ForgetProgram(p.program);
     glDeleteProgram(p.program);
   }
   for (auto& [key, s] : samplers_) {
-    for (auto& bound : core_->boundSamplers)
-      if (bound == s) bound = 0xFFFFFFFF;
+    core_->ForgetSampler(s);
     glDeleteSamplers(1, &s);
   }
 }
@@ -321,7 +320,7 @@ std::vector<CompiledEffect::Binding> CompiledEffect::Apply(DeviceCore& core) {
   if (setup->vertexShader) {
     send(program->vc, setup->vertexShader->registers, false, program->vi, program->vb);
   } else if (program->vc >= 0) {
-    const Matrix wvp = core.state.world * core.state.view * core.state.projection;
+    const Matrix wvp = core.State().world * core.State().view * core.State().projection;
     glUniformMatrix4fv(program->vc, 1, GL_TRUE, wvp.Data());
   }
   send(program->pc, setup->pixelShader->registers, true, program->pi, program->pb);

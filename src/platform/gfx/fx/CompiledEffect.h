@@ -17,7 +17,7 @@
 #include "platform/gfx/gl/EffectData.h"
 
 namespace gk::gfx {
-struct DeviceCore;
+class DeviceCore;
 }
 
 namespace gk::gfx::fx {

@@ -1,6 +1,9 @@
 #pragma once
-// The GL side of a device: its context, the Direct3D-shaped state it was given, the GL state it last sent
-// (so that unchanged state is not sent again), its programs and its back buffer. Internal to the gfx layer.
+// The GL back end of a device: its context, the GL state it last sent (so that unchanged state is not sent
+// again), its fixed-function programs, its back buffer and render-target bindings, and every GL call that
+// drawing, clearing, presenting and reading back need. The device (the front end) checks what its caller
+// asks, records it in the DeviceState this class keeps, and calls here to carry it out. Effects, compiled
+// effects and resources reach the GL state through the accessors below. Internal to the gfx layer.
 #include <epoxy/gl.h>
 
 #include <array>
@@ -10,8 +13,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/gfx/DeviceState.h"
 #include "platform/gfx/Resources.h"
 #include "platform/gfx/Types.h"
+#include "platform/gfx/gl/FixedFunction.h"
 #include "platform/gfx/gl/GlContext.h"
 #include "platform/math/Matrix.h"
 
@@ -19,8 +24,8 @@ namespace gk::gfx {
 
 class Effect;
 struct EffectPassProgram;
+struct Pixels;
 
-constexpr uint32_t kMaxStages = 4;    // texture stages and samplers the device emulates
 constexpr uint32_t kMaxTexUnits = 8;  // texture units effects may use
 
 // Attribute locations shared by the fixed-function programs and the effect programs.
@@ -31,69 +36,98 @@ enum AttributeLocation : GLuint {
   kAttribTexCoord0 = 3,  // ..6
 };
 
-struct StageState {
-  uint32_t colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
-  float bumpEnvMat[4];
-  uint32_t texCoordIndex, textureTransformFlags;
-};
+class DeviceCore {
+ public:
+  // A cached GL value (a name, an enum, a vertex format) not known: it matches no real one, so the next
+  // use sends the state again. GL_ZERO and name 0 are real values.
+  static constexpr uint32_t kUnknown = 0xFFFFFFFF;
 
-struct SamplerState {
-  uint32_t addressU, addressV, magFilter, minFilter, mipFilter;
-};
-
-// The Direct3D-shaped state that Reset puts back to its defaults.
-struct DeviceState {
-  bool zEnable = true, zWriteEnable = true, alphaBlendEnable = false, lighting = true;
-  bool scissorEnable = false;
-  Rect scissorRect;
-  uint32_t srcBlend = D3DBLEND_ONE, destBlend = D3DBLEND_ZERO, cullMode = D3DCULL_CCW;
-  uint32_t textureFactor = 0xFFFFFFFF;
-  std::array<StageState, kMaxStages> stages{};
-  std::array<SamplerState, kMaxStages> samplers{};
-  Matrix world, view, projection;
-  std::array<Matrix, kMaxStages> textureTransforms;
-  std::array<TexturePtr, kMaxStages> textures;
-  uint32_t fvf = 0;
-  VertexBufferPtr stream;
-  uint32_t streamOffset = 0, streamStride = 0;
-  IndexBufferPtr indices;
-
-  static DeviceState Defaults(bool autoDepth);
-};
-
-// A fixed-function program and its uniform locations, keyed by the state that shapes it.
-struct FixedProgram {
-  GLuint program = 0;
-  GLint worldViewProj = -1, targetSize = -1, textureFactor = -1;
-  GLint texMatrix[kMaxStages] = {-1, -1, -1, -1};
-  GLint bumpEnv[kMaxStages] = {-1, -1, -1, -1};
-  // Last values sent, so that unchanged uniforms are not sent again.
-  Matrix sentWvp;
-  bool sentAny = false;
-  float sentTarget[2] = {0, 0};
-  uint32_t sentFactor = 0;
-  Matrix sentTex[kMaxStages];
-  float sentBump[kMaxStages][4] = {};
-};
-
-struct DeviceCore {
   explicit DeviceCore(std::unique_ptr<GlContext> context) : context(std::move(context)) {}
   ~DeviceCore();
+  DeviceCore(const DeviceCore&) = delete;
+  DeviceCore& operator=(const DeviceCore&) = delete;
 
   // ---- creation, reset ----
-  bool InitGl(const PresentParameters& params, std::string* error);
-  bool AllocateBackBuffer(std::string* error);
+  // False, with the reason in *error, when GL 3.3 or the back buffer cannot be had.
+  [[nodiscard]] bool InitGl(const PresentParameters& params, std::string* error);
+  // Takes new present parameters and makes the back buffer for them; false, with the previous parameters
+  // and back buffer kept, when they cannot be had.
+  [[nodiscard]] bool ResizeBackBuffer(const PresentParameters& params);
+  // The Direct3D default states, the back buffer as render target and the automatic depth buffer.
   void ResetState();
+  // Lets go of every object the state holds (textures, buffers, targets), so that the back end goes with
+  // the last device object still held elsewhere.
+  void ReleaseBindings();
 
   void MakeCurrent() { context->MakeCurrent(); }
-  HResult SetRenderState(RenderStateType type, uint32_t value);
-  HResult GetRenderState(RenderStateType type, uint32_t* value) const;
+  GlContext* Context() const { return context.get(); }
+  DeviceState& State() { return state; }
+  const DeviceState& State() const { return state; }
+  const PresentParameters& Params() const { return params; }
+  // Internal format of A8R8G8B8 / X8R8G8B8 textures and of the back buffer (always given BGRA bytes).
+  GLint ColorInternalFormat() const { return colorInternalFormat; }
+  uint32_t BackWidth() const { return backWidth; }
+  uint32_t BackHeight() const { return backHeight; }
+  // The name of the back buffer's colour texture (its storage may come later).
+  GLuint BackColorName() const { return backColor; }
+  // A 1 x 1 opaque white texture, bound where no texture is.
+  GLuint WhiteTexture() const { return whiteTexture; }
+  uint64_t GlStateChangeCount() const { return glStateChanges; }
+  GLint MaxTextureSize();
+  std::string RendererName();
+
+  // ---- render targets ----
+  // null: the back buffer.
+  void SetRenderTarget(SurfacePtr surface);
+  const SurfacePtr& RenderTarget() const { return renderTarget; }
+  // null: no depth buffer.
+  void SetDepthStencil(SurfacePtr surface);
+  const SurfacePtr& DepthStencil() const { return depthStencil; }
+  uint32_t TargetWidth() const;
+  uint32_t TargetHeight() const;
 
   // ---- drawing ----
-  HResult Draw(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount, bool indexed,
-               int32_t baseVertex, uint32_t startIndex);
+  // Draws with the recorded state, which the device has checked. False when no program could be made.
+  [[nodiscard]] bool Draw(PrimitiveType type, uint32_t startVertex, uint32_t vertexCount, bool indexed,
+                          int32_t baseVertex, uint32_t startIndex);
   void Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z,
              uint32_t stencil);
+  // Shows the back buffer (window) or waits until the frame is drawn (headless).
+  void Present();
+  // The pixels of the back buffer, or of a texture's level 0, as RGBA with row 0 at the top.
+  Pixels ReadBackBuffer();
+  Pixels ReadTexture(GLuint name, uint32_t width, uint32_t height);
+
+  // ---- textures ----
+  // Gives a new texture its GL name and storage (zeros for a managed texture, undefined for a render
+  // target). False when the GL implementation runs out of memory.
+  [[nodiscard]] bool MakeTextureStorage(Texture& texture, bool renderTarget);
+  // A GL name alone, for a texture whose storage comes with its pending texels.
+  void MakeTextureName(Texture& texture);
+  void TrackDefaultPool(const std::shared_ptr<Texture>& texture) { defaultPool.push_back(texture); }
+  bool DefaultPoolInUse();
+  void DeleteTexture(GLuint name);
+  void DeleteBuffer(GLuint name);
+
+  // ---- cached GL state, for effects ----
+  void UseProgram(GLuint program);
+  // A program that something else left in use (glUseProgram after linking).
+  void NoteProgramInUse(GLuint program) { currentProgram = program; }
+  // A program or sampler object about to be deleted is no longer taken as bound.
+  void ForgetProgram(GLuint program);
+  void ForgetSampler(GLuint sampler);
+  void BindTexture(uint32_t unit, GLuint texture);
+  void BindSampler(uint32_t unit, GLuint sampler);
+  void MarkSamplerDirty(uint32_t stage) { samplerDirty[stage] = true; }
+  // The effect pass drawing now, if any; null pass: the fixed-function emulation draws.
+  void SetActivePass(Effect* effect, const EffectPassProgram* pass) {
+    activeEffect = effect;
+    activePass = pass;
+  }
+  Effect* ActiveEffect() const { return activeEffect; }
+
+ private:
+  [[nodiscard]] bool AllocateBackBuffer(std::string* error);
   // wantDepth: the draw tests depth, or the clear writes it. The depth-stencil buffer stays off the
   // framebuffer otherwise (its contents are kept), which lets a software rasteriser take its fast path
   // for plain textured quads.
@@ -120,11 +154,6 @@ struct DeviceCore {
   const FixedProgram* FixedProgramFor();
   void BindVertexInput(uint32_t baseVertex);
   void UploadBuffers();
-
-  // ---- cached GL state ----
-  void UseProgram(GLuint program);
-  void BindTexture(uint32_t unit, GLuint texture);
-  void BindSampler(uint32_t unit, GLuint sampler);
   void UpdateSamplerObject(uint32_t stage);
   void SetEnabled(GLenum capability, bool on, int8_t& cached);
   void DepthMask(bool on);
@@ -132,20 +161,10 @@ struct DeviceCore {
   // framebuffer; sent only when it changes.
   void SendScissor(const Rect* rect);
   void CountChange() { ++glStateChanges; }
-
-  uint32_t TargetWidth() const;
-  uint32_t TargetHeight() const;
   GLuint TargetTexture() const;
-
-  // ---- resource registration ----
-  void TrackDefaultPool(const std::shared_ptr<Texture>& texture) { defaultPool.push_back(texture); }
-  bool DefaultPoolInUse();
-  void DeleteTexture(GLuint name);
-  void DeleteBuffer(GLuint name);
 
   std::unique_ptr<GlContext> context;
   PresentParameters params;
-  // Internal format of A8R8G8B8 / X8R8G8B8 textures and of the back buffer (always given BGRA bytes).
   // Window devices use the unsized format, which Mesa stores as the bytes come (B8G8R8A8; GL_RGBA8 becomes
   // R8G8B8A8): llvmpipe draws an unblended, filtered picture into the window through its much cheaper
   // linear path only from BGRA textures. That path filters with 8-bit weights, so a scaled picture may
@@ -153,11 +172,6 @@ struct DeviceCore {
   // reference pixels, keep the sized format and the generic path.
   GLint colorInternalFormat = GL_RGBA8;
   DeviceState state;
-
-  enum class Cooperative { Ok, Lost, NotReset };
-  Cooperative cooperative = Cooperative::Ok;
-  uint32_t lostPollsLeft = 0;
-  bool inScene = false;
 
   // Back buffer: colour texture and depth-stencil renderbuffer; drawn through drawFbo.
   GLuint backColor = 0, backDepth = 0;
@@ -188,15 +202,15 @@ struct DeviceCore {
   bool targetsDirty = true;
   GLuint attachedColor = 0, attachedDepth = 0;
 
-  // GL state last sent (-1: unknown).
+  // GL state last sent (-1 or kUnknown: unknown).
   GLuint currentProgram = 0;
   std::array<GLuint, kMaxTexUnits> boundTextures{};
   std::array<GLuint, kMaxTexUnits> boundSamplers{};
   int8_t blendOn = -1, cullOn = -1, depthOn = -1, depthWrite = -1, scissorOn = -1;
   std::array<GLint, 4> sentScissor{-1, -1, -1, -1};
-  GLenum blendSrc = 0xFFFFFFFF, blendDst = 0xFFFFFFFF, cullFace = 0xFFFFFFFF;  // GL_ZERO is 0: start unknown
+  GLenum blendSrc = kUnknown, blendDst = kUnknown, cullFace = kUnknown;
   GLuint boundArrayBuffer = 0, boundElementBuffer = 0;
-  uint32_t attribFvf = 0xFFFFFFFF, attribStride = 0;
+  uint32_t attribFvf = kUnknown, attribStride = 0;
   uint64_t attribOffset = ~0ull;
   GLuint attribBuffer = 0;
   uint32_t viewportW = 0, viewportH = 0;

@@ -13,7 +13,7 @@
 
 namespace gk::gfx {
 
-struct DeviceCore;
+class DeviceCore;
 namespace fx {
 class CompiledEffect;
 }

@@ -5,7 +5,7 @@
 namespace gk::gfx {
 
 class Effect;
-struct DeviceCore;
+class DeviceCore;
 struct EffectPassProgram;
 
 // Makes the pass's program current and sends the effect's parameters and textures that it uses.

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "platform/gfx/gl/DeviceCore.h"
 #include "platform/gfx/gl/ShaderStage.h"
 
 namespace gk::gfx {

@@ -1,11 +1,30 @@
 #pragma once
 // The fixed-function emulation: one GLSL program per combination of vertex format and stage setup that is
 // actually drawn with. Internal to the gfx layer.
+#include <epoxy/gl.h>
+
+#include <cstdint>
 #include <string>
 
-#include "platform/gfx/gl/DeviceCore.h"
+#include "platform/gfx/DeviceState.h"
+#include "platform/math/Matrix.h"
 
 namespace gk::gfx {
+
+// A fixed-function program and its uniform locations, keyed by the state that shapes it.
+struct FixedProgram {
+  GLuint program = 0;
+  GLint worldViewProj = -1, targetSize = -1, textureFactor = -1;
+  GLint texMatrix[kMaxStages] = {-1, -1, -1, -1};
+  GLint bumpEnv[kMaxStages] = {-1, -1, -1, -1};
+  // Last values sent, so that unchanged uniforms are not sent again.
+  Matrix sentWvp;
+  bool sentAny = false;
+  float sentTarget[2] = {0, 0};
+  uint32_t sentFactor = 0;
+  Matrix sentTex[kMaxStages];
+  float sentBump[kMaxStages][4] = {};
+};
 
 // The part of the state that shapes the program, as a compact string key.
 std::string FixedFunctionKey(const DeviceState& state);
