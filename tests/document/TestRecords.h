@@ -132,6 +132,20 @@ std::unique_ptr<Base> ReadPolymorphicRecord(
   return item;
 }
 
+// The object's record (at a polymorphic position) -> the authoring JSON text -> a new object -> archive
+// bytes; no bytes when nothing was read back.
+template <class Base>
+std::vector<uint8_t> ThroughJsonText(std::unique_ptr<Base>& object) {
+  JsonWriterIO jsonOut;
+  TransferPolymorphic(jsonOut, "object", object);
+  const Json text = Json::parse(jsonOut.Result().dump(1));
+  JsonReaderIO jsonIn(text);
+  std::unique_ptr<Base> back;
+  TransferPolymorphic(jsonIn, "object", back);
+  jsonIn.Finish();
+  return back ? WriteRecord(*back) : std::vector<uint8_t>{};
+}
+
 // A stored record of an object kind, as the authoring tool writes it, and what must hold of the object
 // read from it.
 template <class Base>
