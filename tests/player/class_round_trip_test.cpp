@@ -4,6 +4,7 @@
 // added later is covered the day it registers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -54,7 +55,16 @@ void ExpectRoundTrip(const qx_string& name, std::unique_ptr<Base> object) {
     EXPECT_EQ(test::WriteRecord(*read), bytes);
   }
   if constexpr (requires { object->Clone(); }) {
-    EXPECT_EQ(test::WriteRecord(*object->Clone()), bytes) << "a copy writes the same record";
+    // A copy writes the same record; a class whose copies are of its base class (a second class name
+    // for the same object) embeds the copy's record whole.
+    const auto copy = object->Clone();
+    const std::vector<uint8_t> copyBytes = test::WriteRecord(*copy);
+    if (typeid(*copy) == typeid(*object))
+      EXPECT_EQ(copyBytes, bytes) << "a copy writes the same record";
+    else
+      EXPECT_NE(std::search(bytes.begin(), bytes.end(), copyBytes.begin(), copyBytes.end()), bytes.end())
+          << "a copy of class " << ToUtf8(copy->ClassName())
+          << " writes a record its original does not embed";
   }
   EXPECT_EQ(test::ThroughJsonText(object), bytes) << "through the JSON text";
 }
