@@ -96,6 +96,17 @@ class TestWidget : public TestPart {
   std::vector<std::unique_ptr<TestShape>> children;
 };
 
+// Two children of the widget: a circle of radius 2.5 and a label with the text and a count of 4.
+inline void AddChildren(TestWidget& w, const qx_string& labelText = u"Hello") {
+  auto circle = std::make_unique<TestCircle>();
+  circle->radius = 2.5f;
+  auto label = std::make_unique<TestLabel>();
+  label->text = labelText;
+  label->count = 4;
+  w.children.push_back(std::move(circle));
+  w.children.push_back(std::move(label));
+}
+
 // The complete record of `item` in archive bytes.
 inline std::vector<uint8_t> WriteRecord(QX_IOF_Item& item) {
   QX_IOF_W w;
