@@ -1,9 +1,9 @@
 // Questions about X11 windows that a host owns. Kept apart: Xlib's macros clash with ordinary names.
+#include "app/saver/SaverWindows.h"
+// Last: Xlib defines macros (None, Expose) that clash with names in the header above.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
-
-#include "app/saver/SaverWindows.h"
 
 namespace gk::x11 {
 
