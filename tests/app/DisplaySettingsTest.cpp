@@ -4,19 +4,18 @@
 #include <filesystem>
 
 #include "app/DisplaySettings.h"
+#include "platform/settings/SettingsTestSupport.h"
 
 namespace gk {
 namespace {
 
 namespace fs = std::filesystem;
 
-class DisplaySettingsTest : public ::testing::Test {
+class DisplaySettingsTest : public test::SettingsFolderTest {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() / ("gk_display_" + std::to_string(::getpid()) + "_" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    store = std::make_unique<SettingsStore>(folder / "settings.ini");
+    SettingsFolderTest::SetUp();
+    store = std::make_unique<SettingsStore>(file);
     // Monitor 0 is not on the desktop; monitors 1 and 2 show adapters 0 and 1.
     monitors.resize(3);
     monitors[1].adapterIndex = 0;
@@ -27,11 +26,8 @@ class DisplaySettingsTest : public ::testing::Test {
     adapters[1].monitorIndex = 2;
     adapters[1].deviceIdentifier.fill(0xB1);
   }
-  void TearDown() override { fs::remove_all(folder); }
-
   SettingsKey Key() { return SettingsKey::Create(*store, kRegistryPath); }
 
-  fs::path folder;
   std::unique_ptr<SettingsStore> store;
   std::vector<MonitorRecord> monitors;
   std::vector<AdapterRecord> adapters;

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -318,16 +319,6 @@ inline double LitShare(const gk::image::Image& image, Region r) {
   return all ? double(lit) / all : 0;
 }
 
-// The show fades through black between slides: the best of a few screenshots a moment apart.
-inline double MostLit(const XServer& x, Region region, const std::string& name) {
-  double best = 0;
-  for (int attempt = 0; attempt < 4 && best <= 0.3; ++attempt) {
-    if (attempt > 0) std::this_thread::sleep_for(800ms);
-    best = std::max(best, LitShare(x.Screenshot(name), region));
-  }
-  return best;
-}
-
 // Whether the process has ended, without collecting its exit code (WaitExit still gets it).
 inline bool Ended(pid_t pid) {
   siginfo_t info{};
@@ -347,5 +338,326 @@ inline double WaitForLit(const XServer& x, pid_t run, Region region, const std::
       timeout, 200ms);
   return share;
 }
+
+// The first of the tools that is not on the PATH, or an empty string when all are.
+inline std::string MissingTool(std::initializer_list<const char*> tools) {
+  for (const char* tool : tools)
+    if (!OnPath(tool)) return tool;
+  return {};
+}
+
+inline bool XorgDummyAvailable() {
+  return OnPath("Xorg") && OnPath("xrandr") && fs::exists("/usr/lib/xorg/modules/drivers/dummy_drv.so");
+}
+
+// Two 1024 x 768 monitors side by side on Xorg's dummy driver.
+inline bool SwitchOnTwoMonitors(const XServer& x) {
+  if (x.Run("xrandr --output DUMMY0 --mode 1024x768 --pos 0x0 >/dev/null 2>&1") != 0) return false;
+  x.Run("xrandr --addmode DUMMY1 1024x768 >/dev/null 2>&1");
+  if (x.Run("xrandr --output DUMMY1 --mode 1024x768 --right-of DUMMY0 >/dev/null 2>&1") != 0) return false;
+  x.Run("xrandr -q >/dev/null 2>&1");
+  return true;
+}
+
+// An empty folder of the output folder named prefix + the running test's name.
+inline fs::path FreshTestFolder(const std::string& prefix) {
+  const fs::path folder =
+      OutputDir() / (prefix + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return folder;
+}
+
+// The player's and the saver's stored values under configHome, written as the settings dialogs write them.
+inline void WriteSettings(const fs::path& configHome, const std::string& values) {
+  fs::create_directories(configHome / "glimmerkit");
+  std::ofstream(configHome / "glimmerkit" / "settings.ini") << "glimmerkit-settings 1\n" << values;
+}
+
+// The environment of a run of the saver or its dialogs on the X server, with its own settings folder and
+// no sound card. No session bus: with none named, GLib would start one for the display (dbus-launch),
+// and that one outlives the test.
+inline std::vector<std::string> RunEnv(const XServer& x, const fs::path& configHome,
+                                       const std::vector<std::string>& more = {}) {
+  std::vector<std::string> env = {x.DisplayEnv(), "XDG_CONFIG_HOME=" + configHome.string(),
+                                  "SDL_AUDIODRIVER=dummy", "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+  env.insert(env.end(), more.begin(), more.end());
+  return env;
+}
+
+// The same for the settings dialogs: one theme whatever the machine has, no accessibility bus.
+inline std::vector<std::string> DialogEnv(const XServer& x, const fs::path& configHome,
+                                          std::vector<std::string> more = {}) {
+  more.insert(more.begin(), {"GTK_THEME=Adwaita", "NO_AT_BRIDGE=1"});
+  return RunEnv(x, configHome, more);
+}
+
+// Waits (at most a minute: the program runs at a low priority, and a busy machine starves it) for a
+// visible window whose name is exactly title and gives it the keyboard. False when none appeared.
+inline bool Focus(const XServer& x, const std::string& title) {
+  const auto end = std::chrono::steady_clock::now() + 60s;
+  while (std::chrono::steady_clock::now() < end) {
+    const std::string id =
+        x.Read("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -1");
+    if (!id.empty()) {
+      x.Run("xdotool windowfocus --sync " + id + " >/dev/null 2>&1");
+      std::this_thread::sleep_for(300ms);  // the dialog draws its first frame
+      return true;
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  return false;
+}
+
+inline bool Visible(const XServer& x, const std::string& title) {
+  return !x.Read("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -1").empty();
+}
+
+// Types the keys into the focused window, a moment apart, and gives the program a moment to answer.
+inline void Keys(const XServer& x, const std::string& keys) {
+  x.Run("xdotool key --delay 120 " + keys);
+  std::this_thread::sleep_for(300ms);
+}
+
+// One run of the saver (or of a command line that ends in it, such as one that runs it as another user),
+// its standard output and error in <name>.log. The run is the object's own: when the object goes, whatever
+// the test's outcome, a run still going is killed with everything it started, and reaped.
+class SaverRun {
+ public:
+  SaverRun(std::string name, const std::vector<std::string>& argv, const std::vector<std::string>& env = {})
+      : name_(std::move(name)), log_(OutputDir() / (name_ + ".log")), pid_(Spawn(argv, env, log_)) {}
+  ~SaverRun() {
+    if (!reaped_) Kill(pid_);
+  }
+  // A run handed on is the new object's alone.
+  SaverRun(SaverRun&& other) noexcept
+      : name_(std::move(other.name_)),
+        log_(std::move(other.log_)),
+        pid_(other.pid_),
+        reaped_(other.reaped_),
+        code_(other.code_) {
+    other.reaped_ = true;
+  }
+  SaverRun(const SaverRun&) = delete;
+  SaverRun& operator=(const SaverRun&) = delete;
+  SaverRun& operator=(SaverRun&&) = delete;
+
+  pid_t Pid() const { return pid_; }
+  std::string Log() const { return ReadText(log_); }
+  bool HasEnded() const { return reaped_ || pid_ <= 0 || Ended(pid_); }
+
+  // Success while the run goes on; otherwise a failure that says how it ended, with its log.
+  ::testing::AssertionResult Running() {
+    if (!HasEnded()) return ::testing::AssertionSuccess();
+    Reap();
+    return ::testing::AssertionFailure() << name_ << " ended with " << ExitText() << "\n" << Log();
+  }
+
+  // Waits until done() holds or the run ends, at most `timeout`: whether done() held.
+  template <typename Done>
+  bool WaitFor(Done done, std::chrono::milliseconds timeout = 60s, std::chrono::milliseconds every = 200ms) {
+    bool met = false;
+    WaitUntil(
+        [&] {
+          met = done();
+          return met || HasEnded();
+        },
+        timeout, every);
+    return met;
+  }
+
+  // Screenshots until the region is lit (the show is up) or the run ends; the lit share last seen. The
+  // screenshot is kept as <shot>.png, by default under the run's name.
+  double WaitForLit(const XServer& x, Region region, const std::string& shot = {}) const {
+    return e2e::WaitForLit(x, pid_, region, shot.empty() ? name_ : shot);
+  }
+
+  // Success when the show is up in the region (a third of it lit, see WaitForLit) and the run goes on.
+  ::testing::AssertionResult ShowsLit(const XServer& x, Region region, const std::string& shot = {}) {
+    const double lit = WaitForLit(x, region, shot);
+    if (::testing::AssertionResult running = Running(); !running) return running;
+    if (lit <= 0.3)
+      return ::testing::AssertionFailure()
+             << "only " << lit << " of the region (" << region.left << ", " << region.top << ", "
+             << region.right << ", " << region.bottom << ") is lit";
+    return ::testing::AssertionSuccess();
+  }
+
+  // Sends the run a signal (SIGTERM: the host stopping it).
+  void Signal(int signal = SIGTERM) const {
+    if (!reaped_ && pid_ > 0) kill(pid_, signal);
+  }
+
+  // Waits for the run to end, at most `timeout`: whether it ended. For a check that something does not
+  // end the run, it waits that long unless the run ends first.
+  bool EndsWithin(std::chrono::milliseconds timeout) {
+    if (reaped_) return true;
+    code_ = WaitExit(pid_, timeout);
+    reaped_ = code_.has_value();
+    return reaped_;
+  }
+
+  // The run, told to end, ends within ten seconds with this exit code; one still going then is killed.
+  ::testing::AssertionResult ExitsWith(int expected) {
+    if (!EndsWithin(10s)) {
+      Kill(pid_);
+      reaped_ = true;
+      return ::testing::AssertionFailure() << name_ << " was still running after ten seconds\n" << Log();
+    }
+    if (code_ != expected)
+      return ::testing::AssertionFailure()
+             << name_ << " ended with " << ExitText() << ", not " << expected << "\n"
+             << Log();
+    return ::testing::AssertionSuccess();
+  }
+
+ private:
+  void Reap() {
+    if (reaped_) return;
+    code_ = WaitExit(pid_, 0ms);
+    reaped_ = true;
+  }
+  std::string ExitText() const { return code_ ? "exit code " + std::to_string(*code_) : "no exit code"; }
+
+  std::string name_;
+  fs::path log_;
+  pid_t pid_;
+  bool reaped_ = false;
+  std::optional<int> code_;
+};
+
+// A show of one still slide: a white disc in the middle of a square grey picture.
+constexpr char kRoundShow[] = "GLIMMERKIT_DOCUMENT=" GK_TEST_FIXTURES "/saver/round.show";
+
+// sway with its headless backend: two outputs side by side (HEADLESS-1, 1024 x 768, and HEADLESS-2,
+// 800 x 600, at x 1024), no GPU, no input devices but the virtual ones a test makes. sway refuses to run
+// as root, so under root it and its clients run as "nobody" (setpriv: the process keeps its id). Its
+// log is <name>.log.
+class HeadlessSway {
+ public:
+  explicit HeadlessSway(const std::string& name) : name_(name) {
+    runtime_ = fs::temp_directory_path() / ("gk-" + name + "-" + std::to_string(getpid()));
+    fs::remove_all(runtime_);
+    fs::create_directories(ConfigHome());
+    fs::permissions(runtime_, fs::perms::owner_all);
+    if (getuid() == 0 && std::system(("chown -R nobody " + runtime_.string()).c_str()) != 0) return;
+    const fs::path config = runtime_ / "config";
+    std::ofstream(config) << "output HEADLESS-1 mode 1024x768 position 0 0\n"
+                             "output HEADLESS-2 mode 800x600 position 1024 0\n";
+    fs::permissions(config, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    pid_ = Spawn(AsUser({"WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_HEADLESS_OUTPUTS=2",
+                         "WLR_LIBINPUT_NO_DEVICES=1"},
+                        {"sway", "-c", config.string()}),
+                 {}, OutputDir() / (name + ".log"));
+    WaitUntil(
+        [&] {
+          std::error_code error;
+          for (const auto& entry : fs::directory_iterator(runtime_, error)) {
+            const std::string file = entry.path().filename().string();
+            if (file.rfind("wayland-", 0) == 0 && file.find('.') == std::string::npos) display_ = file;
+          }
+          return !display_.empty() || Ended(pid_);
+        },
+        20s);
+  }
+  // The clients started with Start (an idle daemon and the savers it started), then the compositor.
+  ~HeadlessSway() {
+    for (pid_t client : clients_) Stop(client);
+    Stop(pid_);
+    fs::remove_all(runtime_);
+  }
+  HeadlessSway(const HeadlessSway&) = delete;
+  HeadlessSway& operator=(const HeadlessSway&) = delete;
+
+  bool Ready() const { return !display_.empty(); }
+  // The compositor's log.
+  std::string Log() const { return ReadText(OutputDir() / (name_ + ".log")); }
+
+  // A command line that runs argv as the compositor's user with only the given environment and the
+  // compositor's own variables.
+  std::vector<std::string> AsUser(std::vector<std::string> env, const std::vector<std::string>& argv) const {
+    std::vector<std::string> line;
+    // Changing user clears the parent-death signal: setpriv sets it again, so that the compositor and its
+    // clients still go down with the test.
+    if (getuid() == 0)
+      line = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--pdeathsig=KILL", "--"};
+    line.insert(line.end(), {"env", "-i", "PATH=/usr/bin:/bin", "XDG_RUNTIME_DIR=" + runtime_.string()});
+    if (!display_.empty()) env.push_back("WAYLAND_DISPLAY=" + display_);
+    line.insert(line.end(), env.begin(), env.end());
+    line.insert(line.end(), argv.begin(), argv.end());
+    return line;
+  }
+  // Starts argv as the compositor's user; it ends with the compositor at the latest.
+  pid_t Start(std::vector<std::string> env, const std::vector<std::string>& argv,
+              const std::string& logName) {
+    clients_.push_back(Spawn(AsUser(std::move(env), argv), {}, OutputDir() / (logName + ".log")));
+    return clients_.back();
+  }
+
+  // The saver's environment: the round show, its own settings folder and no sound card.
+  std::vector<std::string> SaverEnv() const {
+    return {"SDL_VIDEODRIVER=wayland", "SDL_AUDIODRIVER=dummy", "XDG_CONFIG_HOME=" + ConfigHome().string(),
+            kRoundShow};
+  }
+  fs::path ConfigHome() const { return runtime_ / "config-home"; }
+  // The saver's stored values, readable by the compositor's user.
+  void WriteSettings(const std::string& values) const {
+    e2e::WriteSettings(ConfigHome(), values);
+    if (getuid() == 0) std::system(("chown -R nobody " + ConfigHome().string()).c_str());
+  }
+
+  // The outputs as the compositor shows them (one output when named), kept as <name>.png; an empty
+  // picture when none could be taken.
+  gk::image::Image Screenshot(const std::string& name, const std::string& output = {}) const {
+    const fs::path inside = runtime_ / ((output.empty() ? std::string("all") : output) + ".png");
+    fs::remove(inside);
+    std::vector<std::string> grim = {"grim"};
+    if (!output.empty()) grim.insert(grim.end(), {"-o", output});
+    grim.push_back(inside.string());
+    if (!RunToEnd(AsUser({}, grim), "grim")) return {};
+    std::error_code error;
+    fs::copy_file(inside, OutputDir() / (name + ".png"), fs::copy_options::overwrite_existing, error);
+    auto image = gk::image::Load(inside.string());
+    return image ? *image : gk::image::Image{};
+  }
+
+  // A command to the compositor through its own socket: whether it succeeded.
+  bool Command(const std::string& command) const {
+    std::string socket;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(runtime_, error))
+      if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0) socket = entry.path().string();
+    return !socket.empty() && RunToEnd(AsUser({"SWAYSOCK=" + socket}, {"swaymsg", command}), "swaymsg");
+  }
+
+  const fs::path& Runtime() const { return runtime_; }
+  fs::path Socket() const { return runtime_ / display_; }
+
+ private:
+  // Runs a short command to its end (at most twenty seconds): whether it succeeded.
+  bool RunToEnd(const std::vector<std::string>& argv, const std::string& logName) const {
+    const pid_t pid = Spawn(argv, {}, OutputDir() / (name_ + "-" + logName + ".log"));
+    const std::optional<int> code = WaitExit(pid, 20s);
+    if (!code) Kill(pid);
+    return code == std::optional<int>(0);
+  }
+  // Asks the process and its group to end, and kills them after five seconds; a process already waited
+  // for is left alone (its number may be another's by now).
+  static void Stop(pid_t pid) {
+    const auto& children = Children();
+    if (pid <= 0 || std::find(children.begin(), children.end(), pid) == children.end()) return;
+    kill(-pid, SIGTERM);
+    if (!WaitExit(pid, 5s)) {
+      kill(-pid, SIGKILL);
+      Kill(pid);
+    }
+  }
+
+  std::string name_;
+  fs::path runtime_;
+  std::string display_;
+  pid_t pid_ = -1;
+  std::vector<pid_t> clients_;
+};
 
 }  // namespace e2e

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/saver/CZozizScreensaver.h"
+#include "platform/settings/SettingsTestSupport.h"
 #include "sound/SoundLevels.h"
 
 namespace gk {
@@ -41,30 +42,26 @@ class SettingsReader : public CZozizScreensaver {
   }
 };
 
-class StoredSettings : public ::testing::Test {
+// The settings file of the test's folder is the one the saver finds under XDG_CONFIG_HOME.
+class StoredSettings : public test::SettingsFolderTest {
  protected:
   void SetUp() override {
-    home = fs::temp_directory_path() / ("gk_stored_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(home);
-    fs::create_directories(home / "glimmerkit");
+    SettingsFolderTest::SetUp();
+    fs::create_directories(file.parent_path());
     const char* old = std::getenv("XDG_CONFIG_HOME");
     if (old) oldConfigHome = old;
     hadConfigHome = old != nullptr;
-    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
   }
   void TearDown() override {
     if (hadConfigHome)
       setenv("XDG_CONFIG_HOME", oldConfigHome.c_str(), 1);
     else
       unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(home);
+    SettingsFolderTest::TearDown();
   }
-  void Write(const std::string& text) {
-    std::ofstream(home / "glimmerkit" / "settings.ini") << kHeader << text;
-  }
+  void Write(const std::string& text) { std::ofstream(file) << kHeader << text; }
 
-  fs::path home;
   std::string oldConfigHome;
   bool hadConfigHome = false;
 };

@@ -20,9 +20,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using namespace e2e;
 
-// A show of one still slide: a white disc in the middle of a square grey picture.
-constexpr char kRoundShow[] = "GLIMMERKIT_DOCUMENT=" GK_TEST_FIXTURES "/saver/round.show";
-
 fs::path Home(const std::string& name) {
   const fs::path home = OutputDir() / ("desktop-" + name);
   fs::remove_all(home);
@@ -30,53 +27,8 @@ fs::path Home(const std::string& name) {
   return home;
 }
 
-// A child process that does not outlive the test, even when the test fails half way.
-struct Owned {
-  explicit Owned(pid_t pid) : pid(pid) {}
-  ~Owned() {
-    if (pid > 0 && !WaitExit(pid, 10ms)) Kill(pid);
-  }
-  Owned(const Owned&) = delete;
-  Owned& operator=(const Owned&) = delete;
-  pid_t pid;
-};
-
-// Waits (at most a minute: a busy machine starts the dialog slowly) for a visible window whose name is
-// exactly title and gives it the keyboard. False when none appeared.
-bool Focus(const XServer& x, const std::string& title) {
-  const auto end = std::chrono::steady_clock::now() + 60s;
-  while (std::chrono::steady_clock::now() < end) {
-    const std::string id =
-        x.Read("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -1");
-    if (!id.empty()) {
-      x.Run("xdotool windowfocus --sync " + id + " >/dev/null 2>&1");
-      std::this_thread::sleep_for(300ms);  // the dialog draws its first frame
-      return true;
-    }
-    std::this_thread::sleep_for(100ms);
-  }
-  return false;
-}
-
-bool Visible(const XServer& x, const std::string& title) {
-  return !x.Read("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -1").empty();
-}
-
-void Keys(const XServer& x, const std::string& keys) {
-  x.Run("xdotool key --delay 120 " + keys);
-  std::this_thread::sleep_for(300ms);
-}
-
-std::vector<std::string> DialogEnv(const XServer& x, const fs::path& home,
-                                   std::vector<std::string> more = {}) {
-  std::vector<std::string> env = {x.DisplayEnv(), "XDG_CONFIG_HOME=" + (home / "config").string(),
-                                  "SDL_AUDIODRIVER=dummy", "GTK_THEME=Adwaita", "NO_AT_BRIDGE=1"};
-  env.insert(env.end(), more.begin(), more.end());
-  return env;
-}
-
 bool HasDesktopTools() {
-  return OnPath("Xvfb") && OnPath("xdotool") && OnPath("import");
+  return MissingTool({"Xvfb", "xdotool", "import"}).empty();
 }
 
 TEST(DesktopSaver, WithoutADisplayOurMessageIsTheOnlyLine) {
@@ -111,12 +63,10 @@ TEST(E2eDesktop, SettingsEndOnStopSignalsWithNothingWritten) {
   for (const Case& c : cases) {
     const std::string name = "signal-" + std::to_string(number++);
     const fs::path home = Home(name);
-    const fs::path log = OutputDir() / ("desktop-" + name + ".log");
     std::vector<std::string> argv = {GK_SAVER_PATH};
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-    const Owned run(Spawn(argv, DialogEnv(x, home), log));
-    const pid_t settings = run.pid;
-    ASSERT_TRUE(Focus(x, "Glimmerkit")) << ReadText(log);
+    SaverRun settings("desktop-" + name, argv, DialogEnv(x, home / "config"));
+    ASSERT_TRUE(Focus(x, "Glimmerkit")) << settings.Log();
     // Opening has written every monitor's defaults; nothing may change the file after that.
     const fs::path file = home / "config" / "glimmerkit" / "settings.ini";
     const std::string opened = ReadText(file);
@@ -126,11 +76,11 @@ TEST(E2eDesktop, SettingsEndOnStopSignalsWithNothingWritten) {
       ASSERT_TRUE(Focus(x, c.child)) << name;
       Keys(x, "End space");  // the volume at the far end and Mute, or the next mode
     }
-    kill(settings, c.signal);
-    EXPECT_EQ(EndOf(settings), std::optional<int>(0)) << name << ": " << ReadText(log);
+    settings.Signal(c.signal);
+    EXPECT_TRUE(settings.ExitsWith(0)) << name;
     EXPECT_EQ(ReadText(file), opened) << name;
     EXPECT_FALSE(Visible(x, "Glimmerkit")) << name;
-    EXPECT_EQ(ReadText(log), "") << name;
+    EXPECT_EQ(settings.Log(), "") << name;
   }
 }
 
@@ -154,121 +104,25 @@ TEST(E2eDesktop, WebsiteWithoutABrowserGivesTheAddressToCopy) {
              "exit 3\n";
       fs::permissions(home / "bin" / "xdg-open", fs::perms::owner_all);
     }
-    const fs::path log = OutputDir() / ("desktop-website-" + std::string(c.name) + ".log");
     const std::string empty = (home / "empty").string();
-    const Owned run(Spawn(
-        {GK_SAVER_PATH, "/c"},
-        DialogEnv(x, home,
-                  {"PATH=" + (home / "bin").string(), "XDG_DATA_HOME=" + empty, "XDG_DATA_DIRS=" + empty,
-                   "XDG_CONFIG_DIRS=" + empty, "DBUS_SESSION_BUS_ADDRESS=disabled:", "GIO_USE_VFS=local"}),
-        log));
-    const pid_t settings = run.pid;
-    ASSERT_TRUE(Focus(x, "Glimmerkit")) << ReadText(log);
+    SaverRun settings("desktop-website-" + std::string(c.name), {GK_SAVER_PATH, "/c"},
+                      DialogEnv(x, home / "config",
+                                {"PATH=" + (home / "bin").string(), "XDG_DATA_HOME=" + empty,
+                                 "XDG_DATA_DIRS=" + empty, "XDG_CONFIG_DIRS=" + empty, "GIO_USE_VFS=local"}));
+    ASSERT_TRUE(Focus(x, "Glimmerkit")) << settings.Log();
     Keys(x, "alt+w");
-    ASSERT_TRUE(Focus(x, "No Web Browser")) << c.name << ": " << ReadText(log);
+    ASSERT_TRUE(Focus(x, "No Web Browser")) << c.name << ": " << settings.Log();
     x.Screenshot(std::string("desktop-website-") + c.name);
-    EXPECT_NE(ReadText(log).find("glimmerkit: no browser:"), std::string::npos) << ReadText(log);
+    EXPECT_NE(settings.Log().find("glimmerkit: no browser:"), std::string::npos) << settings.Log();
     Keys(x, "Return");  // "Copy Address" closes the message
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (Visible(x, "No Web Browser") && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(100ms);
+    WaitUntil([&] { return !Visible(x, "No Web Browser"); }, 10s);
     EXPECT_FALSE(Visible(x, "No Web Browser")) << c.name;
     // The settings are still open, and end as usual.
     ASSERT_TRUE(Focus(x, "Glimmerkit")) << c.name;
     Keys(x, "Escape");
-    EXPECT_EQ(EndOf(settings), std::optional<int>(0)) << c.name << ": " << ReadText(log);
+    EXPECT_TRUE(settings.ExitsWith(0)) << c.name;
   }
 }
-
-// sway with its headless backend: two outputs side by side (1024 x 768 and 800 x 600), no GPU, no input
-// devices but the virtual ones a test makes. sway refuses to run as root, so under root it and its
-// clients run as "nobody" (setpriv: the process keeps its id).
-class Sway {
- public:
-  Sway() {
-    runtime = fs::temp_directory_path() / ("gk-desktop-sway-" + std::to_string(getpid()));
-    fs::remove_all(runtime);
-    fs::create_directories(runtime / "config-home");
-    fs::permissions(runtime, fs::perms::owner_all);
-    if (getuid() == 0 && std::system(("chown -R nobody " + runtime.string()).c_str()) != 0) return;
-    const fs::path config = runtime / "config";
-    std::ofstream(config) << "output HEADLESS-1 mode 1024x768 position 0 0\n"
-                             "output HEADLESS-2 mode 800x600 position 1024 0\n";
-    fs::permissions(config, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
-    pid = Spawn(AsUser({"WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_HEADLESS_OUTPUTS=2",
-                        "WLR_LIBINPUT_NO_DEVICES=1"},
-                       {"sway", "-c", config.string()}),
-                {}, OutputDir() / "desktop-sway.log");
-    const auto end = std::chrono::steady_clock::now() + 20s;
-    while (display.empty() && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(100ms);
-      std::error_code error;
-      for (const auto& entry : fs::directory_iterator(runtime, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("wayland-", 0) == 0 && name.find('.') == std::string::npos) display = name;
-      }
-    }
-  }
-  ~Sway() {
-    // The compositor and everything started as its user (an idle daemon and the savers it started).
-    for (pid_t child : children) {
-      if (child > 0) kill(-child, SIGTERM);
-      if (!WaitExit(child, 5s)) {
-        kill(-child, SIGKILL);
-        Kill(child);
-      }
-    }
-    if (pid > 0) kill(-pid, SIGTERM);
-    if (!WaitExit(pid, 5s)) Kill(pid);
-    fs::remove_all(runtime);
-  }
-  bool Ready() const { return !display.empty(); }
-
-  // A command line that runs argv as the compositor's user with only the given environment and the
-  // compositor's own variables.
-  std::vector<std::string> AsUser(std::vector<std::string> env, const std::vector<std::string>& argv) const {
-    std::vector<std::string> line;
-    if (getuid() == 0) line = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};
-    line.insert(line.end(), {"env", "-i", "PATH=/usr/bin:/bin", "XDG_RUNTIME_DIR=" + runtime.string()});
-    if (!display.empty()) env.push_back("WAYLAND_DISPLAY=" + display);
-    line.insert(line.end(), env.begin(), env.end());
-    line.insert(line.end(), argv.begin(), argv.end());
-    return line;
-  }
-  // Starts argv as the compositor's user; it ends with the compositor at the latest.
-  pid_t Start(std::vector<std::string> env, const std::vector<std::string>& argv,
-              const std::string& logName) {
-    children.push_back(Spawn(AsUser(std::move(env), argv), {}, OutputDir() / (logName + ".log")));
-    return children.back();
-  }
-  // The saver's environment: the show, its own settings and no sound card.
-  std::vector<std::string> SaverEnv() const {
-    return {"SDL_VIDEODRIVER=wayland", "SDL_AUDIODRIVER=dummy",
-            "XDG_CONFIG_HOME=" + (runtime / "config-home").string(), kRoundShow};
-  }
-
-  // One output as the compositor shows it, or an empty picture.
-  gk::image::Image Shot(const std::string& output, const std::string& name) const {
-    const fs::path inside = runtime / (output + ".png");
-    fs::remove(inside);
-    const pid_t grim =
-        Spawn(AsUser({}, {"grim", "-o", output, inside.string()}), {}, OutputDir() / "desktop-grim.log");
-    if (WaitExit(grim, 20s) != std::optional<int>(0)) return {};
-    std::error_code error;
-    fs::copy_file(inside, OutputDir() / (name + ".png"), fs::copy_options::overwrite_existing, error);
-    auto image = gk::image::Load(inside.string());
-    return image ? *image : gk::image::Image{};
-  }
-
-  const fs::path& Runtime() const { return runtime; }
-  fs::path Socket() const { return runtime / display; }
-
- private:
-  fs::path runtime;
-  std::string display;
-  pid_t pid = -1;
-  std::vector<pid_t> children;
-};
 
 // The round show covers the output: grey everywhere but the white disc in the middle (not the compositor's
 // plain grey, not the black of the loading picture).
@@ -280,22 +134,12 @@ bool ShowsTheShow(const gk::image::Image& shot) {
   return (middle & 0xFF) > 200 && (corner & 0xFF) < 200;
 }
 
-bool WaylandToolsPresent(std::string* missing) {
-  for (const char* tool : {"sway", "grim", "setpriv"})
-    if (!OnPath(tool)) {
-      *missing = tool;
-      return false;
-    }
-  return true;
-}
-
 TEST(E2eDesktop, OnWaylandEveryOutputShowsTheShowWithinSecondsOfTheFirst) {
-  std::string missing;
-  if (!WaylandToolsPresent(&missing)) GTEST_SKIP() << missing << " is not installed";
-  Sway sway;
-  if (!sway.Ready())
-    GTEST_SKIP() << "headless sway did not start: " << ReadText(OutputDir() / "desktop-sway.log");
-  sway.Start(sway.SaverEnv(), {GK_SAVER_PATH, "/s"}, "desktop-wayland-start");
+  if (const std::string tool = MissingTool({"sway", "grim", "setpriv"}); !tool.empty())
+    GTEST_SKIP() << tool << " is not installed";
+  HeadlessSway sway("desktop-sway");
+  if (!sway.Ready()) GTEST_SKIP() << "headless sway did not start: " << sway.Log();
+  SaverRun saver("desktop-wayland-start", sway.AsUser(sway.SaverEnv(), {GK_SAVER_PATH, "/s"}));
   // When each output first shows the show, looked at in turn until both do (the saver runs at a low
   // priority: on a busy machine its loading picture may stay a long while).
   std::map<std::string, std::chrono::steady_clock::time_point> shown;
@@ -303,11 +147,11 @@ TEST(E2eDesktop, OnWaylandEveryOutputShowsTheShowWithinSecondsOfTheFirst) {
   while (shown.size() < 2 && std::chrono::steady_clock::now() < end) {
     for (const char* output : {"HEADLESS-1", "HEADLESS-2"}) {
       if (shown.count(output)) continue;
-      if (ShowsTheShow(sway.Shot(output, std::string("desktop-wayland-start-") + output)))
+      if (ShowsTheShow(sway.Screenshot(std::string("desktop-wayland-start-") + output, output)))
         shown[output] = std::chrono::steady_clock::now();
     }
   }
-  ASSERT_EQ(shown.size(), 2u) << ReadText(OutputDir() / "desktop-wayland-start.log");
+  ASSERT_EQ(shown.size(), 2u) << saver.Log();
   const auto apart = std::chrono::abs(shown["HEADLESS-1"] - shown["HEADLESS-2"]);
   EXPECT_LE(apart, 3s) << std::chrono::duration<double>(apart).count() << " s apart";
 }
@@ -381,13 +225,12 @@ class VirtualPointer {
 };
 
 TEST(E2eDesktop, OnWaylandAnIdleDaemonStartsTheSaverAndVirtualInputEndsIt) {
-  std::string missing;
-  if (!WaylandToolsPresent(&missing)) GTEST_SKIP() << missing << " is not installed";
-  for (const char* tool : {"swayidle", "wtype"})
-    if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
-  Sway sway;
-  if (!sway.Ready())
-    GTEST_SKIP() << "headless sway did not start: " << ReadText(OutputDir() / "desktop-sway.log");
+  if (const std::string tool = MissingTool({"sway", "grim", "setpriv"}); !tool.empty())
+    GTEST_SKIP() << tool << " is not installed";
+  if (const std::string tool = MissingTool({"swayidle", "wtype"}); !tool.empty())
+    GTEST_SKIP() << tool << " is not installed";
+  HeadlessSway sway("desktop-sway");
+  if (!sway.Ready()) GTEST_SKIP() << "headless sway did not start: " << sway.Log();
   // As the README shows it: swayidle runs the saver after a few idle seconds. Each run leaves its exit
   // status in a file of its own, numbered in order.
   const fs::path runs = sway.Runtime() / "runs";
@@ -402,21 +245,17 @@ TEST(E2eDesktop, OnWaylandAnIdleDaemonStartsTheSaverAndVirtualInputEndsIt) {
 
   // Idle: the saver covers both outputs.
   auto bothShowTheShow = [&](const std::string& name) {
-    const auto end = std::chrono::steady_clock::now() + 240s;
-    while (std::chrono::steady_clock::now() < end) {
-      if (ShowsTheShow(sway.Shot("HEADLESS-1", name + "-1")) &&
-          ShowsTheShow(sway.Shot("HEADLESS-2", name + "-2")))
-        return true;
-      std::this_thread::sleep_for(500ms);
-    }
-    return false;
+    return WaitUntil(
+        [&] {
+          return ShowsTheShow(sway.Screenshot(name + "-1", "HEADLESS-1")) &&
+                 ShowsTheShow(sway.Screenshot(name + "-2", "HEADLESS-2"));
+        },
+        240s, 500ms);
   };
   // A run's exit status once it has ended (empty while it runs), waiting at most `wait`.
   auto runEnded = [&](int run, std::chrono::seconds wait) {
     const fs::path status = runs / ("run-" + std::to_string(run));
-    const auto end = std::chrono::steady_clock::now() + wait;
-    while (ReadText(status).empty() && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(100ms);
+    WaitUntil([&] { return !ReadText(status).empty(); }, wait);
     return ReadText(status);
   };
   ASSERT_TRUE(bothShowTheShow("desktop-idle-started")) << ReadText(OutputDir() / (saverLog + ".log"));

@@ -86,13 +86,7 @@ TestWidget FullWidget() {
              1e-7f};
   w.offset = 9;
   w.scale = 3.0f;
-  auto circle = std::make_unique<test::TestCircle>();
-  circle->radius = 2.5f;
-  auto label = std::make_unique<test::TestLabel>();
-  label->text = u"";
-  label->count = 4;
-  w.children.push_back(std::move(circle));
-  w.children.push_back(std::move(label));
+  test::AddChildren(w, u"");  // an empty text
   return w;
 }
 

@@ -27,15 +27,7 @@ std::unique_ptr<T> Read(const std::vector<uint8_t>& bytes,
   return test::ReadRecord<T>(bytes, empty);
 }
 
-void AddChildren(TestWidget& w) {
-  auto circle = std::make_unique<test::TestCircle>();
-  circle->radius = 2.5f;
-  auto label = std::make_unique<test::TestLabel>();
-  label->text = u"Hello";
-  label->count = 4;
-  w.children.push_back(std::move(circle));
-  w.children.push_back(std::move(label));
-}
+using test::AddChildren;
 
 struct WidgetCase {
   const char* label;

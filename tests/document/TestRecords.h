@@ -96,6 +96,17 @@ class TestWidget : public TestPart {
   std::vector<std::unique_ptr<TestShape>> children;
 };
 
+// Two children of the widget: a circle of radius 2.5 and a label with the text and a count of 4.
+inline void AddChildren(TestWidget& w, const qx_string& labelText = u"Hello") {
+  auto circle = std::make_unique<TestCircle>();
+  circle->radius = 2.5f;
+  auto label = std::make_unique<TestLabel>();
+  label->text = labelText;
+  label->count = 4;
+  w.children.push_back(std::move(circle));
+  w.children.push_back(std::move(label));
+}
+
 // The complete record of `item` in archive bytes.
 inline std::vector<uint8_t> WriteRecord(QX_IOF_Item& item) {
   QX_IOF_W w;
@@ -130,6 +141,20 @@ std::unique_ptr<Base> ReadPolymorphicRecord(
   TransferPolymorphic(io, "object", item);
   EXPECT_EQ(reader.Remaining(), 0u) << "the record did not end at the last byte";
   return item;
+}
+
+// The object's record (at a polymorphic position) -> the authoring JSON text -> a new object -> archive
+// bytes; no bytes when nothing was read back.
+template <class Base>
+std::vector<uint8_t> ThroughJsonText(std::unique_ptr<Base>& object) {
+  JsonWriterIO jsonOut;
+  TransferPolymorphic(jsonOut, "object", object);
+  const Json text = Json::parse(jsonOut.Result().dump(1));
+  JsonReaderIO jsonIn(text);
+  std::unique_ptr<Base> back;
+  TransferPolymorphic(jsonIn, "object", back);
+  jsonIn.Finish();
+  return back ? WriteRecord(*back) : std::vector<uint8_t>{};
 }
 
 // A stored record of an object kind, as the authoring tool writes it, and what must hold of the object

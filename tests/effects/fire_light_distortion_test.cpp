@@ -56,36 +56,7 @@ std::unique_ptr<T> ReadAs(const std::vector<uint8_t>& bytes) {
   return std::unique_ptr<T>(typed);
 }
 
-template <class Base>
-std::vector<uint8_t> ThroughJsonText(std::unique_ptr<Base>& object) {
-  JsonWriterIO jsonOut;
-  TransferPolymorphic(jsonOut, "object", object);
-  const Json text = Json::parse(jsonOut.Result().dump(1));
-  JsonReaderIO jsonIn(text);
-  std::unique_ptr<Base> back;
-  TransferPolymorphic(jsonIn, "object", back);
-  jsonIn.Finish();
-  return back ? test::WriteRecord(*back) : std::vector<uint8_t>{};
-}
-
-class NewEffectClass : public testing::TestWithParam<const char16_t*> {};
-
-TEST_P(NewEffectClass, IsRegisteredAndRoundTripsThroughTheArchiveAndJson) {
-  const auto* factory = ClassRegistry<QX_ABObj_Constructor>::Instance().Find(GetParam());
-  ASSERT_NE(factory, nullptr) << ToUtf8(GetParam());
-  std::unique_ptr<QX_ABObj_Constructor> object = (*factory)();
-  object->name = u"Named";
-  const std::vector<uint8_t> bytes = test::WriteRecord(*object);
-  std::unique_ptr<QX_ABObj_Constructor> read = test::ReadPolymorphicRecord<QX_ABObj_Constructor>(bytes);
-  ASSERT_TRUE(read);
-  EXPECT_EQ(test::WriteRecord(*read), bytes);
-  EXPECT_EQ(ThroughJsonText(read), bytes);
-}
-
-INSTANTIATE_TEST_SUITE_P(FireCloudsLightDistortions, NewEffectClass,
-                         testing::Values(u"QX_FireFX", u"QX_CloudFX", u"QX_LightFX", u"QX_LightFX_II",
-                                         u"QX_MoveFX", u"QX_ExpandFX", u"QX_RadialWaveFX", u"QX_RotationFX",
-                                         u"QX_BendFX"));
+using test::ThroughJsonText;
 
 TEST(FireRecordTest, EveryVersionReadsItsLayoutAndWritesBackTheSameBytes) {
   struct Case {

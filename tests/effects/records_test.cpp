@@ -72,40 +72,7 @@ TEST(EffectRecordsTest, AMalformedMaskGuidFailsTheRead) {
   EXPECT_THROW(test::ReadRecord<QX_WavesFX>(b.data), DocumentError);
 }
 
-// An object of a registered class -> JSON text -> object -> archive bytes.
-template <class Base>
-std::vector<uint8_t> ThroughJsonText(std::unique_ptr<Base>& object) {
-  JsonWriterIO jsonOut;
-  TransferPolymorphic(jsonOut, "object", object);
-  const Json text = Json::parse(jsonOut.Result().dump(1));
-  JsonReaderIO jsonIn(text);
-  std::unique_ptr<Base> back;
-  TransferPolymorphic(jsonIn, "object", back);
-  jsonIn.Finish();
-  return back ? test::WriteRecord(*back) : std::vector<uint8_t>{};
-}
-
-// Every effect class: made by its registered name, written, read back and written again; and through
-// the JSON text and back to the same bytes.
-class EveryEffectClass : public testing::TestWithParam<const char16_t*> {};
-
-TEST_P(EveryEffectClass, RoundTripsThroughTheArchiveAndJson) {
-  const auto* factory = ClassRegistry<QX_ABObj_Constructor>::Instance().Find(GetParam());
-  ASSERT_NE(factory, nullptr) << ToUtf8(GetParam());
-  std::unique_ptr<QX_ABObj_Constructor> object = (*factory)();
-  object->name = u"Named";
-  const std::vector<uint8_t> bytes = test::WriteRecord(*object);
-
-  std::unique_ptr<QX_ABObj_Constructor> read = test::ReadPolymorphicRecord<QX_ABObj_Constructor>(bytes);
-  ASSERT_TRUE(read);
-  EXPECT_EQ(test::WriteRecord(*read), bytes);
-
-  EXPECT_EQ(ThroughJsonText(read), bytes);
-}
-
-INSTANTIATE_TEST_SUITE_P(Effects, EveryEffectClass,
-                         testing::Values(u"QX_WavesFX", u"QX_UnderwaterFX", u"QX_WaterFX", u"QX_WaterfallFX",
-                                         u"QX_PatternBrush", u"QX_PatternBrushC", u"QX_BackgroundCopy"));
+using test::ThroughJsonText;
 
 std::unique_ptr<QX_2D_Light> ReadScene(const std::vector<uint8_t>& bytes) {
   return test::ReadPolymorphicRecord<QX_2D_Light>(bytes);

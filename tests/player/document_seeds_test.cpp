@@ -9,17 +9,23 @@
 #include <vector>
 
 #include "document/ArchiveFieldIO.h"
+#include "document/ClassRegistry.h"
 #include "document/QX_IOF_R.h"
 #include "document/ResourceBuffer.h"
+#include "params/QX_ABObj_Constructor.h"
+#include "scene/QX_2D_Light.h"
 #include "scene/SceneDocument.h"
 
 namespace gk {
 namespace {
 
+std::filesystem::path SeedFolder() {
+  return std::filesystem::path(GK_TEST_FIXTURES) / ".." / "fuzz" / "corpus" / "document";
+}
+
 // The fuzz seeds are real documents: each loads and writes back byte for byte.
 TEST(DocumentSeeds, EveryFuzzSeedLoadsAndIsWrittenBackByteExact) {
-  const std::filesystem::path folder =
-      std::filesystem::path(GK_TEST_FIXTURES) / ".." / "fuzz" / "corpus" / "document";
+  const std::filesystem::path folder = SeedFolder();
   int seen = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     std::ifstream in(entry.path(), std::ios::binary);
@@ -45,6 +51,19 @@ TEST(DocumentSeeds, EveryFuzzSeedLoadsAndIsWrittenBackByteExact) {
     ++seen;
   }
   EXPECT_GE(seen, 3);
+}
+
+// Every registered object and background kind has its seed, so that the fuzz target and the test above
+// reach a kind added later too.
+TEST(DocumentSeeds, EveryRegisteredKindHasASeed) {
+  std::vector<qx_string> kinds;
+  for (const auto& [name, factory] : ClassRegistry<QX_ABObj_Constructor>::Instance().All())
+    kinds.push_back(name);
+  for (const auto& [name, factory] : ClassRegistry<QX_2D_Light>::Instance().All()) kinds.push_back(name);
+  for (const qx_string& kind : kinds)
+    EXPECT_TRUE(std::filesystem::is_regular_file(SeedFolder() / ("kind_" + ToUtf8(kind))))
+        << ToUtf8(kind)
+        << " has no seed: add its record to tests/fuzz/kinds.json and run scripts/make-fuzz-seeds.py";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/settings/SettingsStore.h"
+#include "platform/settings/SettingsTestSupport.h"
 
 namespace gk {
 namespace {
@@ -16,17 +17,8 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kKey = "Software\\Brightvane\\Glimmerkit Maker\\Screensaver";
 
-std::string ReadText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteText(const fs::path& p, std::string_view text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
+using test::ReadText;
+using test::WriteText;
 
 TEST(SettingsFallback, ABadLineIsLeftOutAloneAndTheRestIsRead) {
   using namespace std::string_view_literals;
@@ -94,25 +86,9 @@ TEST(SettingsFallback, ALaterFormatIsReadForTheValuesThisOneKnows) {
   EXPECT_EQ(notes.skipped.size(), 2u);
 }
 
-class SettingsFileFallback : public ::testing::Test {
+class SettingsFileFallback : public test::SettingsFolderTest {
  protected:
-  void SetUp() override {
-    folder = fs::temp_directory_path() / ("gk_settings_fallback_" + std::to_string(::getpid()) + "_" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    file = folder / "glimmerkit" / "settings.ini";
-  }
-  void TearDown() override { fs::remove_all(folder); }
-
-  std::vector<std::string> Entries(const fs::path& where) const {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(where)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-
-  fs::path folder;
-  fs::path file;
+  static std::vector<std::string> Entries(const fs::path& where) { return test::FolderEntries(where); }
 };
 
 TEST_F(SettingsFileFallback, AFileWithLinesLeftOutIsKeptAsItWasBeforeTheFirstWrite) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/settings/SettingsStore.h"
+#include "platform/settings/SettingsTestSupport.h"
 
 namespace gk {
 namespace {
@@ -16,38 +17,11 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kSaverKey = "Software\\Brightvane\\Glimmerkit Maker\\Screensaver\\";
 
-std::string ReadText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::FolderEntries;
+using test::ReadText;
+using test::WriteText;
 
-void WriteText(const fs::path& p, std::string_view text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
-
-std::vector<fs::path> FolderEntries(const fs::path& folder) {
-  std::vector<fs::path> out;
-  for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename());
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-class SettingsFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder = fs::temp_directory_path() / ("gk_settings_" + std::to_string(::getpid()) + "_" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    file = folder / "glimmerkit" / "settings.ini";
-  }
-  void TearDown() override { fs::remove_all(folder); }
-
-  fs::path folder;
-  fs::path file;
-};
+class SettingsFileTest : public test::SettingsFolderTest {};
 
 TEST(SettingsFormat, RoundTripKeepsTypesNamesAndOrder) {
   SettingsTree tree;
@@ -182,7 +156,7 @@ TEST_F(SettingsFileTest, ValuesRoundTripThroughTheFile) {
   EXPECT_TRUE(std::equal(std::begin(id), std::end(id), std::begin(guid)));
   EXPECT_TRUE(screen.QueryDword("Width", width));
   EXPECT_EQ(width, 1280u);
-  EXPECT_EQ(FolderEntries(file.parent_path()), std::vector<fs::path>{"settings.ini"});
+  EXPECT_EQ(FolderEntries(file.parent_path()), std::vector<std::string>{"settings.ini"});
 }
 
 TEST_F(SettingsFileTest, QueriesOfTheWrongSizeKeepTheDefault) {
@@ -268,14 +242,14 @@ TEST_F(SettingsFileTest, SomethingElseInThePlaceOfTheFileIsNeverReplaced) {
   SettingsKey key = SettingsKey::Create(store, kSaverKey);
   EXPECT_FALSE(key.SetDword("\"PicPos\"", 1));
   EXPECT_TRUE(fs::is_directory(file));
-  EXPECT_EQ(FolderEntries(file.parent_path()), std::vector<fs::path>{"settings.ini"});
+  EXPECT_EQ(FolderEntries(file.parent_path()), std::vector<std::string>{"settings.ini"});
 }
 
 TEST_F(SettingsFileTest, AtomicWriteReplacesTheWholeFile) {
   WriteText(file, std::string(5000, 'x'));
   ASSERT_TRUE(WriteFileAtomically(file, "short"));
   EXPECT_EQ(ReadText(file), "short");
-  EXPECT_EQ(FolderEntries(file.parent_path()), std::vector<fs::path>{"settings.ini"});
+  EXPECT_EQ(FolderEntries(file.parent_path()), std::vector<std::string>{"settings.ini"});
 }
 
 TEST_F(SettingsFileTest, FailedRenameLeavesNoTemporaryFile) {
@@ -284,7 +258,7 @@ TEST_F(SettingsFileTest, FailedRenameLeavesNoTemporaryFile) {
   std::string error;
   EXPECT_FALSE(WriteFileAtomically(target, "data", &error));
   EXPECT_FALSE(error.empty());
-  EXPECT_EQ(FolderEntries(folder / "glimmerkit"), std::vector<fs::path>{"taken"});
+  EXPECT_EQ(FolderEntries(folder / "glimmerkit"), std::vector<std::string>{"taken"});
 }
 
 TEST_F(SettingsFileTest, WriteCutShortLeavesTheOldFileWhole) {
@@ -306,7 +280,7 @@ TEST_F(SettingsFileTest, WriteCutShortLeavesTheOldFileWhole) {
   EXPECT_FALSE(written);
   EXPECT_NE(error.find("write"), std::string::npos) << error;
   EXPECT_EQ(ReadText(file), old);
-  EXPECT_EQ(FolderEntries(file.parent_path()), std::vector<fs::path>{"settings.ini"});
+  EXPECT_EQ(FolderEntries(file.parent_path()), std::vector<std::string>{"settings.ini"});
 }
 
 TEST_F(SettingsFileTest, ABatchWritesItsValuesOnceAtTheEnd) {
