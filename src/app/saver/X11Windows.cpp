@@ -1,9 +1,9 @@
 // Questions about X11 windows that a host owns. Kept apart: Xlib's macros clash with ordinary names.
+#include "app/saver/SaverWindows.h"
+// The X11 headers after ours: their macros (None, Expose) would replace names in ours.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
-
-#include "app/saver/SaverWindows.h"
 
 namespace gk::x11 {
 
