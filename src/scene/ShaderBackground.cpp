@@ -121,7 +121,8 @@ bool ShaderBackgroundScene::DrawBaseAndBusy(const std::vector<Region>& busy) {
   whole.Add(0, 0, 0);
   whole.Add(w, h, 0);
   PixelRect onTarget;
-  if (!PictureBoxOnTarget(whole, 0, onTarget)) return false;
+  // Past a few hundred rectangles one pass over everything costs less than their draws.
+  if (busy.size() > kMaxBusyRegions || !PictureBoxOnTarget(whole, 0, onTarget)) return false;
 
   effect.SetMatrix("WorldViewProj", CurrentViewState().WorldViewProjection());
   effect.SetTexture("Picture", PictureInfo.texture);

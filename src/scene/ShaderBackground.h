@@ -56,6 +56,7 @@ class ShaderBackgroundScene : public QX_2D_Light {
   // (the same quad, kept to them by the device's scissor, so the two meet without a seam). False: "Main"
   // over the whole picture.
   virtual bool BusyRegions(std::vector<Region>& regions) const { return false; }
+  static constexpr size_t kMaxBusyRegions = 256;
 
  private:
   void DrawThroughEffect(const std::vector<Region>& regions);
