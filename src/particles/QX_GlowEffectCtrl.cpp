@@ -3,8 +3,10 @@
 #include "document/FieldIO.h"
 #include "params/ParamIO.h"
 #include "particles/EffectDrawing.h"
+#include "particles/SpriteGeometry.h"
 #include "platform/gfx/Device.h"
 #include "scene/DeviceResources.h"
+#include "scene/PictureScissor.h"
 #include "scene/QX_2D_Light.h"
 #include "scene/SceneContext.h"
 
@@ -59,6 +61,16 @@ bool QX_GlowingObj::EnsureGlowTarget() {
   return glowTargets->Ready();
 }
 
+const char* QX_GlowingObj::OverTechnique() const {
+  return system->blendMode.value == 1 ? "Over_Screen" : "Over_Normal";
+}
+
+bool QX_GlowingObj::NeedsSceneTexture() const {
+  // An effect that lays the glow over by blending reads nothing of the scene.
+  const Effect* effect = system->effect.get();
+  return !(effect && effect->HasTechnique(OverTechnique()));
+}
+
 void QX_GlowingObj::Advance(float time) {
   system->PreAdvance();
   geometry.AdvanceSprites(time);
@@ -94,11 +106,28 @@ void QX_GlowingObj::Render(QX_2D_Light& scene) {
   scene.PopRenderTarget();
 
   // The glow over the scene drawn so far.
-  effect->SetTechnique(system->blendMode.value == 1 ? "Blend_Screen" : "Blend_Normal");
   effect->SetFloatArray("BlendColor", blendColor, 4);
-  effect->SetTexture("Texture1", scene.SceneTextureRef());
   effect->SetTexture("Texture2", target);
-  DrawPictureQuadWithEffect(scene, pictureQuad, *effect);
+  if (!NeedsSceneTexture()) {
+    // Blended over the target, only where the glow is: around the sprites, as far as the glow target's
+    // linear filtering reaches (a texel, and a pixel where pixels are larger, with a texel to spare).
+    effect->SetTechnique(OverTechnique());
+    const float texelX = static_cast<float>(scene.ImageWidth()) / static_cast<float>(kGlowTargetSize);
+    const float texelY = static_cast<float>(scene.ImageHeight()) / static_cast<float>(kGlowTargetSize);
+    const PictureBox glow = SpriteBounds(geometry, geometry.TriangleCount()).Grown(2 * texelX, 2 * texelY);
+    if (glow.empty) return DrawSprites(scene);
+    ScopedPictureScissor limit(glow, 1.0f);
+    DrawPictureQuadWithEffect(scene, pictureQuad, *effect);
+  } else {
+    effect->SetTechnique(system->blendMode.value == 1 ? "Blend_Screen" : "Blend_Normal");
+    effect->SetTexture("Texture1", scene.SceneTextureRef());
+    DrawPictureQuadWithEffect(scene, pictureQuad, *effect);
+  }
+  DrawSprites(scene);
+}
+
+void QX_GlowingObj::DrawSprites(QX_2D_Light& scene) {
+  Effect* effect = system->effect.get();
 
   // The sprites themselves.
   effect->SetTechnique("Common");

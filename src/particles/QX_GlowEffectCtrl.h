@@ -52,7 +52,9 @@ class QX_GlowingObj : public QX_ABObj {
 
   void Render(QX_2D_Light& scene) override;
   void SyncBounds() override {}
-  bool NeedsSceneTexture() const override { return true; }
+  // True only for an effect that reads the scene to lay the glow over it (a show's own compiled one);
+  // ours blends the glow over the target.
+  bool NeedsSceneTexture() const override;
   // PreAdvance of the owner, then the particles move and are written.
   void Advance(float time) override;
 
@@ -63,6 +65,10 @@ class QX_GlowingObj : public QX_ABObj {
 
  private:
   bool EnsureGlowTarget();
+  // The technique that blends the glow over the target for the owner's blend mode.
+  const char* OverTechnique() const;
+  // The sprites themselves, over their glow.
+  void DrawSprites(QX_2D_Light& scene);
 
   QX_GlowEffectCtrl* system;
   ParticleGeomArray geometry;

@@ -1,6 +1,7 @@
 #include "scene/QX_MatrixCodeLight.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "document/ClassRegistry.h"
@@ -19,7 +20,9 @@ const gfx::EffectRegistrar registrar(kFallingCodeEffect, [] {
   return BackgroundEffect(
 #include "scene/shaders/falling_code/main.glsl"
       , {{"Glyphs", gfx::D3DTADDRESS_CLAMP, gfx::D3DTEXF_LINEAR},
-         {"Streams", gfx::D3DTADDRESS_CLAMP, gfx::D3DTEXF_POINT}});
+         {"Streams", gfx::D3DTADDRESS_CLAMP, gfx::D3DTEXF_POINT}},
+#include "scene/shaders/falling_code/base.glsl"
+  );
 });
 
 constexpr uint32_t kGrid = 8;
@@ -118,8 +121,60 @@ void QX_MatrixCodeLight::PrepareScene() {
   glyphs_.reset();
   if (!GlyphImage.name.empty() || GlyphImage.stamp != 0) glyphs_ = GetTextureSet(GlyphImage).Current();
   if (!glyphs_) glyphs_ = TextureFromRgba(kCell * kGrid, kCell * kGrid, MakeGlyphSheet(kCell));
-  streams_ = TextureFromRgba(kStreamColumns, 2, StreamTable(Seed));
+  streamTable_ = StreamTable(Seed);
+  streams_ = TextureFromRgba(kStreamColumns, 2, streamTable_);
   streamsSeed_ = Seed;
+}
+
+bool QX_MatrixCodeLight::BusyRegions(std::vector<Region>& regions) const {
+  // Where a trail passes this frame: each raining stream's column, from a row above the end of its trail
+  // to a row below its head, worked out as the shader does (a row to spare each way for the rounding of
+  // the clock; where the head is about to wrap round, both places).
+  const float w = static_cast<float>(PictureInfo.width), h = static_cast<float>(PictureInfo.height);
+  if (streamsSeed_ != Seed || streamTable_.size() < size_t{kStreamColumns} * 2 * 4 || !(w > 0 && h > 0))
+    return false;
+  const float columns = static_cast<float>(std::clamp<uint32_t>(Columns, 1, 400));
+  const float trail = static_cast<float>(std::clamp<uint32_t>(TrailLength, 1, 200));
+  const float density = static_cast<float>(std::min<uint32_t>(Density, 100)) * 0.01f;
+  const float cw = w / columns, ch = cw * 1.3f;
+  const float rows = std::ceil(h / ch);
+  const float time = Clock();
+  std::vector<Region> found;
+  for (uint32_t c = 0; c < static_cast<uint32_t>(columns); ++c) {
+    const float x0 = static_cast<float>(c) * cw, x1 = x0 + cw;
+    for (uint32_t s = 0; s < 2; ++s) {
+      const uint8_t* b = &streamTable_[(size_t{s} * kStreamColumns + c % kStreamColumns) * 4];
+      const float r = b[0] / 255.0f, g = b[1] / 255.0f, gap = b[2] / 255.0f, start = b[3] / 255.0f;
+      if (r > density + 1e-4f) continue;  // a dry stream (equal counts as raining: drawn either way)
+      const float speed = kRowsPerSecond * (0.55f + 0.9f * g);
+      const float period = rows + trail + 3.0f + std::floor(gap * rows);
+      const float at = std::fmod(time * speed + start * period, period);
+      auto add = [&](float head) {
+        const float top = std::max(head - trail - 1.0f, 0.0f), bottom = std::min(head + 2.0f, rows);
+        if (bottom > top) found.push_back({x0, top * ch, x1, bottom * ch});
+      };
+      add(std::floor(at));
+      if (at < 1.0f) add(std::floor(at + period));
+      if (at > period - 1.0f) add(std::floor(at - period));
+    }
+  }
+  // Rectangles of neighbouring columns become one where that adds little to draw.
+  std::sort(found.begin(), found.end(), [](const Region& a, const Region& b) { return a.x0 < b.x0; });
+  regions.clear();
+  for (const Region& r : found) {
+    if (!regions.empty()) {
+      Region& last = regions.back();
+      const Region merged{std::min(last.x0, r.x0), std::min(last.y0, r.y0), std::max(last.x1, r.x1),
+                          std::max(last.y1, r.y1)};
+      const auto area = [](const Region& q) { return (q.x1 - q.x0) * (q.y1 - q.y0); };
+      if (r.x0 <= last.x1 + 0.5f && area(merged) <= 1.25f * (area(last) + area(r))) {
+        last = merged;
+        continue;
+      }
+    }
+    regions.push_back(r);
+  }
+  return true;
 }
 
 void QX_MatrixCodeLight::SetParameters(gfx::Effect& effect) {
@@ -135,7 +190,8 @@ void QX_MatrixCodeLight::SetParameters(gfx::Effect& effect) {
   effect.SetFloatArray("TrailColour", trail.v, 3);
   effect.SetTexture("Glyphs", glyphs_);
   if (Seed != streamsSeed_ || !streams_) {
-    streams_ = TextureFromRgba(kStreamColumns, 2, StreamTable(Seed));
+    streamTable_ = StreamTable(Seed);
+    streams_ = TextureFromRgba(kStreamColumns, 2, streamTable_);
     streamsSeed_ = Seed;
   }
   effect.SetTexture("Streams", streams_);

@@ -34,10 +34,13 @@ class QX_MatrixCodeLight : public ShaderBackgroundScene {
   float ClockSpeed() const override { return static_cast<float>(Speed) * 0.01f; }
   void PrepareScene() override;
   void SetParameters(gfx::Effect& effect) override;
+  // The columns' trails this frame.
+  bool BusyRegions(std::vector<Region>& regions) const override;
 
  private:
   gfx::TexturePtr glyphs_;
-  gfx::TexturePtr streams_;  // the random make-up of every column's streams
+  gfx::TexturePtr streams_;           // the random make-up of every column's streams
+  std::vector<uint8_t> streamTable_;  // its bytes
   int32_t streamsSeed_ = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include "platform/gfx/BufferFill.h"
 #include "platform/gfx/Device.h"
+#include "scene/PictureScissor.h"
 #include "scene/SceneContext.h"
 #include "scene/ViewState.h"
 
@@ -41,7 +42,12 @@ void ShaderBackgroundScene::DrawBackground(int flag) {
   const std::vector<Region> regions = Regions();
   if (regions.empty()) {
     SetWorld(Matrix{});
-    if (flag == 0) device->Clear(0, nullptr, gfx::D3DCLEAR_TARGET, 0xFFF00FFF, 1.0f, 0);
+    // The effect's pass is opaque over the picture's quad: where that covers the target, nothing of the
+    // clear would stay.
+    if (flag == 0 && !PictureCoversTarget())
+      device->Clear(0, nullptr, gfx::D3DCLEAR_TARGET, 0xFFF00FFF, 1.0f, 0);
+    std::vector<Region> busy;
+    if (effect_->HasTechnique("Base") && BusyRegions(busy) && DrawBaseAndBusy(busy)) return;
   } else {
     // The plain picture first; the look only where it differs.
     QX_2D_Light::DrawBackground(flag);
@@ -104,8 +110,53 @@ void ShaderBackgroundScene::DrawThroughEffect(const std::vector<Region>& regions
   effect.End();
 }
 
+bool ShaderBackgroundScene::DrawBaseAndBusy(const std::vector<Region>& busy) {
+  gfx::Device* device = CurrentDevice();
+  gfx::Effect& effect = *effect_;
+  const float w = static_cast<float>(PictureInfo.width), h = static_cast<float>(PictureInfo.height);
+  PictureBox whole;
+  whole.Add(0, 0, 0);
+  whole.Add(w, h, 0);
+  PixelRect onTarget;
+  // Past a few hundred rectangles one pass over everything costs less than their draws.
+  if (busy.size() > kMaxBusyRegions || !PictureBoxOnTarget(whole, 0, onTarget)) return false;
+
+  effect.SetMatrix("WorldViewProj", CurrentViewState().WorldViewProjection());
+  effect.SetTexture("Picture", PictureInfo.texture);
+  const float size[2] = {w, h};
+  effect.SetFloatArray("PictureSize", size, 2);
+  effect.SetFloat("Time", clock_);
+  SetParameters(effect);
+  auto drawPasses = [&] {
+    uint32_t passes = 0;
+    if (gfx::Failed(effect.Begin(&passes, 0))) return;
+    for (uint32_t pass = 0; pass < passes; ++pass) {
+      if (gfx::Failed(effect.BeginPass(pass))) continue;
+      device->SetTexture(0, PictureInfo.texture);
+      device->SetFVF(gfx::D3DFVF_XYZ | gfx::D3DFVF_TEX1);
+      device->SetStreamSource(0, backgroundQuad, 0, 5 * sizeof(float));
+      device->DrawPrimitive(gfx::D3DPT_TRIANGLESTRIP, 0, 2);
+      effect.EndPass();
+    }
+    effect.End();
+  };
+  effect.SetTechnique("Base");
+  drawPasses();
+  effect.SetTechnique("Main");
+  for (const Region& r : busy) {
+    PictureBox box;
+    box.Add(std::clamp(r.x0, 0.0f, w), std::clamp(r.y0, 0.0f, h), 0);
+    box.Add(std::clamp(r.x1, 0.0f, w), std::clamp(r.y1, 0.0f, h), 0);
+    if (!(box.x1 > box.x0 && box.y1 > box.y0)) continue;  // also leaves out NaN
+    ScopedPictureScissor limit(box, 1.0f);
+    drawPasses();
+  }
+  return true;
+}
+
 gfx::EffectDescription BackgroundEffect(const char* fragment,
-                                        std::vector<gfx::EffectSamplerDescription> samplers) {
+                                        std::vector<gfx::EffectSamplerDescription> samplers,
+                                        const char* baseFragment) {
   static const char* const kStage =
 #include "scene/shaders/common/background.glsl"
 #include "scene/shaders/common/quad_vertex.glsl"
@@ -117,6 +168,10 @@ gfx::EffectDescription BackgroundEffect(const char* fragment,
   pass.samplers.push_back({"Picture", gfx::D3DTADDRESS_CLAMP, gfx::D3DTEXF_LINEAR});
   gfx::EffectDescription description;
   description.techniques.push_back({"Main", {pass}});
+  if (baseFragment) {
+    pass.source = std::string(kStage) + baseFragment;
+    description.techniques.push_back({"Base", {pass}});
+  }
   return description;
 }
 

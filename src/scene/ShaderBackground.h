@@ -50,9 +50,19 @@ class ShaderBackgroundScene : public QX_2D_Light {
   // drawn again through the effect (they may overlap: the effect reads the picture, not the target).
   virtual std::vector<Region> Regions() const { return {}; }
   static constexpr size_t kMaxRegions = 32;
+  // For a look drawn everywhere (Regions() empty) whose effect also has a cheap "Base" technique, which
+  // gives the same pixels as "Main" wherever nothing more happens: the rectangles where more happens this
+  // frame. The whole picture is then drawn through "Base" and only these rectangles again through "Main"
+  // (the same quad, kept to them by the device's scissor, so the two meet without a seam). False: "Main"
+  // over the whole picture.
+  virtual bool BusyRegions(std::vector<Region>& regions) const { return false; }
+  static constexpr size_t kMaxBusyRegions = 256;
 
  private:
   void DrawThroughEffect(const std::vector<Region>& regions);
+  // "Base" over the whole picture, then "Main" inside each of `busy`; false (nothing drawn) where the
+  // rectangles cannot be had on this target.
+  bool DrawBaseAndBusy(const std::vector<Region>& busy);
 
   gfx::EffectPtr effect_;
   gfx::VertexBufferPtr regionQuads_;
@@ -61,9 +71,11 @@ class ShaderBackgroundScene : public QX_2D_Light {
 };
 
 // The description of a background effect: one pass, opaque, made of the shared picture stage and
-// `fragment`. Samplers not listed in `samplers` wrap; "Picture" is clamped.
+// `fragment` (technique "Main"; with `baseFragment`, also "Base" made of that). Samplers not listed in
+// `samplers` wrap; "Picture" is clamped.
 gfx::EffectDescription BackgroundEffect(const char* fragment,
-                                        std::vector<gfx::EffectSamplerDescription> samplers = {});
+                                        std::vector<gfx::EffectSamplerDescription> samplers = {},
+                                        const char* baseFragment = nullptr);
 
 // A managed A8R8G8B8 texture of w × h RGBA bytes (row 0 at the top) on the current device; null without
 // one.

@@ -1,6 +1,7 @@
 // Particle systems drawn on the headless device over a plain picture, looked at pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -263,6 +264,66 @@ TEST(ParticleRender, GlowLightsTheSceneAroundItsSprites) {
     else
       EXPECT_LT(Green(halo), 0x30 - 8) << "normal blending paints the glow colour over the scene";
     EXPECT_NEAR(Red(frame.At(5, 5)), 0x30, 2) << c.name << ": far away the scene is as it was";
+  }
+}
+
+TEST(ParticleRender, GlowBlendedOverTheSceneMatchesTheGlowThatReadsTheScene) {
+  // Our glow effect blends the glow over the target where the glow is (the scene needs no capture); an
+  // effect without those techniques reads the scene and draws all of it again. Both give the same frame
+  // to within the rounding of the device's blending, also for sprites at the picture's edges, whose glow
+  // the rectangle of the pass must not cut.
+  const gfx::EffectKey key{"common_res.dll", 97};
+  gfx::EffectDescription readsScene = effects::glow::GlowEffectDescription();
+  std::erase_if(readsScene.techniques, [](const auto& t) { return t.name.rfind("Over_", 0) == 0; });
+  struct Case {
+    int32_t blendMode;
+    float left, right, top, bottom;
+    uint32_t count;
+    const char* name;
+  };
+  for (const Case& c : {Case{1, 0.5f, 0.5f, 0.5f, 0.5f, 1, "screen_middle"},
+                        Case{0, 0.5f, 0.5f, 0.5f, 0.5f, 1, "normal_middle"},
+                        Case{0, 0.0f, 1.0f, 0.0f, 1.0f, 6, "normal_edges"},
+                        Case{1, 0.9f, 1.0f, 0.0f, 0.1f, 2, "screen_corner"}}) {
+    gfx::Pixels frames[2];
+    bool needsScene[2] = {};
+    for (int run = 0; run < 2; ++run) {
+      RenderRig rig(0x405070);
+      REQUIRE_DEVICE(rig);
+      if (run == 1) gfx::EffectLibrary::Register(key, readsScene);
+      StillGlow glow;
+      glow.effectLink.key = kGlowEffect;
+      glow.count.value = c.count;
+      glow.sizeScale.value = 40;
+      glow.texture.key = kCoreSprite;
+      glow.secondTexture.key = kSoftSprite;
+      glow.glowColour.value = 0x0000C0FF;
+      glow.colour.value = 0x00FF0000;
+      glow.blendMode.value = c.blendMode;
+      glow.relLeft = c.left, glow.relRight = c.right;
+      glow.relTop = c.top, glow.relBottom = c.bottom;
+      test::Seeded(5);
+      needsScene[run] = rig.Add(glow).NeedsSceneTexture();
+      frames[run] = rig.Frame(0.1f);
+      gfx::EffectLibrary::Register(key, effects::glow::GlowEffectDescription());
+    }
+    EXPECT_FALSE(needsScene[0]) << c.name;
+    EXPECT_TRUE(needsScene[1]) << c.name;
+    int worst = 0, glowing = 0;
+    for (uint32_t y = 0; y < kHeight; ++y)
+      for (uint32_t x = 0; x < kWidth; ++x) {
+        const uint32_t a = frames[0].At(x, y), b = frames[1].At(x, y);
+        for (int shift : {0, 8, 16})
+          worst = std::max(
+              worst, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+        glowing += Red(b) > 0x40 + 8 ? 1 : 0;
+      }
+    EXPECT_LE(worst, 2) << c.name;
+    EXPECT_GT(glowing, 50) << c.name << ": the glow shows";
+    if (worst > 2) {
+      Save(frames[0], std::string("glow_over_") + c.name);
+      Save(frames[1], std::string("glow_reads_scene_") + c.name);
+    }
   }
 }
 

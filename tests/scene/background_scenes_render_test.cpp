@@ -10,9 +10,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "document/Guid.h"
+#include "params/Random.h"
 #include "platform/gfx/Device.h"
+#include "platform/gfx/EffectLibrary.h"
 #include "scene/QX_2D_LightVariants.h"
 #include "scene/SceneLayout.h"
 #include "scene/SceneTestSupport.h"
@@ -272,6 +275,68 @@ TEST(FallingCodeTest, TheRainMovesDown) {
     }
   }
   EXPECT_GE(followed, 2);
+}
+
+TEST(FallingCodeTest, DrawingOnlyTheTrailsAgainGivesTheWholeLook) {
+  // The dimmed picture everywhere and the full look only where trails pass must give the very pixels of
+  // the full look everywhere: frames of a run that has only the full look (its effect without the plain
+  // technique) are compared with the usual ones, byte for byte, over several seconds of rain, with
+  // settings that put heads at the picture's edges, trails longer than the picture and merged rectangles.
+  struct Case {
+    const char* name;
+    uint32_t columns, trail, density, speed;
+    bool camera;
+  };
+  const gfx::EffectKey key{"glimmerkit/falling_code.fx", 1};
+  const gfx::EffectDescription* found = gfx::EffectLibrary::Find(key);
+  ASSERT_NE(found, nullptr);
+  const gfx::EffectDescription both = *found;
+  gfx::EffectDescription wholeOnly = both;
+  std::erase_if(wholeOnly.techniques, [](const auto& t) { return t.name == "Base"; });
+  ASSERT_LT(wholeOnly.techniques.size(), both.techniques.size()) << "the effect has a plain technique";
+  const uint32_t w = 200, h = 120;
+  for (const Case& c : {Case{"sparse", 12, 5, 60, 100, false}, Case{"dense_long", 40, 60, 100, 250, false},
+                        Case{"camera", 23, 9, 80, 160, true}}) {
+    auto make = [&] {
+      auto code = std::make_shared<QX_MatrixCodeLight>();
+      code->Columns = c.columns;
+      code->TrailLength = c.trail;
+      code->Density = c.density;
+      code->Speed = c.speed;
+      return SceneShow(code, GridPicture(w, h), c.camera);
+    };
+    // Each run from the same random state (the camera picks its path from it), one after the other.
+    auto run = [&](const gfx::EffectDescription& description) {
+      gfx::EffectLibrary::Register(key, description);
+      SeedRandom(1);
+      test::ShowRunner runner(make(), w, h, kPictureFill);
+      EXPECT_TRUE(runner.Ok());
+      std::vector<gfx::Pixels> frames;
+      for (int i = 0; runner.Ok() && i <= 40; ++i)
+        frames.push_back(runner.Frame(0.1f * static_cast<float>(i)));
+      return frames;
+    };
+    const std::vector<gfx::Pixels> whole = run(wholeOnly);
+    const std::vector<gfx::Pixels> split = run(both);
+    ASSERT_EQ(whole.size(), split.size());
+    int frames = 0;
+    for (size_t i = 0; i < whole.size(); ++i) {
+      const gfx::Pixels& a = whole[i];
+      const gfx::Pixels& b = split[i];
+      ASSERT_EQ(a.rgba.size(), b.rgba.size());
+      int differing = 0;
+      for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) differing += a.At(x, y) != b.At(x, y) ? 1 : 0;
+      EXPECT_EQ(differing, 0) << c.name << " at " << 0.1 * static_cast<double>(i) << " s";
+      if (differing) {
+        test::SavePng(a, std::string("falling_code_whole_") + c.name);
+        test::SavePng(b, std::string("falling_code_split_") + c.name);
+        break;
+      }
+      ++frames;
+    }
+    EXPECT_GT(frames, 30) << c.name;
+  }
 }
 
 TEST(LakeTest, MirrorsThePictureAboveTheHorizonItsMaskSets) {

@@ -4,6 +4,8 @@
 //   overlapping glows add up and saturate;
 // - "Blend_Screen" and "Blend_Normal": the glow target ("Texture2") over the scene ("Texture1") on the
 //   picture-sized quad, tinted and scaled by "BlendColor";
+// - "Over_Screen" and "Over_Normal": the same, drawn by blending over the scene already in the target
+//   (no "Texture1"), so that the pass can keep to where the glow is;
 // - "Common": the sprites themselves ("Texture1" × vertex colour), alpha blended.
 #include <string>
 
@@ -34,6 +36,20 @@ inline gfx::EffectDescription GlowEffectDescription() {
                             clamped}}});
   d.techniques.push_back({"Blend_Screen", {{"#define GK_GLOW_SCREEN\n" + composite, opaque, clamped}}});
   d.techniques.push_back({"Blend_Normal", {{composite, opaque, clamped}}});
+  d.techniques.push_back({"Over_Screen",
+                          {{"#define GK_GLOW_OVER\n#define GK_GLOW_SCREEN\n" + composite,
+                            {{gfx::D3DRS_ALPHABLENDENABLE, 1},
+                             {gfx::D3DRS_SRCBLEND, gfx::D3DBLEND_ONE},
+                             {gfx::D3DRS_DESTBLEND, gfx::D3DBLEND_INVSRCCOLOR},
+                             {gfx::D3DRS_CULLMODE, gfx::D3DCULL_NONE}},
+                            clamped}}});
+  d.techniques.push_back({"Over_Normal",
+                          {{"#define GK_GLOW_OVER\n" + composite,
+                            {{gfx::D3DRS_ALPHABLENDENABLE, 1},
+                             {gfx::D3DRS_SRCBLEND, gfx::D3DBLEND_SRCALPHA},
+                             {gfx::D3DRS_DESTBLEND, gfx::D3DBLEND_INVSRCALPHA},
+                             {gfx::D3DRS_CULLMODE, gfx::D3DCULL_NONE}},
+                            clamped}}});
   d.techniques.push_back({"Common",
                           {{sprites,
                             {{gfx::D3DRS_ALPHABLENDENABLE, 1},
