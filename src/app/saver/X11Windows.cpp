@@ -1,9 +1,12 @@
 // Questions about X11 windows that a host owns. Kept apart: Xlib's macros clash with ordinary names.
+// Our header first: Xlib defines None, which names an enumerator there.
+// clang-format off
+#include "app/saver/SaverWindows.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
-
-#include "app/saver/SaverWindows.h"
+// clang-format on
 
 namespace gk::x11 {
 
