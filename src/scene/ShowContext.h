@@ -39,8 +39,8 @@ class ShowContext {
   ShowContext(const ShowContext&) = delete;
   ShowContext& operator=(const ShowContext&) = delete;
 
-  // The pointers are read when the context is made current: a change while it is current takes effect
-  // with the next scope.
+  // Filled in before the context is made current: the resource manager and the device's GL context
+  // are made current with it, so a change to them while it is current takes effect with the next scope.
   gfx::Device* device = nullptr;
   QX_DocResManager* resources = nullptr;
   // The device sound objects make their buffers on; null when the show runs silent. Read at each use.
