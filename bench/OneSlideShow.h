@@ -16,10 +16,9 @@
 #include "scene/DeviceResources.h"
 #include "scene/QX_SlideContainer.h"
 #include "scene/QX_SlideShow_Light.h"
-#include "scene/SceneContext.h"
 #include "scene/SceneDocument.h"
 #include "scene/SceneLayout.h"
-#include "scene/ViewState.h"
+#include "scene/ShowContext.h"
 
 namespace gk::bench {
 
@@ -85,11 +84,11 @@ inline void RunShowFrames(benchmark::State& state, const std::vector<uint8_t>& d
   std::string error;
   auto device = gfx::Device::CreateHeadless(params, &error);
   if (!device) return state.SkipWithError(error.c_str());
-  ViewState viewState;
-  SetCurrentDevice(device.get());
-  SetCurrentViewState(&viewState);
   SceneDocument doc = LoadSceneDocument(document);
-  QX_DocResManager::SetCurrent(doc.resources.get());
+  ShowContext context;
+  context.device = device.get();
+  context.resources = doc.resources.get();
+  ShowScope scope(context);
   DeviceResources::Attach(*doc.resources, *device);
   doc.slideshow->PrepareSlides();
   doc.slideshow->SetPicturePosition(kPictureFill);
@@ -104,9 +103,6 @@ inline void RunShowFrames(benchmark::State& state, const std::vector<uint8_t>& d
   state.counters["fps"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   doc.slideshow.reset();
-  SetCurrentDevice(nullptr);
-  SetCurrentViewState(nullptr);
-  QX_DocResManager::SetCurrent(nullptr);
 }
 
 }  // namespace gk::bench

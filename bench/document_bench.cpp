@@ -173,7 +173,6 @@ void BM_LoadLargeDocument(benchmark::State& state) {
       state.PauseTiming();  // freeing the document is not part of the parse
       retained = static_cast<double>(g_heapInUse.load() - before) / bytes.size();
     }
-    QX_DocResManager::SetCurrent(nullptr);
     // The parse's own allocations; the document's bytes (already on the heap) live the whole time.
     const double peak = static_cast<double>(g_heapPeak.load() - before) / bytes.size();
     if (peak > worstPeak) worstPeak = peak;

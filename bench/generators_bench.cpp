@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "document/QX_DocResManager.h"
-#include "params/PictureSize.h"
 #include "params/Random.h"
 #include "particles/QX_ParticlesObj.h"
 #include "particles/generators/QX_AirBrush.h"
@@ -25,6 +24,7 @@
 #include "scene/QX_2D_Light.h"
 #include "scene/SceneContext.h"
 #include "scene/SceneLayout.h"
+#include "scene/ShowContext.h"
 #include "scene/ViewState.h"
 #include "support/SlideRenderRig.h"
 
@@ -148,7 +148,8 @@ const std::vector<Kind>& Kinds() {
 // are when drawn; a custom brush's dots are written again, as a brush that changes frames would.
 void BM_GeneratorUpdateAndFill(benchmark::State& state) {
   const Kind& kind = Kinds()[static_cast<size_t>(state.range(0))];
-  SetCurrentPictureSize(1920, 1080);
+  ShowContext show;  // its picture is 1920 x 1080
+  ShowScope current(show);
   SeedRandom(1);
   Made made = kind.make();
   state.SetLabel(std::string(kind.name) + ", " + std::to_string(made.particles) + " particles");
@@ -182,7 +183,8 @@ void BM_FireworksAndLightningFrame(benchmark::State& state) {
                   return (static_cast<uint32_t>(a * 255) << 24) | 0xFFFFFFu;
                 }));
   rig.Open(picture);
-  SetCurrentPictureSize(1920, 1080);
+  ShowContext show;  // its picture is 1920 x 1080
+  ShowScope current(show);
   SeedRandom(1);
 
   for (int k = 0; k < 3; ++k) {

@@ -6,13 +6,13 @@
 
 #include <memory>
 
-#include "params/PictureSize.h"
 #include "particles/QX_DischargeFXConstructor.h"
 #include "particles/QX_FishConstructor.h"
 #include "particles/QX_FogConstructor.h"
 #include "particles/QX_StaticTextConstructor.h"
 #include "particles/generators/QX_AirBrush.h"
 #include "particles/generators/QX_RadialRays.h"
+#include "scene/ShowContext.h"
 #include "support/SlideRenderRig.h"
 
 namespace {
@@ -35,7 +35,8 @@ void RunFrames(benchmark::State& state, QX_ABObj_Constructor& constructor) {
 
 // A bolt of a million segments (256 are drawn) across the picture, glowing.
 void BM_BoltOfAMillionSegments(benchmark::State& state) {
-  SetCurrentPictureSize(1920, 1080);
+  ShowContext show;  // its picture is 1920 x 1080
+  ShowScope current(show);
   QX_DischargeFXConstructor bolt;
   bolt.startPoint.value = {100, 100, 0};
   bolt.endPoint.value = {1800, 1000, 0};
@@ -46,7 +47,8 @@ BENCHMARK(BM_BoltOfAMillionSegments)->Unit(benchmark::kMillisecond)->UseRealTime
 
 // A bolt of 2^31-1 segments each 2^31-1 pixels wide: 32 sprites that each cover the screen.
 void BM_BoltOfHugeSegments(benchmark::State& state) {
-  SetCurrentPictureSize(1920, 1080);
+  ShowContext show;  // its picture is 1920 x 1080
+  ShowScope current(show);
   QX_DischargeFXConstructor bolt;
   bolt.startPoint.value = {100, 100, 0};
   bolt.endPoint.value = {1800, 1000, 0};
@@ -59,7 +61,8 @@ BENCHMARK(BM_BoltOfHugeSegments)->Unit(benchmark::kMillisecond)->UseRealTime();
 // A scrolling text with SpriteWidth, SpriteHeight and Count of a billion: 16 screen-covering sprites of
 // an 8192 x 2048 text texture.
 void BM_ScrollingTextOfABillionPixels(benchmark::State& state) {
-  SetCurrentPictureSize(1920, 1080);
+  ShowContext show;  // its picture is 1920 x 1080
+  ShowScope current(show);
   QX_ScrollingTextConstructor text;
   text.centre.value = {960, 540, 0};
   text.spriteWidth.value = 1000000000;
@@ -74,7 +77,8 @@ BENCHMARK(BM_ScrollingTextOfABillionPixels)->Unit(benchmark::kMillisecond)->UseR
 
 // Fog of a million sprites each larger than the picture: 32 drawn.
 void BM_FogOfHugeSprites(benchmark::State& state) {
-  SetCurrentPictureSize(1920, 1080);
+  ShowContext show;  // its picture is 1920 x 1080
+  ShowScope current(show);
   QX_FogConstructor fog;
   fog.count.value = 1000000;
   fog.sizeScale.value = 1000000;
@@ -85,7 +89,8 @@ BENCHMARK(BM_FogOfHugeSprites)->Unit(benchmark::kMillisecond)->UseRealTime();
 // A billion fish: a full sprite array of 16384 fish of 8 pixels, or 1658 fish of 200 pixels (32
 // pictures' worth).
 void BM_FishAtTheCountLimit(benchmark::State& state) {
-  SetCurrentPictureSize(1920, 1080);
+  ShowContext show;  // its picture is 1920 x 1080
+  ShowScope current(show);
   QX_FishConstructor fish;
   fish.count.value = 1000000000;
   fish.sizeScale.value = static_cast<uint32_t>(state.range(0));
@@ -95,7 +100,8 @@ BENCHMARK(BM_FishAtTheCountLimit)->Arg(8)->Arg(200)->Unit(benchmark::kMillisecon
 
 // A billion rays each a million pixels long and wide: 32 drawn.
 void BM_RaysOfABillion(benchmark::State& state) {
-  SetCurrentPictureSize(1920, 1080);
+  ShowContext show;  // its picture is 1920 x 1080
+  ShowScope current(show);
   QX_RadialRays rays;
   rays.RayCount.value = 1000000000;
   rays.RayLength.value = 1000000;

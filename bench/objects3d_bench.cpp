@@ -12,7 +12,6 @@
 #include "objects3d/QX_3D_Obj_Ctrl.h"
 #include "objects3d/QX_3D_in_2D_array.h"
 #include "objects3d/QX_ButterflyConstructor.h"
-#include "params/PictureSize.h"
 #include "params/Random.h"
 #include "platform/gfx/Device.h"
 #include "platform/image/Image.h"
@@ -20,6 +19,7 @@
 #include "scene/QX_2D_Light.h"
 #include "scene/SceneContext.h"
 #include "scene/SceneLayout.h"
+#include "scene/ShowContext.h"
 #include "scene/ViewState.h"
 #include "support/SlideRenderRig.h"
 
@@ -70,7 +70,8 @@ void SetUpLeaves(QX_3D_in_2D_array_Constructor& leaves) {
 
 // One frame's movement of every leaf and butterfly, without a device.
 void BM_AdvanceLeavesAndButterflies(benchmark::State& state) {
-  SetCurrentPictureSize(1920, 1080);
+  ShowContext show;  // its picture is 1920 x 1080
+  ShowScope current(show);
   SeedRandom(1);
   QX_3D_in_2D_array_Constructor leaves;
   SetUpLeaves(leaves);

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "document/QX_DocResManager.h"
-#include "params/PictureSize.h"
 #include "params/Random.h"
 #include "particles/QX_FishConstructor.h"
 #include "particles/QX_FlowConstructor.h"
@@ -26,6 +25,7 @@
 #include "scene/QX_2D_Light.h"
 #include "scene/SceneContext.h"
 #include "scene/SceneLayout.h"
+#include "scene/ShowContext.h"
 #include "scene/ViewState.h"
 #include "support/SlideRenderRig.h"
 
@@ -68,7 +68,8 @@ const std::vector<Kind>& Kinds() {
 void BM_UpdateAndFill(benchmark::State& state) {
   const Kind& kind = Kinds()[static_cast<size_t>(state.range(0))];
   state.SetLabel(kind.name);
-  SetCurrentPictureSize(1920, 1080);
+  ShowContext show;  // its picture is 1920 x 1080
+  ShowScope current(show);
   SeedRandom(1);
   auto constructor = kind.make();
   constructor->count.value = kParticles;

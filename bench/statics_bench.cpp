@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "document/QX_DocResManager.h"
-#include "params/PictureSize.h"
 #include "params/Random.h"
 #include "particles/QX_ExplosionConstructor.h"
 #include "particles/QX_StaticTextConstructor.h"
@@ -22,6 +21,7 @@
 #include "scene/QX_2D_Light.h"
 #include "scene/SceneContext.h"
 #include "scene/SceneLayout.h"
+#include "scene/ShowContext.h"
 #include "scene/ViewState.h"
 #include "support/SlideRenderRig.h"
 
@@ -45,7 +45,8 @@ void RunFrames(benchmark::State& state, QX_ABObj_Constructor& constructor) {
 
 // A full-screen scrolling text of 20 lines of 48-pixel Arial moving up.
 void BM_ScrollingTextFrame(benchmark::State& state) {
-  SetCurrentPictureSize(1920, 1080);
+  ShowContext show;  // its picture is 1920 x 1080
+  ShowScope current(show);
   QX_ScrollingTextConstructor text;
   text.centre.value = {960, 540, 0};
   text.spriteWidth.value = 1920;
@@ -63,7 +64,8 @@ BENCHMARK(BM_ScrollingTextFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // An explosion 1,000 pixels across in the middle of the picture, shown.
 void BM_ExplosionFrame(benchmark::State& state) {
-  SetCurrentPictureSize(1920, 1080);
+  ShowContext show;  // its picture is 1920 x 1080
+  ShowScope current(show);
   SeedRandom(1);
   QX_ExplosionConstructor explosion;
   explosion.centre.value = {960, 540, 0};
@@ -76,7 +78,8 @@ BENCHMARK(BM_ExplosionFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The picture alone, for comparison.
 void BM_PictureFrame(benchmark::State& state) {
-  SetCurrentPictureSize(1920, 1080);
+  ShowContext show;  // its picture is 1920 x 1080
+  ShowScope current(show);
   QX_StaticTextConstructor nothing;  // no box: draws nothing
   RunFrames(state, nothing);
 }

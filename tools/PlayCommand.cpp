@@ -127,6 +127,7 @@ int Play(int argc, char** argv) {
       LiveAudioDevice audioDevice;
       ShowAudio audio(&audioDevice, [&store] { return ReadMusicSettings(store); });
       ScenePlayer player([&show] { return show; });
+      player.SetAudio(&audio);
       SceneUnit& unit = player.AddDisplay(*device);
       const uint64_t startTicks = SDL_GetTicks64();
       FramePacer pacer(framesPerSecond);

@@ -38,6 +38,7 @@ bool RenderAudio(std::span<const uint8_t> showBytes, const AudioRenderOptions& o
   SoundTrack track(options.settings);
   std::vector<uint8_t> bytes(showBytes.begin(), showBytes.end());
   ScenePlayer player([&bytes] { return bytes; }, options.picturePosition);
+  player.SetAudio(&track.Audio());
   SceneUnit& unit = player.AddDisplay(*device);
   for (double t : options.frameTimes) {
     track.AdvanceTo(t);
@@ -47,7 +48,7 @@ bool RenderAudio(std::span<const uint8_t> showBytes, const AudioRenderOptions& o
       if (unit.Failed()) return fail(unit.Error());
       if (unit.Loaded() && unit.Slideshow()) track.StartShow(*unit.Slideshow());
     } else {
-      unit.Select();
+      ShowScope scope(unit.Context());
       unit.Slideshow()->Advance(time);
     }
   }

@@ -328,7 +328,7 @@ int Render(int argc, char** argv) {
         player.RenderFrame(t);
         if (failed()) return 1;
       } else {
-        unit.Select();
+        ShowScope scope(unit.Context());
         unit.Slideshow()->Advance(t);
       }
     }

@@ -203,8 +203,10 @@ ResourceKey QX_DocResManager::AdoptRecords(const RecordList& records, const std:
 QX_DocResManager* QX_DocResManager::Current() {
   return currentManager;
 }
-void QX_DocResManager::SetCurrent(QX_DocResManager* manager) {
+QX_DocResManager* QX_DocResManager::ExchangeCurrent(QX_DocResManager* manager) {
+  QX_DocResManager* previous = currentManager;
   currentManager = manager;
+  return previous;
 }
 
 void QX_DocResManager::SetDeviceSide(std::unique_ptr<QX_DocResDeviceSide> deviceSide) {

@@ -128,10 +128,12 @@ class QX_DocResManager : public QX_IOF_Item {
   // Where module resources come from (gk::resources::FindModuleResource unless set otherwise).
   void SetModuleResourceSource(ModuleResourceSource source) { moduleSource_ = std::move(source); }
 
-  // The process-wide current resource manager: set by the document loader and switched by the player
-  // to the manager of the display it selects. A manager that is destroyed stops being current.
+  // The current show's resource manager (null when none). A manager that is destroyed stops being
+  // current.
   static QX_DocResManager* Current();
-  static void SetCurrent(QX_DocResManager* manager);
+  // Makes `manager` the current one and returns the one that was. Only the scope that makes a show
+  // current calls this (scene/ShowContext.h); tests of this layer may, with a scope of their own.
+  static QX_DocResManager* ExchangeCurrent(QX_DocResManager* manager);
 
   // The device side (see QX_DocResDeviceSide).
   void SetDeviceSide(std::unique_ptr<QX_DocResDeviceSide> deviceSide);

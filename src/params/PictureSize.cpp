@@ -3,20 +3,25 @@
 namespace gk {
 
 namespace {
-uint32_t pictureWidth = 1920;
-uint32_t pictureHeight = 1080;
+PictureSize* current = nullptr;  // main thread only
 }  // namespace
 
-void SetCurrentPictureSize(uint32_t width, uint32_t height) {
-  pictureWidth = width;
-  pictureHeight = height;
+PictureSize& CurrentPictureSize() {
+  static PictureSize fallback;
+  return current ? *current : fallback;
 }
 
 uint32_t PictureWidth() {
-  return pictureWidth;
+  return CurrentPictureSize().width;
 }
 uint32_t PictureHeight() {
-  return pictureHeight;
+  return CurrentPictureSize().height;
+}
+
+PictureSize* ExchangeCurrentPictureSize(PictureSize* size) {
+  PictureSize* previous = current;
+  current = size;
+  return previous;
 }
 
 }  // namespace gk

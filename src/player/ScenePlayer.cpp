@@ -11,7 +11,14 @@ SceneUnit& ScenePlayer::AddDisplay(gfx::Device& device) {
 SceneUnit& ScenePlayer::AddDisplay(std::size_t slot, gfx::Device& device) {
   if (slot >= units.size()) units.resize(slot + 1);
   units[slot] = std::make_unique<SceneUnit>(device, source, picturePosition);
+  units[slot]->SetAudio(audio);
   return *units[slot];
+}
+
+void ScenePlayer::SetAudio(ShowAudio* showAudio) {
+  audio = showAudio;
+  for (auto& unit : units)
+    if (unit) unit->SetAudio(audio);
 }
 
 void ScenePlayer::RemoveDisplay(std::size_t slot) {
@@ -25,7 +32,6 @@ SceneUnit* ScenePlayer::Unit(std::size_t slot) {
 SceneUnit::Step ScenePlayer::RenderDisplay(std::size_t slot, float seconds) {
   SceneUnit* unit = Unit(slot);
   if (!unit) return SceneUnit::Step::Splash;
-  unit->Select();
   return unit->RenderScene(seconds);
 }
 
@@ -35,20 +41,14 @@ void ScenePlayer::RenderFrame(float seconds) {
 
 void ScenePlayer::ReleaseDeviceResources() {
   // Music and sounds stop before the devices let go of their objects.
-  if (auto* audio = ShowAudio::Current()) audio->ReleaseDeviceResources();
-  for (auto& unit : units) {
-    if (!unit) continue;
-    unit->Select();
-    unit->ReleaseDeviceResources();
-  }
+  if (audio) audio->ReleaseDeviceResources();
+  for (auto& unit : units)
+    if (unit) unit->ReleaseDeviceResources();
 }
 
 void ScenePlayer::RestoreDeviceResources() {
-  for (auto& unit : units) {
-    if (!unit) continue;
-    unit->Select();
-    unit->RestoreDeviceResources();
-  }
+  for (auto& unit : units)
+    if (unit) unit->RestoreDeviceResources();
 }
 
 std::string ScenePlayer::Error() const {

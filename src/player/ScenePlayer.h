@@ -28,7 +28,10 @@ class ScenePlayer {
   // The unit in `slot`, or null when no display plays there.
   SceneUnit* Unit(std::size_t slot);
 
-  // One display's frame: select it, then draw its frame between BeginScene and EndScene.
+  // The run's sound (null: silent), for the displays playing now and those that join later.
+  void SetAudio(ShowAudio* audio);
+
+  // One display's frame, drawn between BeginScene and EndScene with its show context current.
   SceneUnit::Step RenderDisplay(std::size_t slot, float seconds);
   // Every display in turn.
   void RenderFrame(float seconds);
@@ -46,6 +49,7 @@ class ScenePlayer {
  private:
   DocumentBytesSource source;
   int32_t picturePosition;
+  ShowAudio* audio = nullptr;
   std::vector<std::unique_ptr<SceneUnit>> units;
 };
 

@@ -10,6 +10,7 @@
 #include "scene/DeviceResources.h"
 #include "scene/SceneContext.h"
 #include "scene/SceneDocument.h"
+#include "scene/ShowContext.h"
 #include "sound/ShowAudio.h"
 
 namespace gk {
@@ -27,21 +28,19 @@ constexpr uint32_t kSplashId = 5;
 }  // namespace
 
 SceneUnit::SceneUnit(gfx::Device& device, DocumentBytesSource source, int32_t picturePosition)
-    : device(device), source(std::move(source)), picturePosition(picturePosition) {}
-
-SceneUnit::~SceneUnit() {
-  if (QX_DocResManager::Current() == resources.get()) QX_DocResManager::SetCurrent(nullptr);
-  if (CurrentDevice() == &device) SetCurrentDevice(nullptr);
-  if (&CurrentViewState() == &viewState) SetCurrentViewState(nullptr);
+    : device(device), source(std::move(source)), picturePosition(picturePosition) {
+  context.device = &device;
 }
 
-void SceneUnit::Select() {
-  SetCurrentDevice(&device);
-  SetCurrentViewState(&viewState);
-  if (resources) QX_DocResManager::SetCurrent(resources.get());
+SceneUnit::~SceneUnit() = default;
+
+void SceneUnit::SetAudio(ShowAudio* showAudio) {
+  audio = showAudio;
+  context.audioDevice = audio ? audio->Device() : nullptr;
 }
 
 SceneUnit::Step SceneUnit::RenderScene(float seconds) {
+  ShowScope scope(context);
   if (Failed()) {
     if (Succeeded(device.BeginScene())) {
       device.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
@@ -122,13 +121,14 @@ void SceneUnit::LoadDocument() {
       slideshow = doc.slideshow;
       resources = doc.resources;
     }
-    Select();
+    context.resources = resources.get();
+    ShowScope loaded(context);
     // Pictures decode on a thread of their own: the first frame waits only for those it draws.
     DeviceResources& side = DeviceResources::Attach(*resources, device, true);
     slideshow->PrepareSlides();
     slideshow->SetPicturePosition(picturePosition);
     // The play list starts with the first show loaded; sound objects play at the configured level.
-    if (auto* audio = ShowAudio::Current()) audio->StartShow(*slideshow);
+    if (audio) audio->StartShow(*slideshow);
     // The pictures now live in their textures; a display that starts the show later reads it again.
     side.ReleasePictureBytes();
   } catch (const std::exception& e) {
@@ -138,10 +138,12 @@ void SceneUnit::LoadDocument() {
 }
 
 void SceneUnit::ReleaseDeviceResources() {
+  ShowScope scope(context);
   if (slideshow) slideshow->SuspendDeviceObjects();
 }
 
 void SceneUnit::RestoreDeviceResources() {
+  ShowScope scope(context);
   if (slideshow) slideshow->ResumeDeviceObjects();
 }
 

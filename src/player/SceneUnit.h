@@ -1,5 +1,6 @@
 #pragma once
-// One display's copy of the show: its device, its ViewState, its slideshow and resource manager. On
+// One display's copy of the show: its slideshow and resource manager, and the show context that names
+// its device, ViewState and audio device. Each step makes that context current while it runs. On
 // each display the show starts over the first frames: the loading picture, then the document load,
 // then the slideshow drawn every frame.
 #include <cstdint>
@@ -11,12 +12,13 @@
 #include "document/QX_DocResManager.h"
 #include "platform/gfx/Resources.h"
 #include "scene/QX_SlideShow_Light.h"
-#include "scene/ViewState.h"
+#include "scene/ShowContext.h"
 
 namespace gk {
 namespace gfx {
 class Device;
 }
+class ShowAudio;
 
 // Where a unit's document comes from: the bytes, or a DocumentError.
 using DocumentBytesSource = std::function<std::vector<uint8_t>()>;
@@ -30,10 +32,14 @@ class SceneUnit {
   SceneUnit(const SceneUnit&) = delete;
   SceneUnit& operator=(const SceneUnit&) = delete;
 
-  // Makes this unit's device, ViewState and resource manager the current ones.
-  void Select();
-  // One frame at application time `seconds` (the unit must be selected). Returns which step ran. A
-  // document that cannot be loaded puts the unit in error (Failed()) and it draws black from then on.
+  // The show's sound: the document load starts its play list, and the unit's sound objects play on its
+  // device (null: silent).
+  void SetAudio(ShowAudio* audio);
+  // What the unit draws with; make it current (ShowScope) to work on the slideshow directly.
+  ShowContext& Context() { return context; }
+
+  // One frame at application time `seconds`. Returns which step ran. A document that cannot be loaded
+  // puts the unit in error (Failed()) and it draws black from then on.
   Step RenderScene(float seconds);
 
   // Around a device reset: default-pool objects go before it and come back after it.
@@ -47,7 +53,7 @@ class SceneUnit {
   const std::string& Error() const { return error; }
 
   gfx::Device& Device() { return device; }
-  ViewState& View() { return viewState; }
+  ViewState& View() { return context.view; }
   const std::shared_ptr<QX_SlideShow_Light>& Slideshow() const { return slideshow; }
   const std::shared_ptr<QX_DocResManager>& Resources() const { return resources; }
 
@@ -62,7 +68,8 @@ class SceneUnit {
   gfx::TexturePtr splashTexture;
   std::shared_ptr<QX_SlideShow_Light> slideshow;
   std::shared_ptr<QX_DocResManager> resources;
-  ViewState viewState;
+  ShowContext context;
+  ShowAudio* audio = nullptr;
   bool loaded = false;
   bool splashShown = false;
   std::string error;

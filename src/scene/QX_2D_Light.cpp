@@ -14,6 +14,7 @@
 #include "scene/PictureLink.h"
 #include "scene/QX_SlideShow_Light.h"
 #include "scene/SceneContext.h"
+#include "scene/ShowContext.h"
 #include "scene/ViewState.h"
 
 namespace gk {
@@ -32,10 +33,9 @@ struct FadeVertex {  // D3DFVF_XYZRHW | D3DFVF_DIFFUSE
 constexpr uint32_t kPosTexFvf = D3DFVF_XYZ | D3DFVF_TEX1;
 constexpr uint32_t kFadeFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
 
-// The sizes of the targets that pushed render targets replaced, innermost last.
+// The sizes of the targets that pushed render targets replaced, innermost last: the current show's.
 std::vector<std::pair<int32_t, int32_t>>& TargetStack() {
-  static std::vector<std::pair<int32_t, int32_t>> stack;
-  return stack;
+  return CurrentShow().targets;
 }
 
 VertexBufferPtr MakeBuffer(Device& device, uint32_t bytes, uint32_t fvf) {
@@ -200,7 +200,7 @@ void QX_2D_Light::SetTargetSize(int32_t width, int32_t height) {
   // the objects are placed in the rectangle the background is laid out in.
   m.PictureWidth = fit.pictureWidth;
   m.PictureHeight = fit.pictureHeight;
-  SetCurrentPictureSize(fit.pictureWidth, fit.pictureHeight);
+  CurrentPictureSize() = {fit.pictureWidth, fit.pictureHeight};
 }
 
 void QX_2D_Light::SetPicturePosition(PicturePosition mode) {

@@ -1,28 +1,16 @@
 #include "scene/SceneContext.h"
 
 #include "platform/gfx/Device.h"
-#include "scene/ViewState.h"
+#include "scene/ShowContext.h"
 
 namespace gk {
 
-namespace {
-gfx::Device* currentDevice = nullptr;
-ViewState* currentViewState = nullptr;
-}  // namespace
-
 gfx::Device* CurrentDevice() {
-  return currentDevice;
-}
-void SetCurrentDevice(gfx::Device* device) {
-  currentDevice = device;
+  return CurrentShow().device;
 }
 
 ViewState& CurrentViewState() {
-  static ViewState fallback;
-  return currentViewState ? *currentViewState : fallback;
-}
-void SetCurrentViewState(ViewState* viewState) {
-  currentViewState = viewState;
+  return CurrentShow().view;
 }
 
 void BackBufferSize(gfx::Device& device, int32_t& width, int32_t& height) {

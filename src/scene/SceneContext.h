@@ -1,7 +1,6 @@
 #pragma once
-// The process-wide current objects every drawing call reads: the current device and its ViewState.
-// The player switches them whenever it selects a display; they are valid until the next selection.
-// (The current resource manager is QX_DocResManager::Current().)
+// What every drawing call reads of the current show (scene/ShowContext.h): its device and its ViewState.
+// ShowScope makes a show current; they are valid while it is.
 #include <cstdint>
 
 namespace gk {
@@ -10,11 +9,10 @@ class Device;
 }
 class ViewState;
 
+// Null when no show is current.
 gfx::Device* CurrentDevice();
-void SetCurrentDevice(gfx::Device* device);
-// The current ViewState; a process-wide default one when none was selected.
+// The current show's ViewState; a process-wide default one when no show is current.
 ViewState& CurrentViewState();
-void SetCurrentViewState(ViewState* viewState);
 
 // The back buffer's size from its surface description; 0 × 0 when it cannot be read.
 void BackBufferSize(gfx::Device& device, int32_t& width, int32_t& height);

@@ -29,7 +29,6 @@ SceneDocument LoadSceneDocument(std::span<const uint8_t> bytes) {
   }
   doc.slideshow = std::move(slideshow);
   doc.resources = std::move(manager);
-  QX_DocResManager::SetCurrent(doc.resources.get());
   return doc;
 }
 

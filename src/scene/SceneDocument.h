@@ -23,7 +23,7 @@ struct SceneDocument {
   size_t trailingOffset = 0;
 };
 
-// Reads the document in `bytes` and makes its resource manager the current one.
+// Reads the document in `bytes`. Its resource manager is current only where a show context names it.
 SceneDocument LoadSceneDocument(std::span<const uint8_t> bytes);
 
 // The document's bytes: header string, slideshow record, resource table record, trailing bytes.

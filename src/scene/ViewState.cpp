@@ -85,9 +85,4 @@ Matrix ViewState::CameraZoomNoTranslation() const {
   return m;
 }
 
-SceneMetrics& CurrentSceneMetrics() {
-  static SceneMetrics metrics;
-  return metrics;
-}
-
 }  // namespace gk

@@ -64,6 +64,7 @@ struct SceneMetrics {
   uint32_t PictureWidth = 0, PictureHeight = 0;
 };
 
+// The current show's metrics (scene/ShowContext.h); a process-wide default when no show is current.
 SceneMetrics& CurrentSceneMetrics();
 
 }  // namespace gk

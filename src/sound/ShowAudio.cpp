@@ -2,35 +2,17 @@
 
 #include "platform/audio/AudioDevice.h"
 #include "scene/QX_SlideShow_Light.h"
-#include "sound/SoundDevice.h"
 
 namespace gk {
-namespace {
-ShowAudio* g_current = nullptr;  // main thread only
-}
-
-ShowAudio* ShowAudio::Current() {
-  return g_current;
-}
 
 ShowAudio::ShowAudio(AudioDevice* device, MusicSettingsSource settings, bool playMusic)
-    : device_(device),
-      settings_(settings),
-      music_(playMusic ? device : nullptr, settings),
-      previousDevice_(CurrentAudioDevice()),
-      previous_(g_current) {
-  SetCurrentAudioDevice(device_);
-  g_current = this;
-}
+    : device_(device), settings_(settings), music_(playMusic ? device : nullptr, settings) {}
 
 ShowAudio::~ShowAudio() {
   if (device_) {
     music_.Stop();
     device_->StopAllSounds();
   }
-  // What was current before this one is again.
-  if (CurrentAudioDevice() == device_) SetCurrentAudioDevice(previousDevice_);
-  if (g_current == this) g_current = previous_;
 }
 
 void ShowAudio::StartShow(const QX_SlideShow_Light& show) {

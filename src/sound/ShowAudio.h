@@ -1,11 +1,12 @@
 #pragma once
 // The sound of a running show in one place: the audio device that sound objects play on, the music
 // play list, and the player's steps that touch them (document load, media events, release of device
-// resources). The player makes one for the run; with no device the show runs silent.
+// resources). The program makes one for the run and hands it to the player, whose displays' show
+// contexts then name its device; with no device the show runs silent.
 //
 //   ShowAudio audio(device, [&] { return ReadMusicSettings(store); });  // before any document load
-//   ... each display's document load, after SetPicturePosition:
-//       if (auto* audio = ShowAudio::Current()) audio->StartShow(*slideshow);
+//   player.SetAudio(&audio);
+//   ... each display's document load, after SetPicturePosition: audio.StartShow(*slideshow);
 //   ... main loop, each frame and on the device's media event: audio.PumpMediaEvents();
 //   ... before a device reset and at the end of the run: audio.ReleaseDeviceResources();
 #include "sound/MusicPlayer.h"
@@ -18,10 +19,10 @@ class QX_SlideShow_Light;
 
 class ShowAudio {
  public:
-  // Makes `device` the current audio device (null: silent) and this the current ShowAudio. With
-  // `playMusic` false the play list is not played (sound objects still are).
+  // Plays on `device` (null: silent). With `playMusic` false the play list is not played (sound objects
+  // still are, on the device of the current show context).
   ShowAudio(AudioDevice* device, MusicSettingsSource settings, bool playMusic = true);
-  // Stops music and sounds; the device and ShowAudio that were current before are current again.
+  // Stops music and sounds.
   ~ShowAudio();
   ShowAudio(const ShowAudio&) = delete;
   ShowAudio& operator=(const ShowAudio&) = delete;
@@ -39,15 +40,10 @@ class ShowAudio {
   AudioDevice* Device() const { return device_; }
   MusicPlayer& Music() { return music_; }
 
-  // The one the run made, for the player's steps that have no other way to reach it; null when none.
-  static ShowAudio* Current();
-
  private:
   AudioDevice* device_;
   MusicSettingsSource settings_;
   MusicPlayer music_;
-  AudioDevice* previousDevice_;
-  ShowAudio* previous_;
 };
 
 }  // namespace gk

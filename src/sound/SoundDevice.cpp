@@ -1,15 +1,11 @@
 #include "sound/SoundDevice.h"
 
+#include "scene/ShowContext.h"
+
 namespace gk {
-namespace {
-AudioDevice* g_current = nullptr;  // main thread only
-}
 
 AudioDevice* CurrentAudioDevice() {
-  return g_current;
-}
-void SetCurrentAudioDevice(AudioDevice* device) {
-  g_current = device;
+  return CurrentShow().audioDevice;
 }
 
 }  // namespace gk

@@ -1,8 +1,9 @@
 #pragma once
-// A show's sound track mixed without an audio device, for headless renders: the offline mixer becomes
-// the show's audio device, and the caller moves its clock along with the frames.
+// A show's sound track mixed without an audio device, for headless renders: the offline mixer is the
+// show's audio device, and the caller moves its clock along with the frames.
 //
 //   SoundTrack track;                        // before the document is loaded
+//   player.SetAudio(&track.Audio());         // the player's displays play their sounds on its mixer
 //   for each frame at time t:
 //     track.AdvanceTo(t);                    // mixes up to the frame, moves the play list on
 //     ... draw or advance the show at t; once its document is loaded: track.StartShow(*slideshow);

@@ -2,6 +2,8 @@
 // lookups that do not need a rendering device.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "AllocationProbe.h"
 #include "ArchiveBytes.h"
 #include "document/ArchiveFieldIO.h"
@@ -325,12 +327,12 @@ TEST(QX_DocResManager, HugeCountsFailWithoutAllocating) {
 }
 
 TEST(QX_DocResManager, CurrentManagerIsClearedWhenItIsDestroyed) {
-  {
-    Manager m;
-    Manager::SetCurrent(&m);
-    EXPECT_EQ(Manager::Current(), &m);
-  }
+  auto m = std::make_unique<Manager>();
+  Manager* const previous = Manager::ExchangeCurrent(m.get());
+  EXPECT_EQ(Manager::Current(), m.get());
+  m.reset();
   EXPECT_EQ(Manager::Current(), nullptr);
+  Manager::ExchangeCurrent(previous);
 }
 
 }  // namespace

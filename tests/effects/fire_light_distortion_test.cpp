@@ -19,7 +19,7 @@
 #include "effects/QX_RadialWaveFX.h"
 #include "effects/QX_RotationFX.h"
 #include "params/FractalNoise.h"
-#include "scene/ViewState.h"
+#include "scene/ShowContext.h"
 
 namespace gk {
 namespace {
@@ -219,8 +219,9 @@ TEST(FireTest, DefaultColoursBrightnessAndRisingNoise) {
 }
 
 TEST(CloudTest, MaskShiftVelocityAndPerspective) {
-  SceneMetrics& metrics = CurrentSceneMetrics();
-  const SceneMetrics saved = metrics;
+  ShowContext context;
+  ShowScope scope(context);
+  SceneMetrics& metrics = context.metrics;
   metrics.PictureWidth = 1000;
   metrics.PictureHeight = 500;
   QX_CloudFX clouds;
@@ -243,12 +244,12 @@ TEST(CloudTest, MaskShiftVelocityAndPerspective) {
   clouds.PerspFlip.SetValue(1);
   clouds.SetParameters(values, scene);
   EXPECT_EQ(*values.Find("tex_shift"), (std::vector<float>{1, -1, -0.0f, 1}));
-  metrics = saved;
 }
 
 TEST(DistortionTest, MoveExpandRadialWaveRotationAndBendValues) {
-  SceneMetrics& metrics = CurrentSceneMetrics();
-  const SceneMetrics saved = metrics;
+  ShowContext context;
+  ShowScope scope(context);
+  SceneMetrics& metrics = context.metrics;
   metrics.PictureWidth = 1920;
   metrics.PictureHeight = 1080;
   test::SizedScene scene(1920, 1080);
@@ -306,7 +307,6 @@ TEST(DistortionTest, MoveExpandRadialWaveRotationAndBendValues) {
   bend.Bend2.SetValue(40);
   bend.Advance(0);
   EXPECT_FLOAT_EQ(bend.BendAngle, (0.2f - 0.08f) / 2);
-  metrics = saved;
 }
 
 TEST(FlameLightTest, FlameBandFollowsTheOffset) {

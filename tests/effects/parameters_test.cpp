@@ -11,7 +11,7 @@
 #include "effects/QX_WaterFX.h"
 #include "effects/QX_WaterfallFX.h"
 #include "effects/QX_WavesFX.h"
-#include "scene/ViewState.h"
+#include "scene/ShowContext.h"
 
 namespace gk {
 namespace {
@@ -71,8 +71,10 @@ class CentredProbe : public QX_WavesFX {
 TEST(EffectSharedValuesTest, CentredEffectsGetAFourPartScaleAndTheirCentre) {
   CentredProbe probe;
   probe.BrushScale.SetValue(25);  // s = 0.5
-  CurrentSceneMetrics().PictureWidth = 1920;
-  CurrentSceneMetrics().PictureHeight = 1080;
+  ShowContext context;
+  context.metrics.PictureWidth = 1920;
+  context.metrics.PictureHeight = 1080;
+  ShowScope scope(context);
   const float a = 1920.0f / 1080.0f;
   ExpectValues(Values(probe, "Scale"), {a / 0.5f, 2, 0.5f / a, 0.5f});
   ExpectValues(Values(probe, "Center"), {0.25f, 0.25f});

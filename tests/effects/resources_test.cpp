@@ -2,11 +2,13 @@
 // targets made from them.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "EffectTestSupport.h"
 #include "effects/EffectResources.h"
 #include "platform/gfx/Device.h"
 #include "scene/DeviceResources.h"
-#include "scene/SceneContext.h"
+#include "scene/ShowContext.h"
 
 namespace gk {
 namespace {
@@ -16,12 +18,9 @@ class EffectResourcesTest : public testing::Test {
   void SetUp() override {
     device = test::MakeDevice(64, 64);
     if (!device) GTEST_SKIP() << "no headless device";
-    SetCurrentDevice(device.get());
-    QX_DocResManager::SetCurrent(&manager);
-  }
-  void TearDown() override {
-    QX_DocResManager::SetCurrent(nullptr);
-    SetCurrentDevice(nullptr);
+    context.device = device.get();
+    context.resources = &manager;
+    scope.emplace(context);
   }
   void File(const ResourceKey& key, std::vector<uint8_t> bytes) {
     ResourceRecord record;
@@ -34,6 +33,8 @@ class EffectResourcesTest : public testing::Test {
 
   std::unique_ptr<gfx::Device> device;
   QX_DocResManager manager;
+  ShowContext context;
+  std::optional<ShowScope> scope;
 };
 
 const std::vector<uint8_t> kCompiledEffect = {0x01, 0x09, 0xFF, 0xFE, 0, 0, 0, 0};

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "TestConstructors.h"
-#include "params/PictureSize.h"
+#include "support/CurrentPictureSize.h"
 
 namespace gk {
 namespace {
@@ -12,11 +12,10 @@ using test::TestConstructor;
 using test::TestPlaced;
 using test::TestSprite;
 
-// Every test here runs with a known picture size and leaves the default behind.
+// Every test here runs with a known picture size of its own.
 class Bases : public ::testing::Test {
  protected:
-  void SetUp() override { SetCurrentPictureSize(1000, 500); }
-  void TearDown() override { SetCurrentPictureSize(1920, 1080); }
+  test::CurrentPictureSizeScope size{1000, 500};
 };
 
 TEST_F(Bases, RectangleFollowsRelativeBoundsAndBack) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "TestConstructors.h"
@@ -15,7 +16,7 @@
 #include "document/RecordLayout.h"
 #include "params/FontMediaParam.h"
 #include "params/MediaGeometry.h"
-#include "params/PictureSize.h"
+#include "support/CurrentPictureSize.h"
 
 namespace gk {
 namespace {
@@ -270,13 +271,14 @@ TEST(Reading, SpeedPercentComesFromWhereTheVersionKeepsIt) {
 }
 
 TEST(Reading, GhostSpriteRecord) {
-  SetCurrentPictureSize(1000, 1000);  // the record's bounds, not the picture, decide the rectangle
+  // The record's bounds, not the picture, decide the rectangle.
+  std::optional<test::CurrentPictureSizeScope> size(std::in_place, 1000, 1000);
   Layout l;
   l.Header(u"QX_BaseSpriteProp", 7);
   SpriteBody(l, 7);
   TestSprite ghost;
   ReadRecord(l.Bytes(), ghost, ArchiveReaderIO::EmptyValues::KeepDefaults);
-  SetCurrentPictureSize(1920, 1080);
+  size.reset();
   EXPECT_EQ(ghost.ParticleCount(), 6u);
   EXPECT_EQ(ghost.sizeScale.value, 418u);
   EXPECT_EQ(ghost.Opacity(), 127) << "the transparency is set through SetValue";

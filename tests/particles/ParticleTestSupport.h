@@ -2,10 +2,11 @@
 // Helpers for the particle tests: a mirror of the shared random source to compute expected draws, a
 // picture size that the tests choose, and timelines set to a known opacity.
 #include <cstdint>
+#include <optional>
 
-#include "params/PictureSize.h"
 #include "params/QX_TimeLineControl.h"
 #include "params/Random.h"
+#include "scene/ShowContext.h"
 
 namespace gk::test {
 
@@ -26,16 +27,17 @@ inline RandomMirror Seeded(uint32_t seed) {
   return RandomMirror(seed);
 }
 
-// The picture is w × h for the length of a test.
+// A show whose picture is w × h, current for the length of a test.
 class PictureSizeScope {
  public:
-  PictureSizeScope(uint32_t w, uint32_t h) : oldW(PictureWidth()), oldH(PictureHeight()) {
-    SetCurrentPictureSize(w, h);
+  PictureSizeScope(uint32_t w, uint32_t h) {
+    context.pictureSize = {w, h};
+    scope.emplace(context);
   }
-  ~PictureSizeScope() { SetCurrentPictureSize(oldW, oldH); }
 
  private:
-  uint32_t oldW, oldH;
+  ShowContext context;
+  std::optional<ShowScope> scope;
 };
 
 // The timeline follows one interval from 0 to 10 s with 2 s fades, evaluated at `at` seconds: opacity

@@ -16,8 +16,8 @@
 #include "effects/shaders/lightning/LightningEffect.h"
 #include "effects/shaders/text/TextEffect.h"
 #include "params/FrameLimits.h"
-#include "params/PictureSize.h"
 #include "particles/KindEffects.h"
+#include "particles/ParticleTestSupport.h"
 #include "particles/QX_DischargeFXConstructor.h"
 #include "particles/QX_ExplosionConstructor.h"
 #include "particles/QX_FishConstructor.h"
@@ -239,8 +239,7 @@ TEST(FrameLimits, ARecordWithACutValueWritesBackByteForByte) {
 }
 
 TEST(FrameLimits, CoverageKeepsSmallItemsAndCutsLargeOnes) {
-  const uint32_t oldW = PictureWidth(), oldH = PictureHeight();
-  SetCurrentPictureSize(1920, 1080);
+  test::PictureSizeScope size(1920, 1080);
   const double picture = 1920.0 * 1080.0;
   struct {
     double area;
@@ -256,7 +255,6 @@ TEST(FrameLimits, CoverageKeepsSmallItemsAndCutsLargeOnes) {
       {picture, 8, 8},               // a kind limit below the floor stays
   };
   for (const auto& c : cases) EXPECT_EQ(CoverageLimit(c.area, c.kind), c.expected) << c.area;
-  SetCurrentPictureSize(oldW, oldH);
 }
 
 }  // namespace

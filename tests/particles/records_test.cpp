@@ -28,7 +28,7 @@
 #include "platform/gfx/Device.h"
 #include "platform/image/Image.h"
 #include "scene/DeviceResources.h"
-#include "scene/SceneContext.h"
+#include "scene/ShowContext.h"
 
 namespace gk {
 namespace {
@@ -233,9 +233,11 @@ TEST(ParticleRecords, Version1TexturesAreFiledWhenTheObjectIsBuilt) {
   std::string error;
   auto device = gfx::Device::CreateHeadless(params, &error);
   if (!device) GTEST_SKIP() << "no headless device: " << error;
-  SetCurrentDevice(device.get());
   QX_DocResManager manager;
-  QX_DocResManager::SetCurrent(&manager);
+  ShowContext context;
+  context.device = device.get();
+  context.resources = &manager;
+  ShowScope scope(context);
   DeviceResources::Attach(manager, *device);
   QX_FishConstructor fish;
   ResourceRecord record;
@@ -258,8 +260,6 @@ TEST(ParticleRecords, Version1TexturesAreFiledWhenTheObjectIsBuilt) {
   EXPECT_EQ(set.frameTimes, (std::vector<float>{0.5f, 0.25f}));
   EXPECT_FALSE(fish.HasVersion1Textures());
   object.reset();
-  QX_DocResManager::SetCurrent(nullptr);
-  SetCurrentDevice(nullptr);
 }
 
 // A glowing kind: the glow record and the effect record inside it.

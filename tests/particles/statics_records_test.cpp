@@ -14,7 +14,7 @@
 #include "document/QX_IOF_W.h"
 #include "document/RecordLayout.h"
 #include "document/TestRecords.h"
-#include "params/PictureSize.h"
+#include "particles/ParticleTestSupport.h"
 #include "particles/QX_DischargeFXConstructor.h"
 #include "particles/QX_ExplosionConstructor.h"
 #include "particles/QX_StatObjConstructor.h"
@@ -178,9 +178,7 @@ std::unique_ptr<QX_ABObj_Constructor> Read(const std::vector<uint8_t>& bytes) {
 // The placement records hold the whole 1920 × 1080 picture, which copies rebuild from the picture size.
 class PlacedAndTextRecords : public ::testing::Test {
  protected:
-  PlacedAndTextRecords() : oldW(PictureWidth()), oldH(PictureHeight()) { SetCurrentPictureSize(1920, 1080); }
-  ~PlacedAndTextRecords() override { SetCurrentPictureSize(oldW, oldH); }
-  uint32_t oldW, oldH;
+  test::PictureSizeScope size{1920, 1080};
 };
 
 TEST_F(PlacedAndTextRecords, ReadThroughTheRegistryAndWrittenBackByteForByte) {

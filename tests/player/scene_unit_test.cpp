@@ -22,7 +22,6 @@ TEST(SceneUnitTest, LoadingPictureThenLoadThenShow) {
   ASSERT_TRUE(device);
   ScenePlayer player([&bytes] { return bytes; });
   SceneUnit& unit = player.AddDisplay(*device);
-  unit.Select();
 
   EXPECT_EQ(unit.RenderScene(0), SceneUnit::Step::Splash);
   EXPECT_TRUE(unit.SplashShown());
@@ -40,7 +39,8 @@ TEST(SceneUnitTest, LoadingPictureThenLoadThenShow) {
   EXPECT_EQ(unit.RenderScene(1 / 30.0f), SceneUnit::Step::Load);
   EXPECT_TRUE(unit.Loaded());
   ASSERT_NE(unit.Slideshow(), nullptr);
-  EXPECT_EQ(unit.Resources().get(), QX_DocResManager::Current());
+  EXPECT_EQ(unit.Context().resources, unit.Resources().get());
+  EXPECT_EQ(QX_DocResManager::Current(), nullptr) << "the unit's context is current only while it works";
   EXPECT_EQ(device->ReadBackBuffer().rgba, splash.rgba) << "the loading picture stays while loading";
 
   EXPECT_EQ(unit.RenderScene(2 / 30.0f), SceneUnit::Step::Show);

@@ -90,17 +90,18 @@ std::unique_ptr<gfx::Device> MakeDevice(uint32_t w, uint32_t h) {
 ShowRunner::ShowRunner(const std::vector<uint8_t>& bytes, uint32_t w, uint32_t h, int32_t mode) {
   device = MakeDevice(w, h);
   if (!device) return;
-  Select();
+  context.device = device.get();
+  scope.emplace(context);
   doc = LoadSceneDocument(bytes);
+  context.resources = doc.resources.get();
+  Select();
   DeviceResources::Attach(*doc.resources, *device);
   doc.slideshow->PrepareSlides();
   doc.slideshow->SetPicturePosition(mode);
 }
 
 void ShowRunner::Select() {
-  SetCurrentDevice(device.get());
-  SetCurrentViewState(&viewState);
-  if (doc.resources) QX_DocResManager::SetCurrent(doc.resources.get());
+  if (scope) scope->Switch(context);
 }
 
 gfx::Pixels ShowRunner::Frame(float t) {

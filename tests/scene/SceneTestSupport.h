@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@
 #include "params/QX_ABObj_Constructor.h"
 #include "platform/gfx/Device.h"
 #include "scene/SceneDocument.h"
-#include "scene/ViewState.h"
+#include "scene/ShowContext.h"
 
 namespace gk::test {
 
@@ -38,7 +39,7 @@ std::vector<uint8_t> ColourShow(const std::vector<uint32_t>& colours, uint32_t f
 std::unique_ptr<gfx::Device> MakeDevice(uint32_t w, uint32_t h);
 
 // A show loaded on its own headless device, drawn frame by frame as a display's scene unit draws it
-// once loaded.
+// once loaded. Its show context is current from its start to its end.
 class ShowRunner {
  public:
   ShowRunner(const std::vector<uint8_t>& bytes, uint32_t w, uint32_t h, int32_t mode);
@@ -46,11 +47,16 @@ class ShowRunner {
   // Advance to t, draw, and read the frame back.
   gfx::Pixels Frame(float t);
   QX_SlideShow_Light& Show() { return *doc.slideshow; }
+  // Makes the runner's context current again, after another runner's.
   void Select();
 
   std::unique_ptr<gfx::Device> device;
-  ViewState viewState;
+  ShowContext context;
+  ViewState& viewState = context.view;
   SceneDocument doc;
+
+ private:
+  std::optional<ShowScope> scope;
 };
 
 // Colour channels of an A8R8G8B8 word.

@@ -2,10 +2,12 @@
 // what is not a picture texture (a record that gave no texture, a module picture, a sound) keeps its bytes.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "scene/DeviceResources.h"
-#include "scene/SceneContext.h"
 #include "scene/SceneDocument.h"
 #include "scene/SceneTestSupport.h"
+#include "scene/ShowContext.h"
 
 namespace gk {
 namespace {
@@ -36,22 +38,22 @@ std::vector<uint8_t> ShowWithOtherRecords() {
 
 struct Player {
   std::unique_ptr<gfx::Device> device;
-  ViewState view;
+  ShowContext context;
   SceneDocument doc;
+  std::optional<ShowScope> scope;
 
   Player(const std::vector<uint8_t>& bytes, bool background) : device(test::MakeDevice(64, 36)) {
     if (!device) return;
-    Select();
+    context.device = device.get();
+    scope.emplace(context);
     doc = LoadSceneDocument(bytes);
+    context.resources = doc.resources.get();
+    Select();
     DeviceResources::Attach(*doc.resources, *device, background);
     doc.slideshow->PrepareSlides();
     doc.slideshow->SetPicturePosition(2);
   }
-  void Select() {
-    SetCurrentDevice(device.get());
-    SetCurrentViewState(&view);
-    if (doc.resources) QX_DocResManager::SetCurrent(doc.resources.get());
-  }
+  void Select() { scope->Switch(context); }
   gfx::Pixels Frame(float t) {
     Select();
     DeviceResources::Of(doc.resources.get())->UploadReadyTextures();

@@ -48,12 +48,13 @@ std::pair<std::vector<uint8_t>, std::vector<uint8_t>> RoundTrip(T& original, T& 
 
 TEST(SceneDocumentTest, ReadsWhatItWritesByteForByte) {
   const auto bytes = ThreeSlides();
+  const QX_DocResManager* const current = QX_DocResManager::Current();
   SceneDocument doc = LoadSceneDocument(bytes);
   ASSERT_EQ(doc.slideshow->slides.size(), 3u);
   EXPECT_EQ(doc.header, u"VNT v 4.0.0");
   EXPECT_EQ(doc.slideshow->slides[1]->scene->Camera.Enabled, 1);
   EXPECT_EQ(doc.slideshow->slides[2]->SlideName, u"Slide 2");
-  EXPECT_EQ(QX_DocResManager::Current(), doc.resources.get());
+  EXPECT_EQ(QX_DocResManager::Current(), current) << "a show context, not the load, makes a table current";
   EXPECT_EQ(WriteSceneDocument(doc), bytes);
 }
 

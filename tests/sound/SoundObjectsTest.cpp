@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "SoundTestSupport.h"
@@ -11,6 +12,7 @@
 #include "platform/audio/OfflineAudioDevice.h"
 #include "platform/audio/WavParser.h"
 #include "scene/QX_SlideShow_Light.h"
+#include "scene/ShowContext.h"
 #include "sound/QX_MP3_Constructor.h"
 #include "sound/QX_WAV_Constructor.h"
 #include "sound/ShowAudio.h"
@@ -33,9 +35,10 @@ const ResourceKey kBells{u"C:\\Sounds\\bells.wav", 42};
 // A show with sound objects on its slides, played by the offline mixer.
 class SoundShow : public ::testing::Test {
  protected:
-  SoundShow() : audio_(&device_, [this] { return settings; }) { QX_DocResManager::SetCurrent(&resources_); }
-  ~SoundShow() override {
-    if (QX_DocResManager::Current() == &resources_) QX_DocResManager::SetCurrent(nullptr);
+  SoundShow() : audio_(&device_, [this] { return settings; }) {
+    context_.resources = &resources_;
+    context_.audioDevice = &device_;
+    scope_.emplace(context_);
   }
 
   void AddWave(const ResourceKey& key, std::vector<uint8_t> bytes) {
@@ -87,6 +90,8 @@ class SoundShow : public ::testing::Test {
   OfflineAudioDevice device_;
   ShowAudio audio_;
   QX_DocResManager resources_;
+  ShowContext context_;
+  std::optional<ShowScope> scope_;
   QX_SlideShow_Light show_;
   double clock_ = 0;
 };
@@ -246,7 +251,10 @@ TEST_F(SoundShow, SoundsPlayAtTheirOwnVolumeAndBalance) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "volume " << c.volume << " balance " << c.balance);
     OfflineAudioDevice device;
-    SetCurrentAudioDevice(&device);
+    ShowContext context;
+    context.resources = &resources_;
+    context.audioDevice = &device;
+    ShowScope scope(context);
     auto wav = Wav(0);
     wav->volume.value = c.volume;
     wav->balance.value = c.balance;
@@ -257,7 +265,6 @@ TEST_F(SoundShow, SoundsPlayAtTheirOwnVolumeAndBalance) {
     EXPECT_NEAR(Rms(device.Pcm(), 0, 4410, 8820), full * c.left, 0.01 * full + 0.001);
     EXPECT_NEAR(Rms(device.Pcm(), 1, 4410, 8820), full * c.right, 0.01 * full + 0.001);
   }
-  SetCurrentAudioDevice(&device_);
 }
 
 TEST_F(SoundShow, MuteSilencesTheSoundsAndVolumeScalesThem) {
@@ -270,6 +277,10 @@ TEST_F(SoundShow, MuteSilencesTheSoundsAndVolumeScalesThem) {
     s.volume = volume;
     s.mute = mute;
     ShowAudio audio(&device, [s] { return s; });
+    ShowContext context;
+    context.resources = &resources_;
+    context.audioDevice = audio.Device();
+    ShowScope scope(context);
     QX_SlideShow_Light show;
     std::vector<std::unique_ptr<QX_ABObj_Constructor>> sounds;
     sounds.push_back(Wav(0));
@@ -283,7 +294,6 @@ TEST_F(SoundShow, MuteSilencesTheSoundsAndVolumeScalesThem) {
     EXPECT_NEAR(Rms(device.Pcm(), 0, 4410, 22050), 0.5 * kSineRms * gain, 0.005);
   }
   EXPECT_EQ(CurrentAudioDevice(), &device_) << "the fixture's device is current again";
-  EXPECT_EQ(ShowAudio::Current(), &audio_);
 }
 
 TEST_F(SoundShow, ReleasingDeviceResourcesStopsTheMusicAndKeepsTheSoundLevel) {
@@ -334,7 +344,9 @@ TEST_F(SoundShow, SoundDataThatCannotBePlayedStaysSilent) {
   // A link to nothing, and no resource table at all.
   auto missing = Wav(0, ResourceKey{u"nowhere.wav", 7})->CreateRenderObject();
   missing->AdvanceWithTimeline(0.1f);
-  QX_DocResManager::SetCurrent(nullptr);
+  ShowContext bare;
+  bare.audioDevice = &device_;
+  ShowScope noTableScope(bare);
   auto noTable = Wav(0)->CreateRenderObject();
   noTable->AdvanceWithTimeline(0.1f);
   device_.AdvanceTo(1.0);
@@ -364,8 +376,11 @@ TEST(SoundWithoutDevice, ASilentShowKeepsTheTimingOfAnAudibleOne) {
   record.data = ToneWav(440, 2.0, 0.5, 22050);
   resources.OtherData().push_back({kBells, {record}});
   resources.AfterRead(QX_DocResManager::kCurrentVersion);
-  QX_DocResManager::SetCurrent(&resources);
   ShowAudio audio(nullptr, nullptr);
+  ShowContext context;
+  context.resources = &resources;
+  context.audioDevice = audio.Device();
+  ShowScope scope(context);
   ASSERT_EQ(CurrentAudioDevice(), nullptr);
 
   auto wav = std::make_unique<QX_WAV_Constructor>();
@@ -388,7 +403,6 @@ TEST(SoundWithoutDevice, ASilentShowKeepsTheTimingOfAnAudibleOne) {
   EXPECT_EQ(slide->SoundList[0]->Owner().Timeline().shownDuration.min.value, 200u);
   EXPECT_EQ(slide->SoundList[1]->Owner().Timeline().shownDuration.min.value, 100u);
   audio.ReleaseDeviceResources();
-  QX_DocResManager::SetCurrent(nullptr);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/audio/TestAudio.h"
 #include "platform/audio/WavParser.h"
 #include "scene/QX_SlideShow_Light.h"
+#include "scene/ShowContext.h"
 #include "sound/QX_WAV_Constructor.h"
 #include "sound/SoundDevice.h"
 #include "sound/SoundTrack.h"
@@ -38,9 +39,12 @@ TEST(SoundTrackTest, TheKeptFramesGetTheShowsMusicAndSounds) {
   const ResourceKey key{u"ping.wav", 3};
   resources.OtherData().push_back({key, {record}});
   resources.AfterRead(QX_DocResManager::kCurrentVersion);
-  QX_DocResManager::SetCurrent(&resources);
   {
     SoundTrack track;
+    ShowContext context;
+    context.resources = &resources;
+    context.audioDevice = track.Audio().Device();
+    ShowScope scope(context);
     EXPECT_EQ(CurrentAudioDevice(), &track.Device()) << "sound objects are prepared on the offline mixer";
     QX_SlideShow_Light show;
     auto music = std::make_shared<QX_AudioFile>();
@@ -68,7 +72,6 @@ TEST(SoundTrackTest, TheKeptFramesGetTheShowsMusicAndSounds) {
     EXPECT_EQ(track.Device().Clock(), 2.5);
   }
   EXPECT_EQ(CurrentAudioDevice(), nullptr);
-  QX_DocResManager::SetCurrent(nullptr);
 
   const std::vector<uint8_t> bytes = ReadFile(out);
   WavParseResult wav = ParseWav(bytes);

@@ -2,24 +2,24 @@
 // A slide's scene on its own headless device, for the render tests and benchmarks of the object kinds: a
 // test files its pictures (and any other resources) in the rig's resource table, registers the effects its
 // kinds draw with, opens the rig on a background picture, adds objects and draws frames as a slide draws
-// them.
+// them. The rig's show context (device, resource table, ViewState, picture size) is current from its
+// start to its end; the one current before comes back with its end.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "document/QX_DocResManager.h"
-#include "params/PictureSize.h"
 #include "params/QX_ABObj.h"
 #include "platform/gfx/Device.h"
 #include "platform/image/Image.h"
 #include "scene/DeviceResources.h"
 #include "scene/QX_2D_Light.h"
-#include "scene/SceneContext.h"
 #include "scene/SceneLayout.h"
-#include "scene/ViewState.h"
+#include "scene/ShowContext.h"
 
 namespace gk::test {
 
@@ -66,20 +66,20 @@ inline void SaveFrame(const gfx::Pixels& pixels, const std::string& name) {
 
 class SlideRenderRig {
  public:
-  SlideRenderRig(uint32_t width, uint32_t height)
-      : width(width), height(height), oldPictureWidth(PictureWidth()), oldPictureHeight(PictureHeight()) {
+  SlideRenderRig(uint32_t width, uint32_t height) : width(width), height(height) {
     gfx::PresentParameters params;
     params.backBufferWidth = width;
     params.backBufferHeight = height;
     device = gfx::Device::CreateHeadless(params, &error);
     if (device) manager = std::make_unique<QX_DocResManager>();
+    context.device = device.get();
+    context.resources = manager.get();
+    context.pictureSize = CurrentPictureSize();  // until the scene lays its picture out
+    scope.emplace(context);
   }
   ~SlideRenderRig() {
+    Select();
     objects.clear();
-    SetCurrentPictureSize(oldPictureWidth, oldPictureHeight);
-    SetCurrentDevice(nullptr);
-    SetCurrentViewState(nullptr);
-    QX_DocResManager::SetCurrent(nullptr);
   }
   SlideRenderRig(const SlideRenderRig&) = delete;
   SlideRenderRig& operator=(const SlideRenderRig&) = delete;
@@ -116,11 +116,8 @@ class SlideRenderRig {
     scene.ResumeDeviceObjects();
   }
 
-  void Select() {
-    SetCurrentDevice(device.get());
-    SetCurrentViewState(&viewState);
-    QX_DocResManager::SetCurrent(manager.get());
-  }
+  // Makes the rig's context current again, after another rig's.
+  void Select() { scope->Switch(context); }
 
   QX_ABObj& Add(QX_ABObj_Constructor& constructor) {
     Select();
@@ -173,12 +170,13 @@ class SlideRenderRig {
   std::string error;
   std::unique_ptr<gfx::Device> device;
   std::unique_ptr<QX_DocResManager> manager;
-  ViewState viewState;
+  ShowContext context;
+  ViewState& viewState = context.view;
   QX_2D_Light scene;
   std::vector<std::shared_ptr<QX_ABObj>> objects;
 
  private:
-  uint32_t oldPictureWidth, oldPictureHeight;
+  std::optional<ShowScope> scope;
 };
 
 }  // namespace gk::test

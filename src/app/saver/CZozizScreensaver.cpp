@@ -13,7 +13,6 @@
 #include "player/FramePacer.h"
 #include "player/PlayerSettings.h"
 #include "player/SoundDialog.h"
-#include "scene/SceneContext.h"
 #include "sound/ShowAudio.h"
 #include "sound/SoundLevels.h"
 
@@ -38,6 +37,7 @@ CZozizScreensaver::~CZozizScreensaver() {
       player.RemoveDisplay(i);
     }
   }
+  player.SetAudio(nullptr);
   audio.reset();
   audioDevice.reset();
 }
@@ -90,15 +90,12 @@ void CZozizScreensaver::CreateMusicGraph() {
     OpenSettingsKey();
     return ReadMusicSettings(*settings);
   });
+  player.SetAudio(audio.get());
 }
 
 void CZozizScreensaver::OnScreenDeviceSelected(int index) {
   currentIndex = index;
   currentUnit = Unit(index);
-  if (currentUnit)
-    currentUnit->Select();
-  else
-    SetCurrentDevice(currentDevice);
 }
 
 bool CZozizScreensaver::AcceptDevice(const DeviceCaps& caps, std::uint32_t, DisplayFormat) {
@@ -110,7 +107,6 @@ HResult CZozizScreensaver::CreateDeviceResources() {
   if (!currentDevice || currentIndex < 0) return hr::E_FAIL;
   player.SetPicturePosition(picturePosition);
   currentUnit = &player.AddDisplay(static_cast<std::size_t>(currentIndex), *currentDevice);
-  currentUnit->Select();
   return hr::S_OK;
 }
 
