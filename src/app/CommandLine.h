@@ -67,7 +67,7 @@ CommandLine ReadCommandLineArguments(std::string_view arguments);
 // Values given on the command line for the player's settings; unset ones are left as they are.
 struct SettingOverrides {
   std::optional<PicturePosition> picturePosition;
-  std::optional<std::int32_t> volume;           // percent
+  std::optional<std::int32_t> volume;  // percent
   std::optional<bool> mute;
   std::optional<std::uint32_t> framesPerSecond;  // 0: the classic loop
   bool Any() const { return picturePosition || volume || mute || framesPerSecond; }
