@@ -196,6 +196,48 @@ TEST(EffectLoader, MatricesReachRegistersAsTheShaderReadsThem) {
   }
 }
 
+// A struct parameter (an array of two lights: a float3 colour, a row-major float2x2 and a float each)
+// reaches the registers its constant names member by member, each member from a register of its own.
+TEST(EffectLoader, StructMembersReachRegistersOneAfterAnother) {
+  auto member = [](const char* name, ParameterClass cls, uint32_t rows, uint32_t columns) {
+    Value v;
+    v.name = name;
+    v.cls = cls;
+    v.rows = rows;
+    v.columns = columns;
+    return v;
+  };
+  Value light;
+  light.name = "Lights";
+  light.cls = ParameterClass::Struct;
+  light.elements = 2;
+  light.members = {member("Color", ParameterClass::Vector, 1, 3),
+                   member("Turn", ParameterClass::MatrixRows, 2, 2),
+                   member("Power", ParameterClass::Scalar, 1, 1)};
+  for (int i = 1; i <= 16; ++i) {
+    const float f = float(i);
+    uint32_t w;
+    std::memcpy(&w, &f, 4);
+    light.data.push_back(w);
+  }
+  ASSERT_EQ(light.ElementWords() * light.ElementCount(), light.data.size());
+  struct Case {
+    uint32_t count;  // the registers the constant table gives the struct
+    std::vector<float> expected;
+  };
+  const std::vector<float> first = {1, 2, 3, 0, 4, 5, 0, 0, 6, 7, 0, 0, 8, 0, 0, 0};
+  std::vector<float> both = first;
+  for (float f : {9, 10, 11, 0, 12, 13, 0, 0, 14, 15, 0, 0, 16, 0, 0, 0}) both.push_back(f);
+  for (const Case& c : {Case{8, both}, Case{4, first}, Case{2, {1, 2, 3, 0, 4, 5, 0, 0}}}) {
+    Constant constant{"Lights", RegisterSet::Float4, 1, c.count, ParameterClass::Struct, 1, 1, 2};
+    Registers regs;
+    PlaceConstant(light, constant, regs);
+    std::vector<float> expected(4, 0.0f);  // register 0 untouched
+    expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+    EXPECT_EQ(regs.floats, expected) << c.count;
+  }
+}
+
 // An effect laid out word by word: one float4 parameter with a default and one technique with one pass
 // whose state is a constant, then no objects.
 std::vector<uint8_t> HandMadeEffect() {
@@ -425,12 +467,14 @@ TEST(EffectLoader, AShaderArrayElementIsChosenByItsIndexExpression) {
   ASSERT_TRUE(instance) << error;
   auto setup = instance->Evaluate(instance->Binary().techniques[0], 0, &error);
   ASSERT_TRUE(setup && setup->pixelShader) << error;
-  EXPECT_EQ(setup->pixelShader->tokens.at(2), 2u);
+  ASSERT_GT(setup->pixelShader->tokens.size(), 2u);
+  EXPECT_EQ(setup->pixelShader->tokens[2], 2u);
   const float zero = -1;
   instance->SetFloats("Mode", {&zero, 1});
   setup = instance->Evaluate(instance->Binary().techniques[0], 0, &error);
   ASSERT_TRUE(setup && setup->pixelShader) << error;
-  EXPECT_EQ(setup->pixelShader->tokens.at(2), 0u);
+  ASSERT_GT(setup->pixelShader->tokens.size(), 2u);
+  EXPECT_EQ(setup->pixelShader->tokens[2], 0u);
   const float far = 7;
   instance->SetFloats("Mode", {&far, 1});
   EXPECT_FALSE(instance->Evaluate(instance->Binary().techniques[0], 0, &error));

@@ -126,9 +126,60 @@ void Registers::Reserve(RegisterSet set, uint32_t registers) {
   }
 }
 
+namespace {
+
+// The registers one element of a member of a struct takes: a scalar or vector one, a matrix one per row
+// (or per column when kept by columns), a struct the sum of its members'.
+uint32_t RegistersPerElement(const Value& m, RegisterSet set) {
+  if (m.cls == ParameterClass::Object) return 0;
+  if (m.cls == ParameterClass::Struct) {
+    uint32_t n = 0;
+    for (const auto& member : m.members) n += RegistersPerElement(member, set) * member.ElementCount();
+    return n;
+  }
+  if (set == RegisterSet::Bool) return m.rows * m.columns;
+  if (m.cls == ParameterClass::MatrixRows) return m.rows;
+  if (m.cls == ParameterClass::MatrixColumns) return m.columns;
+  return 1;
+}
+
+// A struct's members one after another, each from the register after the last one's, element by element
+// of the struct array; the constant's register count bounds what is written.
+void PlaceStruct(const Value& p, const Constant& c, Registers& regs, uint32_t depth) {
+  if (depth > 8) return;
+  uint32_t reg = 0, word = 0;
+  for (uint32_t e = 0; e < p.ElementCount(); ++e) {
+    for (const Value& m : p.members) {
+      if (m.cls == ParameterClass::Object) continue;
+      const uint32_t words = m.ElementWords() * m.ElementCount();
+      const uint32_t registers = RegistersPerElement(m, c.set) * m.ElementCount();
+      if (uint64_t(word) + words > p.data.size() || reg >= c.count) return;
+      Value member = m;
+      member.data.assign(p.data.begin() + word, p.data.begin() + word + words);
+      Constant part = c;
+      part.index = c.index + reg;
+      part.count = std::min(registers, c.count - reg);
+      part.cls = m.cls;
+      part.rows = m.rows;
+      part.columns = m.columns;
+      if (m.cls == ParameterClass::Struct)
+        PlaceStruct(member, part, regs, depth + 1);
+      else
+        PlaceConstant(member, part, regs);
+      word += words;
+      reg += registers;
+    }
+  }
+}
+
+}  // namespace
+
 void PlaceConstant(const Value& p, const Constant& c, Registers& regs) {
-  if (c.set == RegisterSet::Sampler || p.cls == ParameterClass::Object || p.cls == ParameterClass::Struct)
+  if (c.set == RegisterSet::Sampler || p.cls == ParameterClass::Object) return;
+  if (p.cls == ParameterClass::Struct) {
+    PlaceStruct(p, c, regs, 0);
     return;
+  }
   const uint32_t stride = c.set == RegisterSet::Bool ? 1 : 4;
   const uint64_t last = uint64_t(c.index) + c.count;
   if (last > kMaxComponents / 4) return;
@@ -313,16 +364,19 @@ double Preshader::Read(const std::vector<double>& temps, const std::vector<float
 }
 
 void Preshader::Run(const ParameterLookup& parameters, Registers& out) const {
-  std::vector<float> consts(constComponents_, 0.0f);
-  {
-    Registers in;
-    for (const auto& c : inputs_) {
-      if (c.set != RegisterSet::Float4) continue;
-      if (const Value* v = parameters ? parameters(c.name) : nullptr) PlaceConstant(*v, c, in);
-    }
-    std::copy_n(in.floats.begin(), std::min(in.floats.size(), consts.size()), consts.begin());
+  // Scratch kept by the thread: a pass is worked out before every draw whose values changed, and a run
+  // then allocates nothing.
+  thread_local std::vector<float> consts;
+  thread_local Registers in;
+  thread_local std::vector<double> temps;
+  consts.assign(constComponents_, 0.0f);
+  in.floats.clear();
+  for (const auto& c : inputs_) {
+    if (c.set != RegisterSet::Float4) continue;
+    if (const Value* v = parameters ? parameters(c.name) : nullptr) PlaceConstant(*v, c, in);
   }
-  std::vector<double> temps(tempComponents_, 0.0);
+  std::copy_n(in.floats.begin(), std::min(in.floats.size(), consts.size()), consts.begin());
+  temps.assign(tempComponents_, 0.0);
   for (const auto& ins : code_) {
     // Outputs go where the instruction says, reserving the register file as needed.
     const uint32_t lastOut = ins.output.offset + ins.components;
@@ -449,6 +503,13 @@ std::vector<float> Preshader::Evaluate(const ParameterLookup& parameters, uint32
   Run(parameters, out);
   out.floats.resize(count);
   return out.floats;
+}
+
+void Preshader::Evaluate(const ParameterLookup& parameters, std::span<float> results) const {
+  thread_local Registers out;
+  out.floats.assign(std::max<size_t>(results.size(), 4), 0.0f);
+  Run(parameters, out);
+  std::copy_n(out.floats.begin(), results.size(), results.begin());
 }
 
 std::string Preshader::Disassemble() const {
