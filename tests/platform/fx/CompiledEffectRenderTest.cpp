@@ -361,5 +361,51 @@ technique Main {
   EXPECT_NE(error.find("texture stage operation 7"), std::string::npos) << error;
 }
 
+// A vertex shader that reads a texture (texldl) through a vertex sampler of the effect: each corner of the
+// quad takes its colour from the texel under its own texture coordinates.
+TEST_F(CompiledEffectRender, AVertexShaderReadsItsTexture) {
+  const char* source = R"fx(
+float4x4 WorldViewProj;
+texture Heights;
+sampler2D HeightSampler = sampler_state { Texture = <Heights>; MinFilter = Point; MagFilter = Point; };
+technique Main {
+  pass P0 {
+    VertexShaderConstantF[0] = <WorldViewProj>;
+    Sampler[257] = (HeightSampler);
+    VertexShader = asm {
+      vs_3_0
+      dcl_position v0
+      dcl_texcoord v1
+      dcl_position o0
+      dcl_color o1
+      dcl_2d s0
+      def c8, 0.25, 0.25, 0.5, 0
+      m4x4 o0, v0, c0
+      mad r0, v1, c8.zzww, c8.xyww
+      texldl o1, r0, s0
+    };
+    PixelShader = asm { ps_3_0 dcl_color v0 mov oC0, v0 };
+  }
+}
+)fx";
+  const fx::CompileResult compiled = fx::CompileEffect(source);
+  ASSERT_EQ(compiled.error, "");
+  std::string error;
+  EffectPtr effect = EffectLibrary::CreateFromCompiled(*device, compiled.bytes, &error);
+  ASSERT_TRUE(effect) << error;
+  effect->SetMatrix("WorldViewProj", MatrixOrthoOffCenterLH(0, 64, 64, 0, -1, 1));
+  // Texture coordinates 0 and 1 read at 0.25 and 0.75: the corners take the four texels.
+  ASSERT_EQ(effect->SetTexture("Heights",
+                               MakeTexture(*device, 2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF})),
+            D3D_OK);
+  DrawQuad(*effect);
+  const Pixels pixels = device->ReadBackBuffer();
+  SavePng(pixels, "compiled_effect_vertex_texture");
+  EXPECT_TRUE(ColorNear(pixels.At(0, 0), 0xFFFF0000, 8));
+  EXPECT_TRUE(ColorNear(pixels.At(63, 0), 0xFF00FF00, 8));
+  EXPECT_TRUE(ColorNear(pixels.At(0, 63), 0xFF0000FF, 8));
+  EXPECT_TRUE(ColorNear(pixels.At(63, 63), 0xFFFFFFFF, 8));
+}
+
 }  // namespace
 }  // namespace gk::gfx::testing

@@ -412,7 +412,28 @@ CompiledEffect::Program* CompiledEffect::ProgramFor(const PassSetup& setup) {
     const GLint at = glGetUniformLocation(p, ("gk_s" + std::to_string(s.unit)).c_str());
     if (at < 0) continue;
     glUniform1i(at, GLint(s.unit));
-    program.units.push_back(s.unit);
+    program.units.emplace_back(s.unit, s.unit);
+  }
+  // Vertex texture samplers take the last four units, when the pixel shader leaves them free.
+  if (vertex) {
+    for (const auto& s : vertex->shader->samplers) {
+      if (!s.vertex || s.unit >= 4) continue;
+      const uint32_t glUnit = kMaxTexUnits - 4 + s.unit;
+      const bool taken = std::any_of(program.units.begin(), program.units.end(),
+                                     [&](const auto& u) { return u.second == glUnit; });
+      if (taken) {
+        program.error = "vertex texture sampler " + std::to_string(s.unit) + " needs texture unit " +
+                        std::to_string(glUnit) + ", which the pixel shader samples";
+        core_->UseProgram(0);
+        glDeleteProgram(p);
+        program.program = 0;
+        return &program;
+      }
+      const GLint at = glGetUniformLocation(p, ("gk_vs" + std::to_string(s.unit)).c_str());
+      if (at < 0) continue;
+      glUniform1i(at, GLint(glUnit));
+      program.units.emplace_back(kVertexSamplerBase + s.unit, glUnit);
+    }
   }
   if (!vertex) program.vc = glGetUniformLocation(p, "gk_worldViewProj");
   return &program;
@@ -506,9 +527,9 @@ const std::vector<CompiledEffect::Binding>& CompiledEffect::Apply(DeviceCore& co
     boundProgram_ = program;
     boundSamplers_ = setup->samplers;
     bindings_.clear();
-    for (uint32_t unit : program->units) {
+    for (const auto& [unit, glUnit] : program->units) {
       Binding b;
-      b.unit = unit;
+      b.unit = glUnit;
       static const SamplerSetup none;
       const SamplerSetup* sampler = &none;
       for (const auto& s : setup->samplers)

@@ -379,8 +379,10 @@ bool EffectInstance::Evaluate(const Technique& technique, uint32_t passIndex, Pa
     }
     for (const Constant& c : slot->constants) {
       if (c.set == RegisterSet::Sampler) {
-        for (uint32_t k = 0; k < std::max<uint32_t>(c.count, 1) && pixel; ++k) {
-          SamplerSetup& target = unit(c.index + k);
+        // A vertex shader's samplers are the device's vertex texture samplers, numbered from 257.
+        const uint32_t base = pixel ? 0 : kVertexSamplerBase;
+        for (uint32_t k = 0; k < std::min<uint32_t>(std::max<uint32_t>(c.count, 1), 16); ++k) {
+          SamplerSetup& target = unit(base + c.index + k);
           if (target.sampler.empty()) useSampler(target, c.name);
         }
         continue;

@@ -25,10 +25,13 @@ struct ShaderSetup {
   Registers registers;                  // the values of its constant registers
 };
 
+// The sampler number of a vertex shader's first texture sampler (Sampler[257] in an effect file).
+constexpr uint32_t kVertexSamplerBase = 257;
+
 struct SamplerSetup {
-  uint32_t unit = 0;
-  std::string sampler;                                // the sampler parameter, when one is bound
-  std::string texture;                                // the texture parameter it reads; empty: none
+  uint32_t unit = 0;    // 0-15 a pixel shader's samplers, kVertexSamplerBase + 0-3 a vertex shader's
+  std::string sampler;  // the sampler parameter, when one is bound
+  std::string texture;  // the texture parameter it reads; empty: none
   std::vector<std::pair<uint32_t, uint32_t>> states;  // sampler state type, value
   bool operator==(const SamplerSetup&) const = default;
 };

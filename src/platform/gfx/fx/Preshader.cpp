@@ -33,11 +33,13 @@ struct OpInfo {
   const char* name;
 };
 constexpr OpInfo kOps[] = {
-    {0x000, 0, "nop"},  {0x100, 1, "mov"},  {0x101, 1, "neg"},  {0x103, 1, "rcp"},     {0x104, 1, "frc"},
-    {0x105, 1, "exp"},  {0x106, 1, "log"},  {0x107, 1, "rsq"},  {0x108, 1, "sin"},     {0x109, 1, "cos"},
-    {0x10a, 1, "asin"}, {0x10b, 1, "acos"}, {0x10c, 1, "atan"}, {0x200, 2, "min"},     {0x201, 2, "max"},
-    {0x202, 2, "lt"},   {0x203, 2, "ge"},   {0x204, 2, "add"},  {0x205, 2, "mul"},     {0x206, 2, "atan2"},
-    {0x208, 2, "div"},  {0x300, 3, "cmp"},  {0x500, 2, "dot"},  {0x70e, 6, "dotswiz"}, {0x70e, 8, "dotswiz"},
+    {0x000, 0, "nop"},     {0x100, 1, "mov"},     {0x101, 1, "neg"},     {0x103, 1, "rcp"},
+    {0x104, 1, "frc"},     {0x105, 1, "exp"},     {0x106, 1, "log"},     {0x107, 1, "rsq"},
+    {0x108, 1, "sin"},     {0x109, 1, "cos"},     {0x10a, 1, "asin"},    {0x10b, 1, "acos"},
+    {0x10c, 1, "atan"},    {0x200, 2, "min"},     {0x201, 2, "max"},     {0x202, 2, "lt"},
+    {0x203, 2, "ge"},      {0x204, 2, "add"},     {0x205, 2, "mul"},     {0x206, 2, "atan2"},
+    {0x208, 2, "div"},     {0x300, 3, "cmp"},     {0x301, 3, "movc"},    {0x500, 2, "dot"},
+    {0x70e, 6, "dotswiz"}, {0x70e, 8, "dotswiz"}, {0x70f, 8, "dotswiz"},
 };
 
 const OpInfo* FindOp(uint32_t opcode, uint32_t inputs) {
@@ -407,7 +409,7 @@ void Preshader::Run(const ParameterLookup& parameters, Registers& out) const {
     auto arg = [&](size_t k, uint32_t j) {
       return Read(temps, consts, out, ins.inputs[k], ins.scalar && k == 0 ? 0 : j);
     };
-    if (ins.opcode == 0x500 || ins.opcode == 0x70e) {
+    if (ins.opcode == 0x500 || ins.opcode == 0x70e || ins.opcode == 0x70f) {
       const uint32_t width = ins.opcode == 0x500 ? n : uint32_t(ins.inputs.size() / 2);
       double sum = 0.0;
       for (uint32_t j = 0; j < width; ++j)
@@ -487,6 +489,9 @@ void Preshader::Run(const ParameterLookup& parameters, Registers& out) const {
         case 0x300:
           r = a >= 0.0 ? b : c;
           break;
+        case 0x301:
+          r = a != 0.0 ? b : c;
+          break;
         default:
           break;
       }
@@ -541,11 +546,13 @@ std::string Preshader::Disassemble() const {
   std::string text;
   for (const auto& ins : code_) {
     const OpInfo* op = FindOp(ins.opcode, uint32_t(ins.inputs.size()));
-    const bool dot = ins.opcode == 0x500 || ins.opcode == 0x70e;
+    const bool dot = ins.opcode == 0x500 || ins.opcode == 0x70e || ins.opcode == 0x70f;
     text += std::string(op ? op->name : "?") + " " + operand(ins.output, dot ? 1 : ins.components);
     for (size_t k = 0; k < ins.inputs.size(); ++k)
       text +=
-          ", " + operand(ins.inputs[k], ins.opcode == 0x70e || (ins.scalar && k == 0) ? 1 : ins.components);
+          ", " + operand(ins.inputs[k], ins.opcode == 0x70e || ins.opcode == 0x70f || (ins.scalar && k == 0)
+                                            ? 1
+                                            : ins.components);
     text += "\n";
   }
   return text;
