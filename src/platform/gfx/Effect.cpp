@@ -73,10 +73,12 @@ HResult Effect::SetFloat(std::string_view name, float value) {
 
 HResult Effect::SetFloatArray(std::string_view name, const float* values, uint32_t count) {
   if (data->compiled) {
+    bool changed = false;
     if ((!values && count) ||
-        !data->compiled->Instance().SetFloats(name, std::span<const float>(values, count)))
+        !data->compiled->Instance().SetFloats(name, std::span<const float>(values, count), &changed))
       return D3DERR_INVALIDCALL;
-    data->compiled->Commit();
+    // The same values again (a kind sets every value before each draw) leave the pass as worked out.
+    if (changed) data->compiled->Commit();
     return D3D_OK;
   }
   EffectParameter* parameter = data->Find(name);
@@ -165,7 +167,7 @@ HResult Effect::BeginPass(uint32_t pass) {
 HResult Effect::CommitChanges() {
   if (!data->inPass) return D3DERR_INVALIDCALL;
   if (data->compiled) {
-    data->compiled->Commit();
+    // Values that changed have marked the pass to be worked out again; unchanged ones cost nothing here.
     SetCompiledPassStates(*this, *data->compiled);
     if (data->compiled->FixedFunctionPass()) data->compiled->ApplyFixed(*data->core);
   }

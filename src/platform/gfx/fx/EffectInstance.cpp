@@ -114,7 +114,8 @@ Value* EffectInstance::Find(std::string_view name) {
   return it == index_.end() ? nullptr : &values_[it->second];
 }
 
-bool EffectInstance::SetFloats(std::string_view name, std::span<const float> values) {
+bool EffectInstance::SetFloats(std::string_view name, std::span<const float> values, bool* changed) {
+  if (changed) *changed = false;
   Value* p = Find(name);
   if (!p || !IsNumeric(p->type) || p->cls == ParameterClass::Struct) return false;
   const uint32_t per = p->rows * p->columns;
@@ -122,7 +123,9 @@ bool EffectInstance::SetFloats(std::string_view name, std::span<const float> val
   for (size_t i = 0; i < n; ++i) {
     const size_t e = i / per, k = i % per, r = k / p->columns, c = k % p->columns;
     const size_t at = e * per + (p->cls == ParameterClass::MatrixColumns ? c * p->rows + r : k);
-    p->data[at] = FromFloat(p->type, values[i]);
+    const uint32_t word = FromFloat(p->type, values[i]);
+    if (changed && p->data[at] != word) *changed = true;
+    p->data[at] = word;
   }
   return true;
 }

@@ -57,7 +57,8 @@ class EffectInstance {
   const Value* Parameter(std::string_view name) const;
   // Values as floats; a matrix's are given row by row, whatever order it keeps them in. Fewer values than
   // the parameter holds leave the rest as they are. False when the parameter is absent or not numeric.
-  bool SetFloats(std::string_view name, std::span<const float> values);
+  // *changed (when given) tells whether any stored value differs from before.
+  bool SetFloats(std::string_view name, std::span<const float> values, bool* changed = nullptr);
   // The current values of a numeric parameter as floats, row by row for a matrix.
   std::vector<float> Floats(std::string_view name) const;
 
