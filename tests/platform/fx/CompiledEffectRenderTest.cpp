@@ -407,5 +407,55 @@ technique Main {
   EXPECT_TRUE(ColorNear(pixels.At(63, 63), 0xFFFFFFFF, 8));
 }
 
+// A ps 1.x `tex` divides its coordinates by w when the stage's texture transform flags ask for projection.
+TEST_F(CompiledEffectRender, TheProjectedStageFlagDividesAOneModelTextureRead) {
+  for (const bool projected : {false, true}) {
+    SCOPED_TRACE(projected);
+    const std::string source = std::string(R"fx(
+float4x4 WorldViewProj;
+texture Picture;
+sampler2D PictureSampler = sampler_state {
+  Texture = <Picture>; MinFilter = Point; MagFilter = Point; AddressU = Clamp; AddressV = Clamp;
+};
+technique Main {
+  pass P0 {
+    VertexShaderConstantF[0] = <WorldViewProj>;
+    Sampler[0] = (PictureSampler);
+    TextureTransformFlags[0] = )fx") +
+                               (projected ? "256" : "0") +
+                               R"fx(;
+    VertexShader = asm {
+      vs_2_0
+      def c4, 2, 2, 0, 0
+      def c5, 0, 0, 0, 2
+      dcl_position v0
+      dcl_texcoord v1
+      m4x4 oPos, v0, c0
+      mad oT0, v1, c4, c5
+    };
+    PixelShader = asm { ps_1_1 tex t0 mov r0, t0 };
+  }
+}
+)fx";
+    const fx::CompileResult compiled = fx::CompileEffect(source);
+    ASSERT_EQ(compiled.error, "");
+    std::string error;
+    EffectPtr effect = EffectLibrary::CreateFromCompiled(*device, compiled.bytes, &error);
+    ASSERT_TRUE(effect) << error;
+    effect->SetMatrix("WorldViewProj", MatrixOrthoOffCenterLH(0, 64, 64, 0, -1, 1));
+    effect->SetTexture("Picture",
+                       MakeTexture(*device, 2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}));
+    DrawQuad(*effect);
+    const Pixels pixels = device->ReadBackBuffer();
+    if (projected) SavePng(pixels, "compiled_effect_projected_stage");
+    // Coordinates 0 to 2 with w = 2: divided, the picture fills the quad; not divided, its four texels
+    // fill the top-left quarter and the clamped last texel the rest.
+    EXPECT_TRUE(ColorNear(pixels.At(48, 16), projected ? 0xFF00FF00 : 0xFFFFFFFF));
+    EXPECT_TRUE(ColorNear(pixels.At(16, 48), projected ? 0xFF0000FF : 0xFFFFFFFF));
+    EXPECT_TRUE(ColorNear(pixels.At(8, 8), 0xFFFF0000));
+    EXPECT_TRUE(ColorNear(pixels.At(24, 8), projected ? 0xFFFF0000 : 0xFF00FF00));
+  }
+}
+
 }  // namespace
 }  // namespace gk::gfx::testing

@@ -407,6 +407,7 @@ CompiledEffect::Program* CompiledEffect::ProgramFor(const PassSetup& setup) {
   program.posFixup = glGetUniformLocation(p, "gk_posFixup");
   program.bumpEnv = glGetUniformLocation(p, "gk_bumpEnv");
   program.bumpLum = glGetUniformLocation(p, "gk_bumpLum");
+  program.projected = glGetUniformLocation(p, "gk_texProjected");
   for (const auto& s : pixel.shader->samplers) {
     if (s.vertex || s.unit >= kMaxTexUnits) continue;
     const GLint at = glGetUniformLocation(p, ("gk_s" + std::to_string(s.unit)).c_str());
@@ -520,6 +521,16 @@ const std::vector<CompiledEffect::Binding>& CompiledEffect::Apply(DeviceCore& co
     SendIfChanged(program->bump, values, [&](const float* v) {
       if (program->bumpEnv >= 0) glUniform4fv(program->bumpEnv, 8, v);
       if (program->bumpLum >= 0) glUniform4fv(program->bumpLum, 8, v + 32);
+    });
+  }
+  if (program->projected >= 0) {
+    float flags[8] = {};  // as floats, to go through the same comparison as the others
+    for (const auto& [stage, type, value] : setup->stageStates)
+      if (stage < 8 && type == 24) flags[stage] = (value & 256) ? 1.0f : 0.0f;
+    SendIfChanged(program->projectedSent, flags, [&](const float* v) {
+      GLint on[8];
+      for (int i = 0; i < 8; ++i) on[i] = v[i] != 0.0f;
+      glUniform1iv(program->projected, 8, on);
     });
   }
   if (bindingsDirty_ || boundProgram_ != program || boundSamplers_ != setup->samplers) {

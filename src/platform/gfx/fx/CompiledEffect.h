@@ -65,13 +65,15 @@ class CompiledEffect {
   };
   struct Program {
     GLuint program = 0;
-    GLint vc = -1, pc = -1, vi = -1, pi = -1, vb = -1, pb = -1, posFixup = -1, bumpEnv = -1, bumpLum = -1;
+    GLint vc = -1, pc = -1, vi = -1, pi = -1, vb = -1, pb = -1, posFixup = -1, bumpEnv = -1, bumpLum = -1,
+          projected = -1;
     // The samplers the shaders read: the effect's sampler number (a vertex shader's from
     // kVertexSamplerBase) and the GL texture unit it is bound to.
     std::vector<std::pair<uint32_t, uint32_t>> units;
     std::string error;  // why it could not be built (program 0)
     Sent vertex, pixel;
-    std::vector<float> matrix, fixup, bump;  // the last fixed-function matrix, position fix-up, bump values
+    // The last fixed-function matrix, position fix-up, bump values and projected stages sent.
+    std::vector<float> matrix, fixup, bump, projectedSent;
   };
   explicit CompiledEffect(EffectInstance instance) : instance_(std::move(instance)) {}
   Program* ProgramFor(const PassSetup& setup);
