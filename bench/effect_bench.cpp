@@ -102,8 +102,9 @@ struct Pct {
   float u, v;
 };
 
-// One full-frame quad through the effect per frame, presented.
-void DrawFrames(benchmark::State& state, bool compiled) {
+// One full-frame quad through the effect per frame, presented; or (draws > 1) that many small quads a
+// frame, each with a value set before it as the kinds do, which measures the CPU each draw costs.
+void DrawFrames(benchmark::State& state, bool compiled, int draws = 1) {
   auto device = MakeDevice(state);
   if (!device) return;
   EffectPtr effect;
@@ -165,23 +166,37 @@ void main() { fragColor = texture(Picture, uv) * Tint; }
   buffer->Unlock();
   device->SetRenderState(D3DRS_ZENABLE, 0);
   device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  if (draws > 1) {
+    // Quads of 8 x 8 pixels, so that what is measured is the CPU side of each draw.
+    effect->SetMatrix("WorldViewProj", MatrixScaling(8.0f / kWidth, 8.0f / kHeight, 1) *
+                                           MatrixOrthoOffCenterLH(0, kWidth, kHeight, 0, -1, 1));
+  }
   float fade = 1;
   for (auto _ : state) {
     (void)device->BeginScene();      // one scene per frame on a headless device: never refused
     effect->SetFloat("Fade", fade);  // a parameter set every frame, as the kinds do
     device->SetFVF(fvf);
     device->SetStreamSource(0, buffer, 0, sizeof(Pct));
-    uint32_t passes = 0;
-    if (Failed(effect->Begin(&passes, 0)) || Failed(effect->BeginPass(0))) {
-      state.SkipWithError("the effect does not begin");
-      break;
+    for (int d = 0; d < draws; ++d) {
+      if (draws > 1) {
+        const float tint[4] = {1, float(d % 7) / 7.0f, 0.25f, 1};  // a value that changes every draw
+        effect->SetFloatArray("Tint", tint, 4);
+      }
+      uint32_t passes = 0;
+      if (Failed(effect->Begin(&passes, 0)) || Failed(effect->BeginPass(0))) {
+        state.SkipWithError("the effect does not begin");
+        return;
+      }
+      device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+      effect->EndPass();
+      effect->End();
     }
-    device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
-    effect->EndPass();
-    effect->End();
     device->EndScene();
     (void)device->Present();  // a headless device is never lost
   }
+  if (draws > 1)
+    state.counters["draws"] =
+        benchmark::Counter(double(draws), benchmark::Counter::kIsIterationInvariantRate);
 }
 void BM_FrameThroughCompiledEffect(benchmark::State& state) {
   DrawFrames(state, true);
@@ -191,6 +206,16 @@ void BM_FrameThroughOurGlsl(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameThroughCompiledEffect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameThroughOurGlsl)->Unit(benchmark::kMillisecond);
+
+// 200 small draws a frame, a value set before each.
+void BM_DrawsThroughCompiledEffect(benchmark::State& state) {
+  DrawFrames(state, true, 200);
+}
+void BM_DrawsThroughOurGlsl(benchmark::State& state) {
+  DrawFrames(state, false, 200);
+}
+BENCHMARK(BM_DrawsThroughCompiledEffect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawsThroughOurGlsl)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

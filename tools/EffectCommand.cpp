@@ -8,6 +8,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -171,7 +172,7 @@ ordered_json Numbers(const Value& v) {
   return list;
 }
 
-std::string ShaderName(const std::vector<uint32_t>& tokens) {
+std::string ShaderName(std::span<const uint32_t> tokens) {
   if (tokens.empty()) return "none";
   const uint32_t v = tokens[0];
   const char* kind = (v & 0xFFFF0000u) == 0xFFFE0000u ? "vs" : (v & 0xFFFF0000u) == 0xFFFF0000u ? "ps" : "?";

@@ -68,10 +68,12 @@ HResult Effect::SetFloat(std::string_view name, float value) {
 
 HResult Effect::SetFloatArray(std::string_view name, const float* values, uint32_t count) {
   if (data->compiled) {
+    bool changed = false;
     if ((!values && count) ||
-        !data->compiled->Instance().SetFloats(name, std::span<const float>(values, count)))
+        !data->compiled->Instance().SetFloats(name, std::span<const float>(values, count), &changed))
       return D3DERR_INVALIDCALL;
-    data->compiled->Commit();
+    // The same values again (a kind sets every value before each draw) leave the pass as worked out.
+    if (changed) data->compiled->Commit();
     return D3D_OK;
   }
   EffectParameter* parameter = data->Find(name);
@@ -115,22 +117,22 @@ HResult Effect::Begin(uint32_t* passes, uint32_t) {
 }
 
 void Effect::SetPassStates(const std::vector<std::pair<RenderStateType, uint32_t>>& states) {
-  DeviceCore& core = *data->core;
-  for (const auto& [state, value] : states) {
-    const bool known = std::any_of(data->saved.begin(), data->saved.end(),
-                                   [state = state](const auto& entry) { return entry.first == state; });
-    uint32_t previous = 0;
-    if (!known && Succeeded(core.State().GetRenderState(state, &previous)))
-      data->saved.emplace_back(state, previous);
-    core.State().SetRenderState(state, value);
-  }
+  for (const auto& [state, value] : states) SetPassState(state, value);
 }
 
-static std::vector<std::pair<RenderStateType, uint32_t>> CompiledPassStates(fx::CompiledEffect& compiled) {
-  std::vector<std::pair<RenderStateType, uint32_t>> states;
+void Effect::SetPassState(RenderStateType state, uint32_t value) {
+  DeviceCore& core = *data->core;
+  const bool known = std::any_of(data->saved.begin(), data->saved.end(),
+                                 [state](const auto& entry) { return entry.first == state; });
+  uint32_t previous = 0;
+  if (!known && Succeeded(core.State().GetRenderState(state, &previous)))
+    data->saved.emplace_back(state, previous);
+  core.State().SetRenderState(state, value);
+}
+
+void SetCompiledPassStates(Effect& effect, fx::CompiledEffect& compiled) {
   if (const fx::PassSetup* setup = compiled.Setup())
-    for (const auto& [state, value] : setup->renderStates) states.emplace_back(RenderStateType(state), value);
-  return states;
+    for (const auto& [state, value] : setup->renderStates) effect.SetPassState(RenderStateType(state), value);
 }
 
 HResult Effect::BeginPass(uint32_t pass) {
@@ -138,9 +140,12 @@ HResult Effect::BeginPass(uint32_t pass) {
     const auto& technique = data->compiled->Instance().Binary().techniques[data->current];
     if (!data->begun || data->inPass || pass >= technique.passes.size()) return D3DERR_INVALIDCALL;
     if (!data->compiled->BeginPass(uint32_t(data->current), pass)) return E_FAIL;
-    SetPassStates(CompiledPassStates(*data->compiled));
+    SetCompiledPassStates(*this, *data->compiled);
     data->inPass = true;
-    data->core->SetActivePass(this, &data->compiled->marker);
+    // A pass without shaders draws through the device's own fixed-function emulation.
+    const bool fixed = data->compiled->FixedFunctionPass();
+    if (fixed) data->compiled->ApplyFixed(*data->core);
+    data->core->SetActivePass(this, fixed ? nullptr : &data->compiled->marker);
     return D3D_OK;
   }
   const auto& technique = data->techniques[data->current];
@@ -156,8 +161,9 @@ HResult Effect::BeginPass(uint32_t pass) {
 HResult Effect::CommitChanges() {
   if (!data->inPass) return D3DERR_INVALIDCALL;
   if (data->compiled) {
-    data->compiled->Commit();
-    SetPassStates(CompiledPassStates(*data->compiled));
+    // Values that changed have marked the pass to be worked out again; unchanged ones cost nothing here.
+    SetCompiledPassStates(*this, *data->compiled);
+    if (data->compiled->FixedFunctionPass()) data->compiled->ApplyFixed(*data->core);
   }
   return D3D_OK;
 }
@@ -172,6 +178,7 @@ HResult Effect::EndPass() {
 HResult Effect::End() {
   if (!data->begun) return D3DERR_INVALIDCALL;
   if (data->inPass) EndPass();
+  if (data->compiled) data->compiled->RestoreFixed(*data->core);
   for (const auto& [state, value] : data->saved) data->core->State().SetRenderState(state, value);
   data->saved.clear();
   data->begun = false;
@@ -213,7 +220,7 @@ bool Effect::IsCompiled() const {
 void ApplyEffectPass(DeviceCore& core, Effect& effect, const EffectPassProgram& pass) {
   EffectData& data = *effect.data;
   if (data.compiled) {
-    const auto bindings = data.compiled->Apply(core);
+    const auto& bindings = data.compiled->Apply(core);
     for (const auto& b : bindings)
       if (b.texture) b.texture->FinishPending(true);
     for (const auto& b : bindings) {

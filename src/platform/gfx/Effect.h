@@ -25,6 +25,9 @@ struct EffectDescription;
 struct EffectData;
 class DeviceCore;
 struct EffectPassProgram;
+namespace fx {
+class CompiledEffect;
+}
 
 class Effect {
  public:
@@ -60,6 +63,9 @@ class Effect {
   friend void ApplyEffectPass(DeviceCore& core, Effect& effect, const EffectPassProgram& pass);
   Effect() = default;
   void SetPassStates(const std::vector<std::pair<RenderStateType, uint32_t>>& states);
+  // Sets a render state for the pass, keeping the value it had at Begin to put back at End.
+  void SetPassState(RenderStateType state, uint32_t value);
+  friend void SetCompiledPassStates(Effect& effect, fx::CompiledEffect& compiled);
   std::unique_ptr<EffectData> data;
 };
 

@@ -196,6 +196,48 @@ TEST(EffectLoader, MatricesReachRegistersAsTheShaderReadsThem) {
   }
 }
 
+// A struct parameter (an array of two lights: a float3 colour, a row-major float2x2 and a float each)
+// reaches the registers its constant names member by member, each member from a register of its own.
+TEST(EffectLoader, StructMembersReachRegistersOneAfterAnother) {
+  auto member = [](const char* name, ParameterClass cls, uint32_t rows, uint32_t columns) {
+    Value v;
+    v.name = name;
+    v.cls = cls;
+    v.rows = rows;
+    v.columns = columns;
+    return v;
+  };
+  Value light;
+  light.name = "Lights";
+  light.cls = ParameterClass::Struct;
+  light.elements = 2;
+  light.members = {member("Color", ParameterClass::Vector, 1, 3),
+                   member("Turn", ParameterClass::MatrixRows, 2, 2),
+                   member("Power", ParameterClass::Scalar, 1, 1)};
+  for (int i = 1; i <= 16; ++i) {
+    const float f = float(i);
+    uint32_t w;
+    std::memcpy(&w, &f, 4);
+    light.data.push_back(w);
+  }
+  ASSERT_EQ(light.ElementWords() * light.ElementCount(), light.data.size());
+  struct Case {
+    uint32_t count;  // the registers the constant table gives the struct
+    std::vector<float> expected;
+  };
+  const std::vector<float> first = {1, 2, 3, 0, 4, 5, 0, 0, 6, 7, 0, 0, 8, 0, 0, 0};
+  std::vector<float> both = first;
+  for (float f : {9, 10, 11, 0, 12, 13, 0, 0, 14, 15, 0, 0, 16, 0, 0, 0}) both.push_back(f);
+  for (const Case& c : {Case{8, both}, Case{4, first}, Case{2, {1, 2, 3, 0, 4, 5, 0, 0}}}) {
+    Constant constant{"Lights", RegisterSet::Float4, 1, c.count, ParameterClass::Struct, 1, 1, 2};
+    Registers regs;
+    PlaceConstant(light, constant, regs);
+    std::vector<float> expected(4, 0.0f);  // register 0 untouched
+    expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+    EXPECT_EQ(regs.floats, expected) << c.count;
+  }
+}
+
 // An effect laid out word by word: one float4 parameter with a default and one technique with one pass
 // whose state is a constant, then no objects.
 std::vector<uint8_t> HandMadeEffect() {
@@ -228,6 +270,67 @@ std::vector<uint8_t> HandMadeEffect() {
   std::vector<uint8_t> bytes(w.size() * 4);
   std::memcpy(bytes.data(), w.data(), bytes.size());
   return bytes;
+}
+
+// An expression in the layout the Direct3D effect compiler writes, laid out by hand with forms our own
+// writer never uses: the constant table after the code, a comment block we do not read (PRSI), a
+// conditional move and an eight-input swizzled dot product.
+TEST(EffectLoader, RunsAnExpressionInTheLayoutOfTheDirect3DCompiler) {
+  auto fourcc = [](const char* c) {
+    return uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 | uint32_t(c[3]) << 24;
+  };
+  std::vector<uint32_t> tokens = {0x46580200};  // the expression's version token
+  auto comment = [&](const char* code, const std::vector<uint32_t>& payload) {
+    tokens.push_back(uint32_t(payload.size() + 1) << 16 | 0xFFFE);
+    tokens.push_back(fourcc(code));
+    tokens.insert(tokens.end(), payload.begin(), payload.end());
+  };
+  std::vector<uint32_t> literals = {2};
+  for (double d : {0.5, 3.0}) {
+    uint32_t w[2];
+    std::memcpy(w, &d, 8);
+    literals.insert(literals.end(), {w[0], w[1]});
+  }
+  comment("CLIT", literals);
+  // operand: no index, table (1 literal, 2 constant, 4 result, 7 temporary), component offset
+  auto op = [](uint32_t table, uint32_t offset) { return std::vector<uint32_t>{0, table, offset}; };
+  std::vector<uint32_t> code = {2};
+  auto instruction = [&](uint32_t opcode, const std::vector<std::vector<uint32_t>>& inputs,
+                         const std::vector<uint32_t>& out) {
+    code.push_back(opcode << 20 | 1);
+    code.push_back(uint32_t(inputs.size()));
+    for (const auto& in : inputs) code.insert(code.end(), in.begin(), in.end());
+    code.insert(code.end(), out.begin(), out.end());
+  };
+  instruction(0x301, {op(2, 0), op(1, 0), op(1, 1)}, op(7, 0));  // r0.x = Fade ? 0.5 : 3
+  // o0.x = r0.x * 0.5 + 3 * 0.5 + 0.5 * 3 + 0.5 * 3
+  instruction(0x70f, {op(7, 0), op(1, 1), op(1, 0), op(1, 0), op(1, 0), op(1, 0), op(1, 1), op(1, 1)},
+              op(4, 0));
+  comment("FXLC", code);
+  comment("PRSI", {0, 1, 0, 1, 0, 0, 0});
+  // The constant table: header, one entry (Fade, float register 0, one register), its type, its name.
+  std::vector<uint32_t> ctab = {28, 0, 0xFFFF0200, 1, 28, 0, 0};
+  ctab.insert(ctab.end(), {64, 2, 1, 48, 0});                 // name at 64; float4 set, register 0; one
+  ctab.insert(ctab.end(), {0 | 3 << 16, 1 | 1 << 16, 0, 0});  // scalar float, 1 x 1, no elements
+  ctab.push_back(fourcc("Fade"));
+  ctab.push_back(0);
+  comment("CTAB", ctab);
+  tokens.push_back(0x0000FFFF);
+
+  std::string error;
+  const auto preshader = Preshader::FromExpression(tokens, &error);
+  ASSERT_TRUE(preshader) << error;
+  ASSERT_EQ(preshader->Inputs().size(), 1u);
+  EXPECT_EQ(preshader->Inputs()[0].name, "Fade");
+  Value fade;
+  fade.name = "Fade";
+  for (const auto& [value, expected] : {std::pair{1.0f, 4.75f}, std::pair{0.0f, 6.0f}}) {
+    fade.data = {Bits(value)};
+    const auto out =
+        preshader->Evaluate([&](std::string_view n) { return n == "Fade" ? &fade : nullptr; }, 1);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_FLOAT_EQ(out[0], expected) << value;
+  }
 }
 
 TEST(EffectLoader, ReadsBytesLaidOutByHand) {
@@ -425,12 +528,14 @@ TEST(EffectLoader, AShaderArrayElementIsChosenByItsIndexExpression) {
   ASSERT_TRUE(instance) << error;
   auto setup = instance->Evaluate(instance->Binary().techniques[0], 0, &error);
   ASSERT_TRUE(setup && setup->pixelShader) << error;
-  EXPECT_EQ(setup->pixelShader->tokens.at(2), 2u);
+  ASSERT_GT(setup->pixelShader->tokens.size(), 2u);
+  EXPECT_EQ(setup->pixelShader->tokens[2], 2u);
   const float zero = -1;
   instance->SetFloats("Mode", {&zero, 1});
   setup = instance->Evaluate(instance->Binary().techniques[0], 0, &error);
   ASSERT_TRUE(setup && setup->pixelShader) << error;
-  EXPECT_EQ(setup->pixelShader->tokens.at(2), 0u);
+  ASSERT_GT(setup->pixelShader->tokens.size(), 2u);
+  EXPECT_EQ(setup->pixelShader->tokens[2], 0u);
   const float far = 7;
   instance->SetFloats("Mode", {&far, 1});
   EXPECT_FALSE(instance->Evaluate(instance->Binary().techniques[0], 0, &error));

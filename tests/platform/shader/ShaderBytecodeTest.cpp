@@ -208,7 +208,8 @@ TEST(ShaderTranslatorTest, ConstantTableGivesTheSamplerKindOfModelOne) {
   ASSERT_EQ(t.shader->samplers.size(), 1u);
   EXPECT_EQ(t.shader->samplers[0].kind, SamplerBinding::Kind::Cube);
   EXPECT_NE(t.shader->glsl.find("uniform samplerCube gk_s0;"), std::string::npos);
-  EXPECT_NE(t.shader->glsl.find("texture(gk_s0, (gk_v_TEXCOORD0).xyz)"), std::string::npos) << t.shader->glsl;
+  EXPECT_NE(t.shader->glsl.find("texture(gk_s0, (gk_Projected(gk_v_TEXCOORD0, 0)).xyz)"), std::string::npos)
+      << t.shader->glsl;
 }
 
 }  // namespace

@@ -83,12 +83,19 @@ std::optional<EffectInstance> EffectInstance::Make(EffectBinary binary, std::str
     for (const auto& pass : t.passes)
       for (const auto& s : pass.states)
         if (!addExpression(s)) return std::nullopt;
+  for (size_t i = 0; i < fx.values_.size(); ++i) fx.index_.try_emplace(fx.values_[i].name, i);
   fx.shaderPreshaders_.resize(fx.binary_.objects.size());
+  fx.shaderTokens_.resize(fx.binary_.objects.size());
+  fx.shaderConstants_.resize(fx.binary_.objects.size());
   for (uint32_t i = 0; i < fx.binary_.objects.size(); ++i) {
-    const auto tokens = fx.binary_.ShaderTokens(i);
-    if (tokens.empty() || (tokens[0] & 0xFFFE0000u) != 0xFFFE0000u) continue;  // not a vs/ps shader
+    auto tokens = fx.binary_.ShaderTokens(i);
+    if (tokens.empty()) continue;
+    fx.shaderConstants_[i] = ReadConstantTable(tokens);
+    fx.shaderTokens_[i] = std::move(tokens);
+    const auto& kept = fx.shaderTokens_[i];
+    if ((kept[0] & 0xFFFE0000u) != 0xFFFE0000u) continue;  // not a vs/ps shader
     std::string why;
-    fx.shaderPreshaders_[i] = Preshader::FromShader(tokens, &why);
+    fx.shaderPreshaders_[i] = Preshader::FromShader(kept, &why);
     if (!fx.shaderPreshaders_[i] && !why.empty()) {
       if (error) *error = "the preshader of shader object " + std::to_string(i) + ": " + why;
       return std::nullopt;
@@ -98,22 +105,27 @@ std::optional<EffectInstance> EffectInstance::Make(EffectBinary binary, std::str
 }
 
 const Value* EffectInstance::Parameter(std::string_view name) const {
-  for (const auto& v : values_)
-    if (v.name == name) return &v;
-  return nullptr;
+  const auto it = index_.find(name);
+  return it == index_.end() ? nullptr : &values_[it->second];
 }
 
-bool EffectInstance::SetFloats(std::string_view name, std::span<const float> values) {
-  Value* p = nullptr;
-  for (auto& v : values_)
-    if (v.name == name) p = &v;
+Value* EffectInstance::Find(std::string_view name) {
+  const auto it = index_.find(name);
+  return it == index_.end() ? nullptr : &values_[it->second];
+}
+
+bool EffectInstance::SetFloats(std::string_view name, std::span<const float> values, bool* changed) {
+  if (changed) *changed = false;
+  Value* p = Find(name);
   if (!p || !IsNumeric(p->type) || p->cls == ParameterClass::Struct) return false;
   const uint32_t per = p->rows * p->columns;
   const size_t n = std::min(values.size(), p->data.size());
   for (size_t i = 0; i < n; ++i) {
     const size_t e = i / per, k = i % per, r = k / p->columns, c = k % p->columns;
     const size_t at = e * per + (p->cls == ParameterClass::MatrixColumns ? c * p->rows + r : k);
-    p->data[at] = FromFloat(p->type, values[i]);
+    const uint32_t word = FromFloat(p->type, values[i]);
+    if (changed && p->data[at] != word) *changed = true;
+    p->data[at] = word;
   }
   return true;
 }
@@ -138,8 +150,8 @@ const Preshader* EffectInstance::PreshaderOf(const State& state) const {
   return nullptr;
 }
 
-std::vector<float> EffectInstance::StateFloats(const State& s) const {
-  std::vector<float> out;
+void EffectInstance::StateFloats(const State& s, std::vector<float>& out) const {
+  out.clear();
   switch (s.source) {
     case StateSource::Constant:
       for (uint32_t w : s.value.data) out.push_back(AsFloat(s.value.type, w));
@@ -153,11 +165,11 @@ std::vector<float> EffectInstance::StateFloats(const State& s) const {
       if (const Preshader* p = PreshaderOf(s)) {
         const uint32_t count =
             std::max<uint32_t>(1, std::min<uint32_t>(s.value.ElementWords() * s.value.ElementCount(), 1024));
-        out = p->Evaluate([this](std::string_view n) { return Parameter(n); }, count);
+        out.resize(count);
+        p->Evaluate([this](std::string_view n) { return Parameter(n); }, std::span<float>(out));
       }
       break;
   }
-  return out;
 }
 
 uint32_t EffectInstance::StateWord(const State& s) const {
@@ -171,7 +183,8 @@ uint32_t EffectInstance::StateWord(const State& s) const {
     if (p && !p->data.empty() && p->type != ParameterType::Float && !IsFloatState(info->cls, info->op))
       return p->data[0];
   }
-  const std::vector<float> f = StateFloats(s);
+  thread_local std::vector<float> f;
+  StateFloats(s, f);
   if (f.empty()) return 0;
   if (IsColorState(info->cls, info->op) && f.size() >= 3) {
     const float a = f.size() >= 4 ? f[3] : 1.0f;
@@ -206,7 +219,8 @@ bool EffectInstance::ApplyShader(const State& s, bool pixel, PassSetup& setup, s
         return false;
       }
       const Preshader* pre = PreshaderOf(s);
-      const float at = pre ? pre->Evaluate([this](std::string_view n) { return Parameter(n); }, 1)[0] : 0.0f;
+      float at = 0.0f;
+      if (pre) pre->Evaluate([this](std::string_view n) { return Parameter(n); }, std::span<float>(&at, 1));
       if (!std::isfinite(at) || at < 0.0f || at >= float(p->objects.size())) {
         if (error)
           *error = std::string(kind) + " index " + std::to_string(at) + " is outside " + s.reference + " (" +
@@ -218,39 +232,61 @@ bool EffectInstance::ApplyShader(const State& s, bool pixel, PassSetup& setup, s
     }
   }
   auto& slot = pixel ? setup.pixelShader : setup.vertexShader;
-  slot.reset();
-  if (!object) return true;
-  auto tokens = binary_.ShaderTokens(*object);
-  if (tokens.empty()) return true;  // no shader: fixed function
-  ShaderSetup shader;
-  shader.object = *object;
-  shader.tokens = std::move(tokens);
-  shader.constants = ReadConstantTable(shader.tokens);
-  slot = std::move(shader);
+  if (!object || *object >= shaderTokens_.size() || shaderTokens_[*object].empty()) {
+    slot.reset();  // no shader: fixed function
+    return true;
+  }
+  if (!slot) slot.emplace();
+  slot->object = *object;
+  slot->tokens = shaderTokens_[*object];
+  slot->constants = shaderConstants_[*object];
+  // Registers start empty (read as 0) each time; their storage is kept.
+  slot->registers.floats.clear();
+  slot->registers.ints.clear();
+  slot->registers.bools.clear();
   return true;
 }
 
 std::optional<PassSetup> EffectInstance::Evaluate(const Technique& technique, uint32_t passIndex,
                                                   std::string* error) const {
+  PassSetup setup;
+  if (!Evaluate(technique, passIndex, setup, error)) return std::nullopt;
+  return setup;
+}
+
+bool EffectInstance::Evaluate(const Technique& technique, uint32_t passIndex, PassSetup& setup,
+                              std::string* error) const {
   if (passIndex >= technique.passes.size()) {
     if (error)
       *error = "technique " + technique.name + " has " + std::to_string(technique.passes.size()) + " passes";
-    return std::nullopt;
+    return false;
   }
   const Pass& pass = technique.passes[passIndex];
-  PassSetup setup;
+  // The setup's lists are emptied but keep their storage, and so do these: once a pass has been worked
+  // out, working it out again allocates little.
+  setup.renderStates.clear();
+  setup.stageStates.clear();
+  setup.setsVertexShader = setup.setsPixelShader = false;
+  size_t samplersUsed = 0;
+  setup.ignored.clear();
+  setup.transforms.clear();
   struct ConstantState {
     ShaderConstantKind kind;
     uint32_t first;
     std::vector<float> values;
   };
-  std::vector<ConstantState> constantStates;
+  thread_local std::vector<ConstantState> constantStates;
+  size_t constantsUsed = 0;
   auto unit = [&](uint32_t index) -> SamplerSetup& {
-    for (auto& s : setup.samplers)
-      if (s.unit == index) return s;
-    setup.samplers.push_back({});
-    setup.samplers.back().unit = index;
-    return setup.samplers.back();
+    for (size_t i = 0; i < samplersUsed; ++i)
+      if (setup.samplers[i].unit == index) return setup.samplers[i];
+    if (samplersUsed == setup.samplers.size()) setup.samplers.emplace_back();
+    SamplerSetup& s = setup.samplers[samplersUsed++];
+    s.unit = index;
+    s.sampler.clear();
+    s.texture.clear();
+    s.states.clear();
+    return s;
   };
   auto useSampler = [&](SamplerSetup& target, const std::string& name) {
     const Value* p = Parameter(name);
@@ -277,11 +313,16 @@ std::optional<PassSetup> EffectInstance::Evaluate(const Technique& technique, ui
         break;
       case StateClass::VertexShader:
       case StateClass::PixelShader:
-        if (!ApplyShader(s, info->cls == StateClass::PixelShader, setup, error)) return std::nullopt;
+        if (!ApplyShader(s, info->cls == StateClass::PixelShader, setup, error)) return false;
         break;
-      case StateClass::ShaderConstant:
-        constantStates.push_back({ShaderConstantKind(info->op), s.index, StateFloats(s)});
+      case StateClass::ShaderConstant: {
+        if (constantsUsed == constantStates.size()) constantStates.emplace_back();
+        ConstantState& cs = constantStates[constantsUsed++];
+        cs.kind = ShaderConstantKind(info->op);
+        cs.first = s.index;
+        StateFloats(s, cs.values);
         break;
+      }
       case StateClass::Texture:
         if (s.source == StateSource::Parameter) unit(s.index).texture = s.reference;
         break;
@@ -291,17 +332,34 @@ std::optional<PassSetup> EffectInstance::Evaluate(const Technique& technique, ui
       case StateClass::Sampler:
         if (s.source == StateSource::Parameter) useSampler(unit(s.index), s.reference);
         break;
+      case StateClass::Transform: {
+        // A matrix parameter row by row, whatever order it keeps; a literal or an expression as given.
+        thread_local std::vector<float> m;
+        if (s.source == StateSource::Parameter)
+          m = Floats(s.reference);
+        else
+          StateFloats(s, m);
+        if (m.size() < 16) break;
+        std::array<float, 16> matrix;
+        std::copy_n(m.begin(), 16, matrix.begin());
+        setup.transforms.emplace_back(info->op + s.index, matrix);
+        break;
+      }
       default:
         setup.ignored.emplace_back(info->name);
         break;
     }
   }
+  setup.samplers.resize(samplersUsed);
+  if (!setup.setsVertexShader) setup.vertexShader.reset();
+  if (!setup.setsPixelShader) setup.pixelShader.reset();
   const ParameterLookup lookup = [this](std::string_view n) { return Parameter(n); };
   for (int pixel = 0; pixel < 2; ++pixel) {
     auto& slot = pixel ? setup.pixelShader : setup.vertexShader;
     if (!slot) continue;
     Registers& regs = slot->registers;
-    for (const auto& cs : constantStates) {
+    for (size_t k = 0; k < constantsUsed; ++k) {
+      const ConstantState& cs = constantStates[k];
       const bool forPixel = cs.kind >= ShaderConstantKind::PixelFloat;
       if (forPixel != bool(pixel)) continue;
       const auto kind = ShaderConstantKind(uint32_t(cs.kind) % 3);
@@ -324,8 +382,10 @@ std::optional<PassSetup> EffectInstance::Evaluate(const Technique& technique, ui
     }
     for (const Constant& c : slot->constants) {
       if (c.set == RegisterSet::Sampler) {
-        for (uint32_t k = 0; k < std::max<uint32_t>(c.count, 1) && pixel; ++k) {
-          SamplerSetup& target = unit(c.index + k);
+        // A vertex shader's samplers are the device's vertex texture samplers, numbered from 257.
+        const uint32_t base = pixel ? 0 : kVertexSamplerBase;
+        for (uint32_t k = 0; k < std::min<uint32_t>(std::max<uint32_t>(c.count, 1), 16); ++k) {
+          SamplerSetup& target = unit(base + c.index + k);
           if (target.sampler.empty()) useSampler(target, c.name);
         }
         continue;
@@ -335,7 +395,7 @@ std::optional<PassSetup> EffectInstance::Evaluate(const Technique& technique, ui
     if (slot->object < shaderPreshaders_.size() && shaderPreshaders_[slot->object])
       shaderPreshaders_[slot->object]->Run(lookup, regs);
   }
-  return setup;
+  return true;
 }
 
 }  // namespace gk::gfx::fx

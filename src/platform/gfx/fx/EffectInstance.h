@@ -6,6 +6,7 @@
 // the gfx effect applies a setup to ours, and the effect tool prints one.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,17 +19,21 @@
 namespace gk::gfx::fx {
 
 struct ShaderSetup {
-  uint32_t object = 0;              // the object holding the bytecode
-  std::vector<uint32_t> tokens;     // the bytecode
-  std::vector<Constant> constants;  // its constant table
-  Registers registers;              // the values of its constant registers
+  uint32_t object = 0;                  // the object holding the bytecode
+  std::span<const uint32_t> tokens;     // the bytecode (kept by the effect instance)
+  std::span<const Constant> constants;  // its constant table (likewise)
+  Registers registers;                  // the values of its constant registers
 };
 
+// The sampler number of a vertex shader's first texture sampler (Sampler[257] in an effect file).
+constexpr uint32_t kVertexSamplerBase = 257;
+
 struct SamplerSetup {
-  uint32_t unit = 0;
-  std::string sampler;                                // the sampler parameter, when one is bound
-  std::string texture;                                // the texture parameter it reads; empty: none
+  uint32_t unit = 0;    // 0-15 a pixel shader's samplers, kVertexSamplerBase + 0-3 a vertex shader's
+  std::string sampler;  // the sampler parameter, when one is bound
+  std::string texture;  // the texture parameter it reads; empty: none
   std::vector<std::pair<uint32_t, uint32_t>> states;  // sampler state type, value
+  bool operator==(const SamplerSetup&) const = default;
 };
 
 struct PassSetup {
@@ -37,6 +42,9 @@ struct PassSetup {
   std::optional<ShaderSetup> vertexShader, pixelShader;     // none: fixed function
   bool setsVertexShader = false, setsPixelShader = false;   // a state sets it (perhaps to none)
   std::vector<SamplerSetup> samplers;
+  // Transforms for a pass drawn without shaders: the transform state (2 view, 3 projection, 16 + n
+  // texture n, 256 + n world n) and its matrix row by row.
+  std::vector<std::pair<uint32_t, std::array<float, 16>>> transforms;
   std::vector<std::string> ignored;  // states we do not apply, by name
 };
 
@@ -49,13 +57,16 @@ class EffectInstance {
   const Value* Parameter(std::string_view name) const;
   // Values as floats; a matrix's are given row by row, whatever order it keeps them in. Fewer values than
   // the parameter holds leave the rest as they are. False when the parameter is absent or not numeric.
-  bool SetFloats(std::string_view name, std::span<const float> values);
+  // *changed (when given) tells whether any stored value differs from before.
+  bool SetFloats(std::string_view name, std::span<const float> values, bool* changed = nullptr);
   // The current values of a numeric parameter as floats, row by row for a matrix.
   std::vector<float> Floats(std::string_view name) const;
 
   // The setup of pass `pass` of the technique; nullopt with a reason when the pass cannot run (a shader
   // index out of range, say).
   std::optional<PassSetup> Evaluate(const Technique& technique, uint32_t pass, std::string* error) const;
+  // The same into setup, reusing its storage (what is drawn works a pass out again whenever values change).
+  bool Evaluate(const Technique& technique, uint32_t pass, PassSetup& setup, std::string* error) const;
 
   // The 32-bit value of a state (render, stage or sampler) after its expression, if any, has run.
   uint32_t StateWord(const State& state) const;
@@ -69,12 +80,17 @@ class EffectInstance {
   EffectInstance(const EffectInstance&) = delete;
 
  private:
-  std::vector<float> StateFloats(const State& state) const;
+  void StateFloats(const State& state, std::vector<float>& out) const;
   const Preshader* PreshaderOf(const State& state) const;
   bool ApplyShader(const State& state, bool pixel, PassSetup& setup, std::string* error) const;
 
+  Value* Find(std::string_view name);
+
   EffectBinary binary_;
-  std::vector<Value> values_;  // current values, parallel to the binary's parameters
+  std::vector<Value> values_;                           // current values, parallel to the binary's parameters
+  std::map<std::string, size_t, std::less<>> index_;    // values_ by name (the first of a name)
+  std::vector<std::vector<uint32_t>> shaderTokens_;     // by object: the bytecode of vs/ps shaders
+  std::vector<std::vector<Constant>> shaderConstants_;  // by object: their constant tables
   // Preshaders of expression states (by the state's address in binary_) and of shader objects.
   std::vector<std::pair<const State*, Preshader>> expressions_;
   std::vector<std::optional<Preshader>> shaderPreshaders_;  // by object

@@ -33,11 +33,13 @@ struct OpInfo {
   const char* name;
 };
 constexpr OpInfo kOps[] = {
-    {0x000, 0, "nop"},  {0x100, 1, "mov"},  {0x101, 1, "neg"},  {0x103, 1, "rcp"},     {0x104, 1, "frc"},
-    {0x105, 1, "exp"},  {0x106, 1, "log"},  {0x107, 1, "rsq"},  {0x108, 1, "sin"},     {0x109, 1, "cos"},
-    {0x10a, 1, "asin"}, {0x10b, 1, "acos"}, {0x10c, 1, "atan"}, {0x200, 2, "min"},     {0x201, 2, "max"},
-    {0x202, 2, "lt"},   {0x203, 2, "ge"},   {0x204, 2, "add"},  {0x205, 2, "mul"},     {0x206, 2, "atan2"},
-    {0x208, 2, "div"},  {0x300, 3, "cmp"},  {0x500, 2, "dot"},  {0x70e, 6, "dotswiz"}, {0x70e, 8, "dotswiz"},
+    {0x000, 0, "nop"},     {0x100, 1, "mov"},     {0x101, 1, "neg"},     {0x103, 1, "rcp"},
+    {0x104, 1, "frc"},     {0x105, 1, "exp"},     {0x106, 1, "log"},     {0x107, 1, "rsq"},
+    {0x108, 1, "sin"},     {0x109, 1, "cos"},     {0x10a, 1, "asin"},    {0x10b, 1, "acos"},
+    {0x10c, 1, "atan"},    {0x200, 2, "min"},     {0x201, 2, "max"},     {0x202, 2, "lt"},
+    {0x203, 2, "ge"},      {0x204, 2, "add"},     {0x205, 2, "mul"},     {0x206, 2, "atan2"},
+    {0x208, 2, "div"},     {0x300, 3, "cmp"},     {0x301, 3, "movc"},    {0x500, 2, "dot"},
+    {0x70e, 6, "dotswiz"}, {0x70e, 8, "dotswiz"}, {0x70f, 8, "dotswiz"},
 };
 
 const OpInfo* FindOp(uint32_t opcode, uint32_t inputs) {
@@ -126,9 +128,60 @@ void Registers::Reserve(RegisterSet set, uint32_t registers) {
   }
 }
 
+namespace {
+
+// The registers one element of a member of a struct takes: a scalar or vector one, a matrix one per row
+// (or per column when kept by columns), a struct the sum of its members'.
+uint32_t RegistersPerElement(const Value& m, RegisterSet set) {
+  if (m.cls == ParameterClass::Object) return 0;
+  if (m.cls == ParameterClass::Struct) {
+    uint32_t n = 0;
+    for (const auto& member : m.members) n += RegistersPerElement(member, set) * member.ElementCount();
+    return n;
+  }
+  if (set == RegisterSet::Bool) return m.rows * m.columns;
+  if (m.cls == ParameterClass::MatrixRows) return m.rows;
+  if (m.cls == ParameterClass::MatrixColumns) return m.columns;
+  return 1;
+}
+
+// A struct's members one after another, each from the register after the last one's, element by element
+// of the struct array; the constant's register count bounds what is written.
+void PlaceStruct(const Value& p, const Constant& c, Registers& regs, uint32_t depth) {
+  if (depth > 8) return;
+  uint32_t reg = 0, word = 0;
+  for (uint32_t e = 0; e < p.ElementCount(); ++e) {
+    for (const Value& m : p.members) {
+      if (m.cls == ParameterClass::Object) continue;
+      const uint32_t words = m.ElementWords() * m.ElementCount();
+      const uint32_t registers = RegistersPerElement(m, c.set) * m.ElementCount();
+      if (uint64_t(word) + words > p.data.size() || reg >= c.count) return;
+      Value member = m;
+      member.data.assign(p.data.begin() + word, p.data.begin() + word + words);
+      Constant part = c;
+      part.index = c.index + reg;
+      part.count = std::min(registers, c.count - reg);
+      part.cls = m.cls;
+      part.rows = m.rows;
+      part.columns = m.columns;
+      if (m.cls == ParameterClass::Struct)
+        PlaceStruct(member, part, regs, depth + 1);
+      else
+        PlaceConstant(member, part, regs);
+      word += words;
+      reg += registers;
+    }
+  }
+}
+
+}  // namespace
+
 void PlaceConstant(const Value& p, const Constant& c, Registers& regs) {
-  if (c.set == RegisterSet::Sampler || p.cls == ParameterClass::Object || p.cls == ParameterClass::Struct)
+  if (c.set == RegisterSet::Sampler || p.cls == ParameterClass::Object) return;
+  if (p.cls == ParameterClass::Struct) {
+    PlaceStruct(p, c, regs, 0);
     return;
+  }
   const uint32_t stride = c.set == RegisterSet::Bool ? 1 : 4;
   const uint64_t last = uint64_t(c.index) + c.count;
   if (last > kMaxComponents / 4) return;
@@ -313,16 +366,19 @@ double Preshader::Read(const std::vector<double>& temps, const std::vector<float
 }
 
 void Preshader::Run(const ParameterLookup& parameters, Registers& out) const {
-  std::vector<float> consts(constComponents_, 0.0f);
-  {
-    Registers in;
-    for (const auto& c : inputs_) {
-      if (c.set != RegisterSet::Float4) continue;
-      if (const Value* v = parameters ? parameters(c.name) : nullptr) PlaceConstant(*v, c, in);
-    }
-    std::copy_n(in.floats.begin(), std::min(in.floats.size(), consts.size()), consts.begin());
+  // Scratch kept by the thread: a pass is worked out before every draw whose values changed, and a run
+  // then allocates nothing.
+  thread_local std::vector<float> consts;
+  thread_local Registers in;
+  thread_local std::vector<double> temps;
+  consts.assign(constComponents_, 0.0f);
+  in.floats.clear();
+  for (const auto& c : inputs_) {
+    if (c.set != RegisterSet::Float4) continue;
+    if (const Value* v = parameters ? parameters(c.name) : nullptr) PlaceConstant(*v, c, in);
   }
-  std::vector<double> temps(tempComponents_, 0.0);
+  std::copy_n(in.floats.begin(), std::min(in.floats.size(), consts.size()), consts.begin());
+  temps.assign(tempComponents_, 0.0);
   for (const auto& ins : code_) {
     // Outputs go where the instruction says, reserving the register file as needed.
     const uint32_t lastOut = ins.output.offset + ins.components;
@@ -353,7 +409,7 @@ void Preshader::Run(const ParameterLookup& parameters, Registers& out) const {
     auto arg = [&](size_t k, uint32_t j) {
       return Read(temps, consts, out, ins.inputs[k], ins.scalar && k == 0 ? 0 : j);
     };
-    if (ins.opcode == 0x500 || ins.opcode == 0x70e) {
+    if (ins.opcode == 0x500 || ins.opcode == 0x70e || ins.opcode == 0x70f) {
       const uint32_t width = ins.opcode == 0x500 ? n : uint32_t(ins.inputs.size() / 2);
       double sum = 0.0;
       for (uint32_t j = 0; j < width; ++j)
@@ -433,6 +489,9 @@ void Preshader::Run(const ParameterLookup& parameters, Registers& out) const {
         case 0x300:
           r = a >= 0.0 ? b : c;
           break;
+        case 0x301:
+          r = a != 0.0 ? b : c;
+          break;
         default:
           break;
       }
@@ -449,6 +508,13 @@ std::vector<float> Preshader::Evaluate(const ParameterLookup& parameters, uint32
   Run(parameters, out);
   out.floats.resize(count);
   return out.floats;
+}
+
+void Preshader::Evaluate(const ParameterLookup& parameters, std::span<float> results) const {
+  thread_local Registers out;
+  out.floats.assign(std::max<size_t>(results.size(), 4), 0.0f);
+  Run(parameters, out);
+  std::copy_n(out.floats.begin(), results.size(), results.begin());
 }
 
 std::string Preshader::Disassemble() const {
@@ -480,11 +546,13 @@ std::string Preshader::Disassemble() const {
   std::string text;
   for (const auto& ins : code_) {
     const OpInfo* op = FindOp(ins.opcode, uint32_t(ins.inputs.size()));
-    const bool dot = ins.opcode == 0x500 || ins.opcode == 0x70e;
+    const bool dot = ins.opcode == 0x500 || ins.opcode == 0x70e || ins.opcode == 0x70f;
     text += std::string(op ? op->name : "?") + " " + operand(ins.output, dot ? 1 : ins.components);
     for (size_t k = 0; k < ins.inputs.size(); ++k)
       text +=
-          ", " + operand(ins.inputs[k], ins.opcode == 0x70e || (ins.scalar && k == 0) ? 1 : ins.components);
+          ", " + operand(ins.inputs[k], ins.opcode == 0x70e || ins.opcode == 0x70f || (ins.scalar && k == 0)
+                                            ? 1
+                                            : ins.components);
     text += "\n";
   }
   return text;

@@ -59,6 +59,8 @@ class Preshader {
   void Run(const ParameterLookup& parameters, Registers& out) const;
   // The first count float results of a run, for an expression.
   std::vector<float> Evaluate(const ParameterLookup& parameters, uint32_t count) const;
+  // The same into results (as many as it holds), without allocating once the thread has run one.
+  void Evaluate(const ParameterLookup& parameters, std::span<float> results) const;
 
   const std::vector<Constant>& Inputs() const { return inputs_; }
   // One line per instruction, e.g. "mul oc0.x, c0.x, (2)".

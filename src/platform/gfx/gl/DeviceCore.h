@@ -119,6 +119,7 @@ class DeviceCore {
   void BindTexture(uint32_t unit, GLuint texture);
   void BindSampler(uint32_t unit, GLuint sampler);
   void MarkSamplerDirty(uint32_t stage) { samplerDirty[stage] = true; }
+  void MarkAllSamplersDirty() { samplerDirty.fill(true); }
   // The effect pass drawing now, if any; null pass: the fixed-function emulation draws.
   void SetActivePass(Effect* effect, const EffectPassProgram* pass) {
     activeEffect = effect;

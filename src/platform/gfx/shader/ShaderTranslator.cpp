@@ -466,7 +466,8 @@ void Translator::EmitTexture1x(const Instruction& ins) {
         Write(ins, texAny(m, src()));
       } else {
         needT();
-        Write(ins, texAny(m, TexCoord(m)));
+        // A stage whose texture transform flags ask for projection divides the coordinates by w first.
+        Write(ins, texAny(m, "gk_Projected(" + TexCoord(m) + ", " + ms + ")"));
       }
       return;
     case kTexCoord:
@@ -962,6 +963,9 @@ std::string Translator::Declarations() {
   if (ps) {
     d << "uniform vec4 gk_fragFixup = vec4(1.0, -0.5, 0.0, 0.0);\n";
     d << "uniform vec4 gk_bumpEnv[8];\nuniform vec4 gk_bumpLum[8];\n";
+    if (major == 1 && minor < 4)
+      d << "uniform bool gk_texProjected[8];\n"
+           "vec4 gk_Projected(vec4 t, int stage) { return gk_texProjected[stage] ? t / t.w : t; }\n";
   } else {
     d << "uniform vec4 gk_posFixup = vec4(0.0, -1.0, 0.0, 0.0);\n";
   }

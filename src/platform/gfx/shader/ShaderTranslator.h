@@ -34,6 +34,8 @@
 //   by gk_fragFixup.x too. vFace is +1 for triangles that turn clockwise on the screen, -1 otherwise.
 // The bump-mapping instructions of the 1.x models read `uniform vec4 gk_bumpEnv[8]` (stage i: M00, M01, M10,
 //   M11) and `uniform vec4 gk_bumpLum[8]` (stage i: scale, offset), the texture-stage states of those names.
+// Their `tex t<i>` divides the coordinates by w when `uniform bool gk_texProjected[8]` is set for stage i
+//   (the stage's texture transform flags hold the projected flag, 256).
 //
 // Untrusted bytecode: every count and offset is checked, a loop runs at most 255 times, and a shader that
 // cannot be translated returns an error naming the instruction (and its token offset) instead of a shader.
