@@ -353,6 +353,9 @@ int Render(int argc, char** argv) {
     (void)device->Present();  // a headless device is never lost
     if (failed()) return 1;
     gfx::Pixels px = device->ReadBackBuffer();
+    // A display shows no alpha: the frame is written opaque, as it looks on screen (the back buffer's
+    // alpha is whatever the blends left there).
+    for (size_t a = 3; a < px.rgba.size(); a += 4) px.rgba[a] = 255;
     if (video) {
       if (!pipe.Write(px.rgba)) {
         std::fprintf(stderr, "\nglimmerkit-tool render: ffmpeg stopped taking frames\n");
