@@ -21,8 +21,10 @@ const gfx::EffectRegistrar registrar(kFallingCodeEffect, [] {
 #include "scene/shaders/falling_code/main.glsl"
       , {{"Glyphs", gfx::D3DTADDRESS_CLAMP, gfx::D3DTEXF_LINEAR},
          {"Streams", gfx::D3DTADDRESS_CLAMP, gfx::D3DTEXF_POINT}},
+      {{
+          "Base",
 #include "scene/shaders/falling_code/base.glsl"
-  );
+      }});
 });
 
 constexpr uint32_t kGrid = 8;

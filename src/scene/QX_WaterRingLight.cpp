@@ -12,10 +12,13 @@ namespace {
 
 const gfx::EffectKey kWaterRingsEffect{"glimmerkit/water_rings.fx", 1};
 
-const gfx::EffectRegistrar registrar(kWaterRingsEffect, [] {
-  return BackgroundEffect(
+const char* const kWaterRingsShader =
 #include "scene/shaders/water_rings/main.glsl"
-  );
+    ;
+
+// "Ring" is "Main" drawn over one drop's rings with the drops that reach them.
+const gfx::EffectRegistrar registrar(kWaterRingsEffect, [] {
+  return BackgroundEffect(kWaterRingsShader, {}, {{"Ring", kWaterRingsShader}});
 });
 
 constexpr float kLifeSeconds = 3.0f;
@@ -76,6 +79,74 @@ std::vector<ShaderBackgroundScene::Region> QX_WaterRingLight::Regions() const {
     regions.push_back({d.x - r, d.y - r * squash, d.x + r, d.y + r * squash});
   }
   return regions;
+}
+
+QX_WaterRingLight::RingShape QX_WaterRingLight::Shape() const {
+  RingShape shape;
+  shape.radius = std::min(static_cast<float>(RingRadius), 100000.0f);
+  shape.width = std::clamp(static_cast<float>(RingWidth), 1.0f, 10000.0f);
+  shape.span = shape.width * static_cast<float>(std::clamp<uint32_t>(Crests, 1, 8));
+  shape.flatten = 1.0f - static_cast<float>(std::clamp(Flatten, 0, 90)) * 0.01f;
+  return shape;
+}
+
+bool QX_WaterRingLight::Pieces(std::vector<Piece>& pieces) const {
+  // A drop moves the picture only between its last crest and a crest's width beyond its first:
+  // between the radii front - span and front + width (in the rings' own space, where they are circles;
+  // on the picture they are flattened upright by `flatten`). Each drop's piece covers that band, one
+  // picture pixel more each way, with a polygon round it; it sums the drops whose bands meet it, in
+  // their order, as the whole look does.
+  const RingShape shape = Shape();
+  const std::vector<Drop> drops = CurrentDrops();
+  constexpr float kMarginPixels = 1.5f;
+  const float margin = kMarginPixels / shape.flatten;  // picture pixels in every direction
+  struct Band {
+    float inner, outer;
+  };
+  std::vector<Band> bands;
+  for (const Drop& d : drops) {
+    const float front = d.age * shape.radius;
+    bands.push_back({std::max(front - shape.span, 0.0f), front + shape.width});
+  }
+  pieces.clear();
+  for (size_t i = 0; i < drops.size(); ++i) {
+    const Drop& d = drops[i];
+    const float inner = bands[i].inner - margin;
+    // Enough sides that a side strays at most half a pixel outside the circle it rounds.
+    const float outerEdge = bands[i].outer + margin;
+    const int sides = std::clamp(static_cast<int>(std::ceil(3.1416f * std::sqrt(outerEdge))), 8, 64);
+    const float outer = outerEdge / std::cos(3.14159265f / static_cast<float>(sides));
+    Piece piece;
+    piece.technique = "Ring";
+    std::vector<float> reaching;
+    for (size_t j = 0; j < drops.size(); ++j) {
+      const float dx = drops[j].x - d.x, dy = (drops[j].y - d.y) / shape.flatten;
+      const float apart = std::sqrt(dx * dx + dy * dy);
+      const bool meets = apart < outer + bands[j].outer + 1 && apart + bands[j].outer > inner - 1 &&
+                         apart + outer > bands[j].inner - 1;
+      if (!meets && j != i) continue;
+      reaching.insert(reaching.end(), {drops[j].x, drops[j].y, drops[j].age, 0.0f});
+    }
+    piece.values = {{"DropCount", {static_cast<float>(reaching.size() / 4)}}, {"Drops", std::move(reaching)}};
+    auto at = [&](float radius, int k) {
+      const float a = 6.2831853f * static_cast<float>(k % sides) / static_cast<float>(sides);
+      return std::pair{d.x + radius * std::cos(a), d.y + radius * std::sin(a) * shape.flatten};
+    };
+    std::vector<float>& t = piece.triangles;
+    for (int k = 0; k < sides; ++k) {
+      const auto [ox0, oy0] = at(outer, k);
+      const auto [ox1, oy1] = at(outer, k + 1);
+      if (inner <= 0) {
+        t.insert(t.end(), {d.x, d.y, ox0, oy0, ox1, oy1});
+        continue;
+      }
+      const auto [ix0, iy0] = at(inner, k);
+      const auto [ix1, iy1] = at(inner, k + 1);
+      t.insert(t.end(), {ix0, iy0, ox0, oy0, ox1, oy1, ix0, iy0, ox1, oy1, ix1, iy1});
+    }
+    pieces.push_back(std::move(piece));
+  }
+  return true;
 }
 
 void QX_WaterRingLight::SetParameters(gfx::Effect& effect) {

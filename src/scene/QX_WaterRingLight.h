@@ -43,6 +43,17 @@ class QX_WaterRingLight : public ShaderBackgroundScene {
   void SetParameters(gfx::Effect& effect) override;
   // Each drop's rings.
   std::vector<Region> Regions() const override;
+  // Each drop's rings, as the band they cover.
+  bool Pieces(std::vector<Piece>& pieces) const override;
+
+ private:
+  struct RingShape {
+    float radius;   // how far the first crest travels, picture pixels
+    float width;    // between crests
+    float span;     // from the first crest to the last
+    float flatten;  // the rings' height over their width on the picture
+  };
+  RingShape Shape() const;
 };
 
 }  // namespace gk

@@ -39,6 +39,8 @@ void ShaderBackgroundScene::DrawBackground(int flag) {
     QX_2D_Light::DrawBackground(flag);
     return;
   }
+  std::vector<Piece> pieces;
+  if (Pieces(pieces) && DrawPieces(flag, pieces)) return;
   const std::vector<Region> regions = Regions();
   if (regions.empty()) {
     SetWorld(Matrix{});
@@ -87,12 +89,7 @@ void ShaderBackgroundScene::DrawThroughEffect(const std::vector<Region>& regions
     quads = static_cast<uint32_t>(vertices.size() / 4);
   }
 
-  effect.SetMatrix("WorldViewProj", CurrentViewState().WorldViewProjection());
-  effect.SetTexture("Picture", PictureInfo.texture);
-  const float size[2] = {w, h};
-  effect.SetFloatArray("PictureSize", size, 2);
-  effect.SetFloat("Time", clock_);
-  SetParameters(effect);
+  SetFrameParameters(effect);
 
   uint32_t passes = 0;
   if (gfx::Failed(effect.Begin(&passes, 0))) {
@@ -121,12 +118,7 @@ bool ShaderBackgroundScene::DrawBaseAndBusy(const std::vector<Region>& busy) {
   // Past a few hundred rectangles one pass over everything costs less than their draws.
   if (busy.size() > kMaxBusyRegions || !PictureBoxOnTarget(whole, 0, onTarget)) return false;
 
-  effect.SetMatrix("WorldViewProj", CurrentViewState().WorldViewProjection());
-  effect.SetTexture("Picture", PictureInfo.texture);
-  const float size[2] = {w, h};
-  effect.SetFloatArray("PictureSize", size, 2);
-  effect.SetFloat("Time", clock_);
-  SetParameters(effect);
+  SetFrameParameters(effect);
   auto drawPasses = [&] {
     uint32_t passes = 0;
     if (gfx::Failed(effect.Begin(&passes, 0))) return;
@@ -154,9 +146,121 @@ bool ShaderBackgroundScene::DrawBaseAndBusy(const std::vector<Region>& busy) {
   return true;
 }
 
+void ShaderBackgroundScene::SetFrameParameters(gfx::Effect& effect) {
+  effect.SetMatrix("WorldViewProj", CurrentViewState().WorldViewProjection());
+  effect.SetTexture("Picture", PictureInfo.texture);
+  const float size[2] = {static_cast<float>(PictureInfo.width), static_cast<float>(PictureInfo.height)};
+  effect.SetFloatArray("PictureSize", size, 2);
+  effect.SetFloat("Time", clock_);
+  SetParameters(effect);
+}
+
+namespace {
+
+struct PieceVertex {
+  float x, y, z, u, v;
+};
+
+// Appends the part of triangle `t` (x, y three times) inside [0, w] × [0, h] as triangles of a fan.
+void AddClippedTriangle(const float* t, float w, float h, std::vector<PieceVertex>& out) {
+  struct P {
+    float x, y;
+  };
+  P a[9], b[9];
+  int n = 3;
+  for (int i = 0; i < 3; ++i) a[i] = {t[2 * i], t[2 * i + 1]};
+  // One edge of the rectangle at a time: inside(p) >= 0 keeps p.
+  auto clip = [&](auto inside) {
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+      const P& p = a[i];
+      const P& q = a[(i + 1) % n];
+      const float dp = inside(p), dq = inside(q);
+      if (dp >= 0) b[m++] = p;
+      if ((dp >= 0) != (dq >= 0)) {
+        const float f = dp / (dp - dq);
+        b[m++] = {p.x + (q.x - p.x) * f, p.y + (q.y - p.y) * f};
+      }
+    }
+    n = m;
+    std::copy(b, b + m, a);
+  };
+  clip([](const P& p) { return p.x; });
+  clip([w](const P& p) { return w - p.x; });
+  clip([](const P& p) { return p.y; });
+  clip([h](const P& p) { return h - p.y; });
+  for (int i = 1; i + 1 < n; ++i)
+    for (const P& p : {a[0], a[i], a[i + 1]}) out.push_back({p.x, p.y, 0, p.x / w, p.y / h});
+}
+
+}  // namespace
+
+bool ShaderBackgroundScene::DrawPieces(int flag, const std::vector<Piece>& pieces) {
+  gfx::Device* device = CurrentDevice();
+  gfx::Effect& effect = *effect_;
+  for (const Piece& piece : pieces)
+    if (!effect.HasTechnique(piece.technique)) return false;
+  const float w = static_cast<float>(PictureInfo.width), h = static_cast<float>(PictureInfo.height);
+  std::vector<PieceVertex> vertices;
+  std::vector<std::pair<uint32_t, uint32_t>> spans;  // first vertex and triangle count of each piece
+  for (const Piece& piece : pieces) {
+    const auto first = static_cast<uint32_t>(vertices.size());
+    for (size_t i = 0; i + 6 <= piece.triangles.size(); i += 6)
+      AddClippedTriangle(&piece.triangles[i], w, h, vertices);
+    spans.emplace_back(first, static_cast<uint32_t>((vertices.size() - first) / 3));
+  }
+
+  QX_2D_Light::DrawBackground(flag);
+  if (vertices.empty()) return true;
+  if (vertices.size() > pieceCapacity_) {
+    const size_t capacity = std::max<size_t>(vertices.size() * 3 / 2, 1024);
+    pieceTriangles_.reset();
+    pieceCapacity_ = 0;
+    if (gfx::Failed(device->CreateVertexBuffer(static_cast<uint32_t>(capacity * sizeof(PieceVertex)),
+                                               gfx::D3DUSAGE_WRITEONLY, gfx::D3DFVF_XYZ | gfx::D3DFVF_TEX1,
+                                               gfx::D3DPOOL_MANAGED, &pieceTriangles_)) ||
+        !pieceTriangles_)
+      return true;
+    pieceCapacity_ = capacity;
+  }
+  if (!gfx::FillBuffer(pieceTriangles_, vertices.data(), vertices.size() * sizeof(PieceVertex))) return true;
+
+  SetWorld(Matrix{});
+  SetFrameParameters(effect);
+  // Pieces of one technique one after the other share its pass.
+  bool begun = false, inPass = false;
+  std::string_view technique;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const Piece& piece = pieces[i];
+    if (spans[i].second == 0) continue;
+    if (!begun || piece.technique != technique) {
+      if (begun) effect.End();
+      begun = inPass = false;
+      technique = piece.technique;
+      effect.SetTechnique(technique);
+      uint32_t passes = 0;
+      if (gfx::Failed(effect.Begin(&passes, 0))) continue;
+      begun = true;
+      inPass = passes > 0 && !gfx::Failed(effect.BeginPass(0));
+      if (inPass) {
+        device->SetTexture(0, PictureInfo.texture);
+        device->SetFVF(gfx::D3DFVF_XYZ | gfx::D3DFVF_TEX1);
+        device->SetStreamSource(0, pieceTriangles_, 0, sizeof(PieceVertex));
+      }
+    }
+    if (!inPass) continue;
+    for (const auto& [name, values] : piece.values)
+      effect.SetFloatArray(name, values.data(), static_cast<uint32_t>(values.size()));
+    effect.CommitChanges();
+    device->DrawPrimitive(gfx::D3DPT_TRIANGLELIST, spans[i].first, spans[i].second);
+  }
+  if (begun) effect.End();
+  return true;
+}
+
 gfx::EffectDescription BackgroundEffect(const char* fragment,
                                         std::vector<gfx::EffectSamplerDescription> samplers,
-                                        const char* baseFragment) {
+                                        const std::vector<BackgroundTechnique>& techniques) {
   static const char* const kStage =
 #include "scene/shaders/common/background.glsl"
 #include "scene/shaders/common/quad_vertex.glsl"
@@ -168,9 +272,9 @@ gfx::EffectDescription BackgroundEffect(const char* fragment,
   pass.samplers.push_back({"Picture", gfx::D3DTADDRESS_CLAMP, gfx::D3DTEXF_LINEAR});
   gfx::EffectDescription description;
   description.techniques.push_back({"Main", {pass}});
-  if (baseFragment) {
-    pass.source = std::string(kStage) + baseFragment;
-    description.techniques.push_back({"Base", {pass}});
+  for (const BackgroundTechnique& technique : techniques) {
+    pass.source = std::string(kStage) + technique.fragment;
+    description.techniques.push_back({technique.name, {pass}});
   }
   return description;
 }

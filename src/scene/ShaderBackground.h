@@ -12,6 +12,8 @@
 // Without a picture or without the effect the scene draws as a plain picture.
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/Effect.h"
@@ -58,24 +60,48 @@ class ShaderBackgroundScene : public QX_2D_Light {
   virtual bool BusyRegions(std::vector<Region>& regions) const { return false; }
   static constexpr size_t kMaxBusyRegions = 256;
 
+  // A part of the look drawn through one technique of the effect: triangles of the picture (x, y in
+  // picture pixels, three corners each; whatever lies outside the picture is cut away), with values of
+  // its own set over the frame's parameters before it draws.
+  struct Piece {
+    std::string_view technique;
+    std::vector<float> triangles;  // x0, y0, x1, y1, x2, y2 per triangle
+    std::vector<std::pair<std::string_view, std::vector<float>>> values;
+  };
+  // The look as the plain picture with pieces drawn over it, for a look that differs from the picture
+  // only in a few places. True: the plain picture is drawn, then the pieces in their order (where they
+  // overlap, the later one wins). False (or a piece's technique missing from the effect): Regions() and
+  // BusyRegions() decide as above.
+  virtual bool Pieces(std::vector<Piece>& pieces) const { return false; }
+
  private:
   void DrawThroughEffect(const std::vector<Region>& regions);
   // "Base" over the whole picture, then "Main" inside each of `busy`; false (nothing drawn) where the
   // rectangles cannot be had on this target.
   bool DrawBaseAndBusy(const std::vector<Region>& busy);
+  // The plain picture, then each piece; false (nothing drawn) where a piece's technique is missing.
+  bool DrawPieces(int flag, const std::vector<Piece>& pieces);
+  // The frame's parameters common to every way of drawing.
+  void SetFrameParameters(gfx::Effect& effect);
 
   gfx::EffectPtr effect_;
   gfx::VertexBufferPtr regionQuads_;
+  gfx::VertexBufferPtr pieceTriangles_;
+  size_t pieceCapacity_ = 0;  // vertices pieceTriangles_ holds
   float clock_ = 0, lastTime_ = 0;
   bool started_ = false;
 };
 
-// The description of a background effect: one pass, opaque, made of the shared picture stage and
-// `fragment` (technique "Main"; with `baseFragment`, also "Base" made of that). Samplers not listed in
-// `samplers` wrap; "Picture" is clamped.
+// The description of a background effect: techniques of one pass, opaque, made of the shared picture
+// stage and a fragment stage: "Main" of `fragment`, and each of `techniques` (name and fragment). Samplers
+// not listed in `samplers` wrap; "Picture" is clamped.
+struct BackgroundTechnique {
+  const char* name;
+  const char* fragment;
+};
 gfx::EffectDescription BackgroundEffect(const char* fragment,
                                         std::vector<gfx::EffectSamplerDescription> samplers = {},
-                                        const char* baseFragment = nullptr);
+                                        const std::vector<BackgroundTechnique>& techniques = {});
 
 // A managed A8R8G8B8 texture of w × h RGBA bytes (row 0 at the top) on the current device; null without
 // one.
