@@ -17,14 +17,18 @@ namespace {
 const gfx::EffectKey kFallingCodeEffect{"glimmerkit/falling_code.fx", 1};
 
 const gfx::EffectRegistrar registrar(kFallingCodeEffect, [] {
+  static const char* const kBase =
+#include "scene/shaders/falling_code/base.glsl"
+      ;
+  static const char* const kCells =
+#include "scene/shaders/falling_code/cells.glsl"
+      ;
   return BackgroundEffect(
 #include "scene/shaders/falling_code/main.glsl"
       , {{"Glyphs", gfx::D3DTADDRESS_CLAMP, gfx::D3DTEXF_LINEAR},
-         {"Streams", gfx::D3DTADDRESS_CLAMP, gfx::D3DTEXF_POINT}},
-      {{
-          "Base",
-#include "scene/shaders/falling_code/base.glsl"
-      }});
+         {"Streams", gfx::D3DTADDRESS_CLAMP, gfx::D3DTEXF_POINT},
+         {"Cells", gfx::D3DTADDRESS_CLAMP, gfx::D3DTEXF_POINT}},
+      {{"Base", kBase}, {"Cells", kCells}});
 });
 
 constexpr uint32_t kGrid = 8;
@@ -41,6 +45,24 @@ std::vector<uint8_t> StreamTable(int32_t seed) {
             static_cast<uint8_t>(Hash01((c * 2 + s) * 4 + k, static_cast<uint32_t>(seed)) * 256.0f);
   return rgba;
 }
+// The shader's random numbers: a well-mixed hash of two values and the seed, to [0, 1).
+uint32_t Mix(uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x7feb352du;
+  x ^= x >> 15;
+  x *= 0x846ca68bu;
+  x ^= x >> 16;
+  return x;
+}
+float Random(uint32_t a, uint32_t b, uint32_t seed) {
+  return static_cast<float>(Mix(a * 0x9E3779B1u + b * 0x85EBCA77u + seed * 0x632BE5ABu) >> 8) / 16777216.0f;
+}
+// GLSL's mod.
+float Mod(float x, float y) {
+  return x - y * std::floor(x / y);
+}
+constexpr uint32_t kMaxCellRows = 2048;  // more rows of cells than that: the shader works them out itself
+
 constexpr uint32_t kCell = 32;
 // 64 glyphs: the ten digits and 54 half-width katakana; every other one is drawn mirrored, which gives
 // the rain its strange script. A face that lacks the katakana borrows them from one that has them.
@@ -128,36 +150,96 @@ void QX_MatrixCodeLight::PrepareScene() {
   streamsSeed_ = Seed;
 }
 
-bool QX_MatrixCodeLight::BusyRegions(std::vector<Region>& regions) const {
-  // Where a trail passes this frame: each raining stream's column, from a row above the end of its trail
-  // to a row below its head, worked out as the shader does (a row to spare each way for the rounding of
-  // the clock; where the head is about to wrap round, both places).
+void QX_MatrixCodeLight::PrepareFrame() {
+  // Every cell's trail and glyph this frame, as "Main" works them out for each of its pixels.
+  cellsReady_ = false;
+  if (Seed != streamsSeed_ || !streams_) {
+    streamTable_ = StreamTable(Seed);
+    streams_ = TextureFromRgba(kStreamColumns, 2, streamTable_);
+    streamsSeed_ = Seed;
+  }
   const float w = static_cast<float>(PictureInfo.width), h = static_cast<float>(PictureInfo.height);
-  if (streamsSeed_ != Seed || streamTable_.size() < size_t{kStreamColumns} * 2 * 4 || !(w > 0 && h > 0))
-    return false;
+  if (!(w > 0 && h > 0)) return;
   const float columns = static_cast<float>(std::clamp<uint32_t>(Columns, 1, 400));
   const float trail = static_cast<float>(std::clamp<uint32_t>(TrailLength, 1, 200));
   const float density = static_cast<float>(std::min<uint32_t>(Density, 100)) * 0.01f;
   const float cw = w / columns, ch = cw * 1.3f;
   const float rows = std::ceil(h / ch);
+  if (!(rows >= 1 && rows <= static_cast<float>(kMaxCellRows))) return;
+  const auto across = static_cast<uint32_t>(columns), down = static_cast<uint32_t>(rows);
+  cellTable_.assign(size_t{across} * down * 4, 0);
   const float time = Clock();
-  std::vector<Region> found;
-  for (uint32_t c = 0; c < static_cast<uint32_t>(columns); ++c) {
-    const float x0 = static_cast<float>(c) * cw, x1 = x0 + cw;
+  for (uint32_t c = 0; c < across; ++c) {
     for (uint32_t s = 0; s < 2; ++s) {
       const uint8_t* b = &streamTable_[(size_t{s} * kStreamColumns + c % kStreamColumns) * 4];
       const float r = b[0] / 255.0f, g = b[1] / 255.0f, gap = b[2] / 255.0f, start = b[3] / 255.0f;
-      if (r > density + 1e-4f) continue;  // a dry stream (equal counts as raining: drawn either way)
+      if (r >= density) continue;  // a dry stream
       const float speed = kRowsPerSecond * (0.55f + 0.9f * g);
       const float period = rows + trail + 3.0f + std::floor(gap * rows);
-      const float at = std::fmod(time * speed + start * period, period);
-      auto add = [&](float head) {
-        const float top = std::max(head - trail - 1.0f, 0.0f), bottom = std::min(head + 2.0f, rows);
-        if (bottom > top) found.push_back({x0, top * ch, x1, bottom * ch});
-      };
-      add(std::floor(at));
-      if (at < 1.0f) add(std::floor(at + period));
-      if (at > period - 1.0f) add(std::floor(at - period));
+      const float head = std::floor(Mod(time * speed + start * period, period));
+      // The rows whose cell lies 0 to trail - 1 rows behind the head; the nearest head counts.
+      const float first = std::max(head - trail + 1.0f, 0.0f), last = std::min(head, rows - 1.0f);
+      for (float row = first; row <= last; ++row) {
+        uint8_t& behind = cellTable_[(static_cast<size_t>(row) * across + c) * 4];
+        const auto mine = static_cast<uint8_t>(head - row + 1.0f);
+        if (behind == 0 || mine < behind) behind = mine;
+      }
+    }
+  }
+  // Each cell in a trail shows a glyph that changes at its own rate.
+  const uint32_t seed = static_cast<uint32_t>(Seed) & 0xFFFF;
+  const float glyphRate = static_cast<float>(std::clamp(GlyphChanges, 0, 60));
+  for (uint32_t row = 0; row < down; ++row)
+    for (uint32_t c = 0; c < across; ++c) {
+      uint8_t* texel = &cellTable_[(size_t{row} * across + c) * 4];
+      if (texel[0] == 0) continue;
+      const uint32_t cell = (c + 65536u) * 4099u + (row + 65536u);
+      const float rate = glyphRate * (0.3f + 1.4f * Random(cell, 5u, seed));
+      const auto step =
+          static_cast<uint32_t>(std::max(std::floor(time * rate + Random(cell, 6u, seed) * 16.0f), 0.0f));
+      texel[1] = static_cast<uint8_t>(
+          std::floor(Random(cell, 7u + step * 13u, seed) * static_cast<float>(kGrid * kGrid)));
+    }
+  if (!cells_ || cellsWidth_ != across || cellsHeight_ != down) {
+    cells_ = TextureFromRgba(across, down, cellTable_);
+    cellsWidth_ = across;
+    cellsHeight_ = down;
+  } else {
+    gfx::LockedRect locked;
+    if (gfx::Failed(cells_->LockRect(0, &locked, nullptr, 0)) || !locked.bits) {
+      cells_.reset();
+      return;
+    }
+    for (uint32_t y = 0; y < down; ++y) {
+      auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + size_t{y} * locked.pitch);
+      const uint8_t* p = &cellTable_[size_t{y} * across * 4];
+      for (uint32_t x = 0; x < across; ++x, p += 4) out[x] = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8);
+    }
+    cells_->UnlockRect(0);
+  }
+  cellsReady_ = cells_ != nullptr;
+}
+
+std::string_view QX_MatrixCodeLight::MainTechnique() const {
+  return cellsReady_ ? "Cells" : "Main";
+}
+
+bool QX_MatrixCodeLight::BusyRegions(std::vector<Region>& regions) const {
+  // Where a trail passes this frame: each column's runs of cells in a trail.
+  if (!cellsReady_) return false;
+  const float w = static_cast<float>(PictureInfo.width);
+  const float cw = w / static_cast<float>(cellsWidth_), ch = cw * 1.3f;
+  std::vector<Region> found;
+  for (uint32_t c = 0; c < cellsWidth_; ++c) {
+    const float x0 = static_cast<float>(c) * cw, x1 = x0 + cw;
+    for (uint32_t row = 0; row < cellsHeight_;) {
+      if (cellTable_[(size_t{row} * cellsWidth_ + c) * 4] == 0) {
+        ++row;
+        continue;
+      }
+      const uint32_t top = row;
+      while (row < cellsHeight_ && cellTable_[(size_t{row} * cellsWidth_ + c) * 4] != 0) ++row;
+      found.push_back({x0, static_cast<float>(top) * ch, x1, static_cast<float>(row) * ch});
     }
   }
   // Rectangles of neighbouring columns become one where that adds little to draw.
@@ -197,6 +279,7 @@ void QX_MatrixCodeLight::SetParameters(gfx::Effect& effect) {
     streamsSeed_ = Seed;
   }
   effect.SetTexture("Streams", streams_);
+  effect.SetTexture("Cells", cells_);
   effect.SetFloat("GlyphGrid", static_cast<float>(kGrid));
 }
 

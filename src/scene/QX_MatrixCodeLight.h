@@ -34,14 +34,25 @@ class QX_MatrixCodeLight : public ShaderBackgroundScene {
   float ClockSpeed() const override { return static_cast<float>(Speed) * 0.01f; }
   void PrepareScene() override;
   void SetParameters(gfx::Effect& effect) override;
+  // Works out the cells of the frame's trails.
+  void PrepareFrame() override;
   // The columns' trails this frame.
   bool BusyRegions(std::vector<Region>& regions) const override;
+  // "Cells" when the frame's cells are worked out: it reads them instead of working out the rain
+  // for every pixel.
+  std::string_view MainTechnique() const override;
 
  private:
   gfx::TexturePtr glyphs_;
   gfx::TexturePtr streams_;           // the random make-up of every column's streams
   std::vector<uint8_t> streamTable_;  // its bytes
   int32_t streamsSeed_ = 0;
+  // The frame's cells, one texel each (red: 1 + rows behind the nearest head, 0 outside the trails;
+  // green: the glyph), as bytes and as a texture.
+  std::vector<uint8_t> cellTable_;
+  gfx::TexturePtr cells_;
+  uint32_t cellsWidth_ = 0, cellsHeight_ = 0;
+  bool cellsReady_ = false;
 };
 
 // Our own glyph sheet: 8 × 8 cells of `cell` pixels, white glyphs on transparent (RGBA, row 0 at the

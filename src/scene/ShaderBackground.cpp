@@ -10,6 +10,12 @@
 
 namespace gk {
 
+namespace {
+struct PieceVertex {
+  float x, y, z, u, v;
+};
+}  // namespace
+
 void ShaderBackgroundScene::Prepare() {
   QX_2D_Light::Prepare();
   effect_.reset();
@@ -39,6 +45,7 @@ void ShaderBackgroundScene::DrawBackground(int flag) {
     QX_2D_Light::DrawBackground(flag);
     return;
   }
+  PrepareFrame();
   std::vector<Piece> pieces;
   if (Pieces(pieces) && DrawPieces(flag, pieces)) return;
   const std::vector<Region> regions = Regions();
@@ -90,6 +97,7 @@ void ShaderBackgroundScene::DrawThroughEffect(const std::vector<Region>& regions
   }
 
   SetFrameParameters(effect);
+  UseMainTechnique();
 
   uint32_t passes = 0;
   if (gfx::Failed(effect.Begin(&passes, 0))) {
@@ -119,6 +127,8 @@ bool ShaderBackgroundScene::DrawBaseAndBusy(const std::vector<Region>& busy) {
   if (busy.size() > kMaxBusyRegions || !PictureBoxOnTarget(whole, 0, onTarget)) return false;
 
   SetFrameParameters(effect);
+  // Each pass draws the picture's quad once per box (a null box: unlimited); one Begin for them all.
+  std::vector<PictureBox> boxes;
   auto drawPasses = [&] {
     uint32_t passes = 0;
     if (gfx::Failed(effect.Begin(&passes, 0))) return;
@@ -127,23 +137,32 @@ bool ShaderBackgroundScene::DrawBaseAndBusy(const std::vector<Region>& busy) {
       device->SetTexture(0, PictureInfo.texture);
       device->SetFVF(gfx::D3DFVF_XYZ | gfx::D3DFVF_TEX1);
       device->SetStreamSource(0, backgroundQuad, 0, 5 * sizeof(float));
-      device->DrawPrimitive(gfx::D3DPT_TRIANGLESTRIP, 0, 2);
+      if (boxes.empty()) device->DrawPrimitive(gfx::D3DPT_TRIANGLESTRIP, 0, 2);
+      for (const PictureBox& box : boxes) {
+        ScopedPictureScissor limit(box, 1.0f);
+        device->DrawPrimitive(gfx::D3DPT_TRIANGLESTRIP, 0, 2);
+      }
       effect.EndPass();
     }
     effect.End();
   };
   effect.SetTechnique("Base");
   drawPasses();
-  effect.SetTechnique("Main");
   for (const Region& r : busy) {
     PictureBox box;
     box.Add(std::clamp(r.x0, 0.0f, w), std::clamp(r.y0, 0.0f, h), 0);
     box.Add(std::clamp(r.x1, 0.0f, w), std::clamp(r.y1, 0.0f, h), 0);
-    if (!(box.x1 > box.x0 && box.y1 > box.y0)) continue;  // also leaves out NaN
-    ScopedPictureScissor limit(box, 1.0f);
-    drawPasses();
+    if (box.x1 > box.x0 && box.y1 > box.y0) boxes.push_back(box);  // also leaves out NaN
   }
+  if (boxes.empty()) return true;
+  UseMainTechnique();
+  drawPasses();
   return true;
+}
+
+void ShaderBackgroundScene::UseMainTechnique() {
+  const std::string_view main = MainTechnique();
+  effect_->SetTechnique(effect_->HasTechnique(main) ? main : "Main");
 }
 
 void ShaderBackgroundScene::SetFrameParameters(gfx::Effect& effect) {
@@ -156,10 +175,6 @@ void ShaderBackgroundScene::SetFrameParameters(gfx::Effect& effect) {
 }
 
 namespace {
-
-struct PieceVertex {
-  float x, y, z, u, v;
-};
 
 // Appends the part of triangle `t` (x, y three times) inside [0, w] × [0, h] as triangles of a fan.
 void AddClippedTriangle(const float* t, float w, float h, std::vector<PieceVertex>& out) {

@@ -40,8 +40,13 @@ class ShaderBackgroundScene : public QX_2D_Light {
   virtual float ClockSpeed() const { return 1.0f; }
   // Device objects the scene needs besides its effect (textures); called by Prepare.
   virtual void PrepareScene() {}
+  // Called once a frame before anything of the frame is asked or drawn, when the scene draws through its
+  // effect: the place to work out what the frame's other calls read.
+  virtual void PrepareFrame() {}
   // This frame's parameters.
   virtual void SetParameters(gfx::Effect& effect) = 0;
+  // The technique of the full look this frame (one the effect lacks: "Main").
+  virtual std::string_view MainTechnique() const { return "Main"; }
 
   // A rectangle of the picture, in picture pixels.
   struct Region {
@@ -83,6 +88,7 @@ class ShaderBackgroundScene : public QX_2D_Light {
   bool DrawPieces(int flag, const std::vector<Piece>& pieces);
   // The frame's parameters common to every way of drawing.
   void SetFrameParameters(gfx::Effect& effect);
+  void UseMainTechnique();
 
   gfx::EffectPtr effect_;
   gfx::VertexBufferPtr regionQuads_;
