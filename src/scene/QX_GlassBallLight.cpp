@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "document/ClassRegistry.h"
 #include "document/FieldIO.h"
@@ -14,13 +15,23 @@ namespace {
 
 const gfx::EffectKey kGlassBallEffect{"glimmerkit/glass_ball.fx", 1};
 
+// "Main" is the whole look; "Around" draws only the shadow, for the pixels around the ball.
 const gfx::EffectRegistrar registrar(kGlassBallEffect, [] {
-  return BackgroundEffect(
+  static const std::string kShadow =
+#include "scene/shaders/glass_ball/shadow.glsl"
+      ;
+  static const std::string kMain = kShadow +
 #include "scene/shaders/glass_ball/main.glsl"
-      , {{"Reflected", gfx::D3DTADDRESS_MIRROR},
-         {"Highlight", gfx::D3DTADDRESS_CLAMP},
-         {"Shadow", gfx::D3DTADDRESS_CLAMP},
-         {"Inside", gfx::D3DTADDRESS_CLAMP}});
+      ;
+  static const std::string kAround = kShadow +
+#include "scene/shaders/glass_ball/around.glsl"
+      ;
+  return BackgroundEffect(kMain.c_str(),
+                          {{"Reflected", gfx::D3DTADDRESS_MIRROR},
+                           {"Highlight", gfx::D3DTADDRESS_CLAMP},
+                           {"Shadow", gfx::D3DTADDRESS_CLAMP},
+                           {"Inside", gfx::D3DTADDRESS_CLAMP}},
+                          {{"Around", kAround.c_str()}});
 });
 
 constexpr float kTwoPi = 6.2831853f;
@@ -75,6 +86,27 @@ std::vector<ShaderBackgroundScene::Region> QX_GlassBallLight::Regions() const {
   // The shadow reaches 1.6 radii right of the centre and 1.7 below it.
   const float r = Radius(), x = CentreX(), y = CentreY();
   return {{x - 1.3f * r - 2, y - 1.05f * r - 2, x + 2.0f * r + 2, y + 1.75f * r + 2}};
+}
+
+bool QX_GlassBallLight::Pieces(std::vector<Piece>& pieces) const {
+  // The shadow's rectangle (as in Regions, from a fifth of a radius below the centre down), then the
+  // ball through its full look: a polygon round its circle, a pixel and a half wider.
+  const float r = Radius(), x = CentreX(), y = CentreY();
+  pieces.clear();
+  const float x0 = x - 1.3f * r - 2, x1 = x + 2.0f * r + 2, y0 = y + 0.2f * r - 2, y1 = y + 1.75f * r + 2;
+  pieces.push_back({"Around", {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1}, {}});
+  const float edge = std::max(r, 1.0f) + 1.5f;
+  const int sides = std::clamp(static_cast<int>(std::ceil(3.1416f * std::sqrt(edge))), 8, 64);
+  const float outer = edge / std::cos(kTwoPi * 0.5f / static_cast<float>(sides));
+  Piece ball{"Main", {}, {}};
+  for (int k = 0; k < sides; ++k) {
+    const float a0 = kTwoPi * static_cast<float>(k) / static_cast<float>(sides);
+    const float a1 = kTwoPi * static_cast<float>(k + 1) / static_cast<float>(sides);
+    ball.triangles.insert(ball.triangles.end(), {x, y, x + outer * std::cos(a0), y + outer * std::sin(a0),
+                                                 x + outer * std::cos(a1), y + outer * std::sin(a1)});
+  }
+  pieces.push_back(std::move(ball));
+  return true;
 }
 
 void QX_GlassBallLight::PrepareScene() {

@@ -43,6 +43,8 @@ class QX_GlassBallLight : public ShaderBackgroundScene {
   void SetParameters(gfx::Effect& effect) override;
   // The ball with its shadow and caustic.
   std::vector<Region> Regions() const override;
+  // Around the ball its shadow alone, the ball in full.
+  bool Pieces(std::vector<Piece>& pieces) const override;
 
  private:
   std::array<gfx::TexturePtr, 4> images_;

@@ -1,6 +1,7 @@
 R"glsl(
-// A glass ball floating over the picture. Through the glass the picture behind the ball is seen
-// refracted (turned over and magnified, with a thin colour fringe along the rim); the glass reflects
+// A glass ball floating over the picture (with shadow.glsl before it). Through the glass the picture
+// behind the ball is seen refracted (turned over and magnified, with a thin colour fringe along the
+// rim); the glass reflects
 // its surroundings, most strongly at grazing angles; a highlight, a bright rim and a soft shadow with a
 // caustic spot make it solid.
 //   BallCentre     float2, the ball's centre in picture pixels;
@@ -13,21 +14,15 @@ R"glsl(
 //   Has*           1 when the scene has that image: Reflected (surroundings), Highlight (glare drawn over
 //                  the ball), Shadow (the shadow's shape), Inside (something floating inside the ball).
 #ifdef GK_FRAGMENT_SHADER
-uniform vec2 BallCentre;
-uniform float BallRadius;
 uniform float Refraction;
 uniform float Reflection;
-uniform float ShadowStrength;
 uniform float Spin;
 uniform vec3 GlassColour;
-uniform vec3 RimColour;
 uniform sampler2D Reflected;
 uniform sampler2D Highlight;
-uniform sampler2D Shadow;
 uniform sampler2D Inside;
 uniform float HasReflected;
 uniform float HasHighlight;
-uniform float HasShadow;
 uniform float HasInside;
 
 vec2 ToUv(vec2 pixels) { return pixels / PictureSize; }
@@ -37,17 +32,7 @@ void main() {
   float R = max(BallRadius, 1.0);
   vec2 d = (p - BallCentre) / R;
   float r = length(d);
-  vec3 colour = PictureAt(uv);
-
-  // The shadow falls below and to the right (the light comes from the upper left).
-  vec2 shadowCentre = BallCentre + vec2(0.35, 0.95) * R;
-  vec2 s = (p - shadowCentre) / (R * vec2(1.05, 0.45));
-  float shadow = HasShadow > 0.5 ? texture(Shadow, s * 0.5 + 0.5).a * step(abs(s.x), 1.0) * step(abs(s.y), 1.0)
-                                 : exp(-2.5 * dot(s, s));
-  colour *= 1.0 - ShadowStrength * 0.75 * shadow;
-  // A ball of glass gathers light into a bright spot inside its shadow.
-  vec2 c = (p - (shadowCentre + vec2(0.1, -0.05) * R)) / (R * vec2(0.32, 0.14));
-  colour += RimColour * (0.45 * ShadowStrength * exp(-2.0 * dot(c, c)));
+  vec3 colour = Shadowed(PictureAt(uv), p, R);
 
   if (r < 1.0) {
     float z = sqrt(max(1.0 - r * r, 0.0));
