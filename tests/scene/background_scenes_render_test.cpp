@@ -277,65 +277,145 @@ TEST(FallingCodeTest, TheRainMovesDown) {
   EXPECT_GE(followed, 2);
 }
 
-TEST(FallingCodeTest, DrawingOnlyTheTrailsAgainGivesTheWholeLook) {
-  // The dimmed picture everywhere and the full look only where trails pass must give the very pixels of
-  // the full look everywhere: frames of a run that has only the full look (its effect without the plain
-  // technique) are compared with the usual ones, byte for byte, over several seconds of rain, with
-  // settings that put heads at the picture's edges, trails longer than the picture and merged rectangles.
+// Frames every 0.1 s over four seconds of a show run with the effect under `key` as registered, or with
+// the techniques named in `without` left out of it (the scene then draws its look the plainer way: the
+// effect's other techniques over larger parts of the picture). Each run starts from the same random
+// state (the camera picks its path from it); the registration is put back afterwards.
+std::vector<gfx::Pixels> RunFrames(const gfx::EffectKey& key, const std::vector<std::string>& without,
+                                   const std::function<std::vector<uint8_t>()>& make, uint32_t w,
+                                   uint32_t h) {
+  const gfx::EffectDescription* found = gfx::EffectLibrary::Find(key);
+  EXPECT_NE(found, nullptr);
+  if (!found) return {};
+  const gfx::EffectDescription registered = *found;
+  gfx::EffectDescription description = registered;
+  std::erase_if(description.techniques, [&](const auto& t) {
+    return std::find(without.begin(), without.end(), t.name) != without.end();
+  });
+  EXPECT_EQ(description.techniques.size(), registered.techniques.size() - without.size())
+      << "the effect has every technique left out";
+  gfx::EffectLibrary::Register(key, description);
+  SeedRandom(1);
+  std::vector<gfx::Pixels> frames;
+  {
+    test::ShowRunner runner(make(), w, h, kPictureFill);
+    EXPECT_TRUE(runner.Ok());
+    for (int i = 0; runner.Ok() && i <= 40; ++i) frames.push_back(runner.Frame(0.1f * static_cast<float>(i)));
+  }
+  gfx::EffectLibrary::Register(key, registered);
+  return frames;
+}
+
+// Compares two runs frame by frame: every channel within `tolerance`; saves the first pair that is not.
+void ExpectSameFrames(const std::vector<gfx::Pixels>& whole, const std::vector<gfx::Pixels>& parts,
+                      int tolerance, const std::string& name) {
+  ASSERT_EQ(whole.size(), parts.size());
+  ASSERT_GT(whole.size(), 30u) << name;
+  for (size_t i = 0; i < whole.size(); ++i) {
+    const gfx::Pixels& a = whole[i];
+    const gfx::Pixels& b = parts[i];
+    ASSERT_EQ(a.rgba.size(), b.rgba.size());
+    int differing = 0;
+    for (uint32_t y = 0; y < a.height; ++y)
+      for (uint32_t x = 0; x < a.width; ++x)
+        differing += test::Near(a.At(x, y), b.At(x, y) & 0xFFFFFF, tolerance) ? 0 : 1;
+    EXPECT_EQ(differing, 0) << name << " at " << 0.1 * static_cast<double>(i) << " s";
+    if (differing) {
+      test::SavePng(a, name + "_whole");
+      test::SavePng(b, name + "_parts");
+      return;
+    }
+  }
+}
+
+TEST(FallingCodeTest, DrawingOnlyTheTrailsFromTheirCellsGivesTheWholeLook) {
+  // The dimmed picture everywhere and the full look, from the cells worked out for the frame, only
+  // where trails pass must give the very pixels of the full look worked out for every pixel: frames
+  // of a run with that look alone (the effect without its plain and cell techniques) are compared with
+  // the usual ones, byte for byte, over several seconds of rain, with settings that put heads at the
+  // picture's edges, trails longer than the picture and merged rectangles.
   struct Case {
     const char* name;
     uint32_t columns, trail, density, speed;
     bool camera;
   };
   const gfx::EffectKey key{"glimmerkit/falling_code.fx", 1};
-  const gfx::EffectDescription* found = gfx::EffectLibrary::Find(key);
-  ASSERT_NE(found, nullptr);
-  const gfx::EffectDescription both = *found;
-  gfx::EffectDescription wholeOnly = both;
-  std::erase_if(wholeOnly.techniques, [](const auto& t) { return t.name == "Base"; });
-  ASSERT_LT(wholeOnly.techniques.size(), both.techniques.size()) << "the effect has a plain technique";
   const uint32_t w = 200, h = 120;
   for (const Case& c : {Case{"sparse", 12, 5, 60, 100, false}, Case{"dense_long", 40, 60, 100, 250, false},
-                        Case{"camera", 23, 9, 80, 160, true}}) {
+                        Case{"camera", 23, 9, 80, 160, true}, Case{"many_changes", 64, 16, 70, 100, false}}) {
     auto make = [&] {
       auto code = std::make_shared<QX_MatrixCodeLight>();
       code->Columns = c.columns;
       code->TrailLength = c.trail;
       code->Density = c.density;
       code->Speed = c.speed;
+      code->GlyphChanges = 20;
+      code->Seed = 3;
       return SceneShow(code, GridPicture(w, h), c.camera);
     };
-    // Each run from the same random state (the camera picks its path from it), one after the other.
-    auto run = [&](const gfx::EffectDescription& description) {
-      gfx::EffectLibrary::Register(key, description);
-      SeedRandom(1);
-      test::ShowRunner runner(make(), w, h, kPictureFill);
-      EXPECT_TRUE(runner.Ok());
-      std::vector<gfx::Pixels> frames;
-      for (int i = 0; runner.Ok() && i <= 40; ++i)
-        frames.push_back(runner.Frame(0.1f * static_cast<float>(i)));
-      return frames;
+    ExpectSameFrames(RunFrames(key, {"Base", "Cells"}, make, w, h), RunFrames(key, {}, make, w, h), 0,
+                     std::string("falling_code_") + c.name);
+  }
+}
+
+TEST(WaterRingsTest, DrawingEachDropsBandGivesTheWholeLook) {
+  // Each drop's band of rings drawn with the drops that reach it, over the plain picture, must give the
+  // pixels of every drop summed over rectangles round the rings: with many drops whose rings cross,
+  // flattened rings, rings cut by the picture's edges, and the camera. Within 2 of 255 (the band's
+  // triangles interpolate the picture coordinate a little differently from the rectangles).
+  struct Case {
+    const char* name;
+    uint32_t drops, radius, width, crests;
+    int32_t flatten;
+    bool camera;
+  };
+  const gfx::EffectKey key{"glimmerkit/water_rings.fx", 1};
+  const uint32_t w = 200, h = 120;
+  for (const Case& c : {Case{"crowded", 32, 70, 5, 3, 0, false}, Case{"flat_wide", 12, 150, 14, 8, 60, false},
+                        Case{"camera", 8, 50, 4, 2, 35, true}}) {
+    auto make = [&] {
+      auto rings = std::make_shared<QX_WaterRingLight>();
+      rings->Drops = c.drops;
+      rings->RingRadius = c.radius;
+      rings->RingWidth = c.width;
+      rings->Crests = c.crests;
+      rings->Flatten = c.flatten;
+      rings->Strength = 300;
+      rings->Highlight = 150;
+      return SceneShow(rings, GridPicture(w, h), c.camera);
     };
-    const std::vector<gfx::Pixels> whole = run(wholeOnly);
-    const std::vector<gfx::Pixels> split = run(both);
-    ASSERT_EQ(whole.size(), split.size());
-    int frames = 0;
-    for (size_t i = 0; i < whole.size(); ++i) {
-      const gfx::Pixels& a = whole[i];
-      const gfx::Pixels& b = split[i];
-      ASSERT_EQ(a.rgba.size(), b.rgba.size());
-      int differing = 0;
-      for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x) differing += a.At(x, y) != b.At(x, y) ? 1 : 0;
-      EXPECT_EQ(differing, 0) << c.name << " at " << 0.1 * static_cast<double>(i) << " s";
-      if (differing) {
-        test::SavePng(a, std::string("falling_code_whole_") + c.name);
-        test::SavePng(b, std::string("falling_code_split_") + c.name);
-        break;
-      }
-      ++frames;
-    }
-    EXPECT_GT(frames, 30) << c.name;
+    ExpectSameFrames(RunFrames(key, {"Ring"}, make, w, h), RunFrames(key, {}, make, w, h), 2,
+                     std::string("water_rings_") + c.name);
+  }
+}
+
+TEST(GlassBallTest, DrawingTheBallApartFromItsShadowGivesTheWholeLook) {
+  // The ball's full look over its circle and only the shadow around it must give the pixels of the full
+  // look over the rectangle of ball and shadow: a ball that drifts out of the picture, a large one, and
+  // one under the camera. Within 1 of 255 (beside the ball the full look darkens the picture by a
+  // shadow too faint to count, which can round a channel the other way).
+  struct Case {
+    const char* name;
+    uint32_t size;
+    int32_t driftX;
+    bool camera;
+  };
+  const gfx::EffectKey key{"glimmerkit/glass_ball.fx", 1};
+  const uint32_t w = 200, h = 120;
+  for (const Case& c :
+       {Case{"drifting_out", 40, 150, false}, Case{"large", 90, 20, false}, Case{"camera", 50, 60, true}}) {
+    auto make = [&] {
+      auto ball = std::make_shared<QX_GlassBallLight>();
+      ball->Size = c.size;
+      ball->Centre = {100, 60};
+      ball->DriftX = c.driftX;
+      ball->DriftY = 20;
+      ball->Speed = 300;
+      ball->Shadow = 100;
+      return SceneShow(ball, GridPicture(w, h), c.camera);
+    };
+    ExpectSameFrames(RunFrames(key, {"Around"}, make, w, h), RunFrames(key, {}, make, w, h), 1,
+                     std::string("glass_ball_") + c.name);
   }
 }
 
