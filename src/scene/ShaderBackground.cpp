@@ -127,7 +127,8 @@ bool ShaderBackgroundScene::DrawBaseAndBusy(const std::vector<Region>& busy) {
   if (busy.size() > kMaxBusyRegions || !PictureBoxOnTarget(whole, 0, onTarget)) return false;
 
   SetFrameParameters(effect);
-  // Each pass draws the picture's quad once per box (a null box: unlimited); one Begin for them all.
+  // Each pass draws the picture's quad once per box (without boxes: once, over everything); one Begin
+  // for them all.
   std::vector<PictureBox> boxes;
   auto drawPasses = [&] {
     uint32_t passes = 0;
