@@ -148,6 +148,9 @@ void QX_MatrixCodeLight::PrepareScene() {
   streamTable_ = StreamTable(Seed);
   streams_ = TextureFromRgba(kStreamColumns, 2, streamTable_);
   streamsSeed_ = Seed;
+  // The cells' texture is made again on the current device by the next frame.
+  cells_.reset();
+  cellsReady_ = false;
 }
 
 void QX_MatrixCodeLight::PrepareFrame() {
