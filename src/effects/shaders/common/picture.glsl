@@ -9,10 +9,15 @@ R"glsl(
 #ifdef GK_FRAGMENT_SHADER
 in vec2 uv;
 uniform sampler2D Background;
-uniform sampler2D Mask;
 uniform vec2 Scale;
 out vec4 fragColor;
 const float kPi = 3.14159265;
+#ifdef GK_MASK_EVERYWHERE
+// The techniques for a mask that is white all over: full strength without reading it.
+float MaskAt(vec2 at) { return 1.0; }
+#else
+uniform sampler2D Mask;
 float MaskAt(vec2 at) { return texture(Mask, at).r; }
+#endif
 #endif
 )glsl"
