@@ -85,11 +85,10 @@ void QX_CloudFX::Render(QX_2D_Light& scene) {
   gfx::TexturePtr clouds = CloudFrames.Current();
   Effect->SetTexture("Background", clouds ? clouds : NoiseTexture());
   Effect->SetTexture("Scene", scene.SceneTextureRef());
+  SelectTechnique();
   if (FXMode.value == 0) {
-    Effect->SetTechnique("Main");
     DrawIndexedWithEffect(BrushMesh, *Effect);
   } else {
-    Effect->SetTechnique("MainFX");
     DrawQuadWithEffect(pictureQuad.For(scene.ImageWidth(), scene.ImageHeight()), *Effect);
   }
 }

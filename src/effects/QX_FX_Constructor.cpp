@@ -4,6 +4,7 @@
 
 #include "document/FieldIO.h"
 #include "effects/EffectResources.h"
+#include "effects/MaskCoverage.h"
 #include "params/ParamIO.h"
 #include "scene/QX_2D_Light.h"
 #include "scene/ViewState.h"
@@ -97,6 +98,18 @@ void QX_FX_Constructor::Advance(float t) {
 void QX_FX_Constructor::SetMaskTexture(const gfx::TexturePtr& texture) {
   MaskTexture = texture;
   maskStandIn = texture ? nullptr : (maskMissing ? BlackMaskTexture() : WhiteMaskTexture());
+  maskFullEverywhere = texture ? MaskIsFullEverywhere(texture) : !maskMissing;
+}
+
+const char* QX_FX_Constructor::Technique() const {
+  if (maskFullEverywhere) return FXMode.value != 0 ? "MainFXEverywhere" : "MainEverywhere";
+  return FXMode.value != 0 ? "MainFX" : "Main";
+}
+
+void QX_FX_Constructor::SelectTechnique() {
+  if (!Effect) return;
+  if (gfx::Failed(Effect->SetTechnique(Technique())))
+    Effect->SetTechnique(FXMode.value != 0 ? "MainFX" : "Main");
 }
 
 void QX_FX_Constructor::ResetMask() {
@@ -106,6 +119,7 @@ void QX_FX_Constructor::ResetMask() {
   MaskName.clear();
   MaskFlag = 1;
   maskMissing = false;
+  maskFullEverywhere = false;
 }
 
 void QX_FX_Constructor::SetParameters(EffectValues& values, const QX_2D_Light& scene) const {
@@ -150,7 +164,7 @@ void QX_FX_Constructor::Render(QX_2D_Light& scene) {
 
 void QX_FX_Constructor::DrawOverPicture(QX_2D_Light& scene) {
   if (!Effect) return;
-  Effect->SetTechnique(Technique());
+  SelectTechnique();
   BindShared(scene);
   DrawQuadWithEffect(pictureQuad.For(scene.ImageWidth(), scene.ImageHeight()), *Effect);
 }
@@ -158,11 +172,10 @@ void QX_FX_Constructor::DrawOverPicture(QX_2D_Light& scene) {
 void QX_FX_Constructor::DrawBrush(QX_2D_Light& scene) {
   if (!Effect) return;
   BindShared(scene);
+  SelectTechnique();
   if (FXMode.value == 0) {
-    Effect->SetTechnique("Main");
     DrawIndexedWithEffect(BrushMesh, *Effect);
   } else {
-    Effect->SetTechnique("MainFX");
     DrawQuadWithEffect(pictureQuad.For(scene.ImageWidth(), scene.ImageHeight()), *Effect);
   }
 }

@@ -66,8 +66,11 @@ class QX_FX_Constructor : public QX_ABObj_Constructor {
   // it is instead of acting everywhere.
   bool MaskMissing() const { return maskMissing; }
   void SetMaskMissing(bool missing) { maskMissing = missing; }
-  // The effect's technique for this frame.
-  const char* Technique() const { return FXMode.value != 0 ? "MainFX" : "Main"; }
+  // The effect's technique for this frame: "Main" or "MainFX", or their "...Everywhere" forms when the
+  // mask is white all over and the effect has them (see MaskIsFullEverywhere).
+  const char* Technique() const;
+  // Whether the mask to bind is white all over (measured when the mask is set).
+  bool MaskFullEverywhere() const { return maskFullEverywhere; }
 
   MediaSpeedParam Speed{0, 1.0f, 0.0f};
   MediaParamT<int32_t> FXMode{0};
@@ -102,9 +105,13 @@ class QX_FX_Constructor : public QX_ABObj_Constructor {
   // The mask to bind: the painted one, or a stand-in.
   gfx::TexturePtr MaskOrStandIn() const;
   void BindShared(QX_2D_Light& scene);
+  // Makes Technique() current on the effect, falling back on the plain form when the effect lacks the
+  // mask-less one.
+  void SelectTechnique();
 
   PictureQuad pictureQuad;
   bool maskMissing = false;
+  bool maskFullEverywhere = false;
   gfx::TexturePtr maskStandIn;  // held, so that it is made once
 
  private:

@@ -49,11 +49,24 @@ inline gfx::EffectPassDescription MaskBlendedPass(gfx::EffectPassDescription pas
   return pass;
 }
 
+// The pass for a mask that is white all over: the mask is taken as full strength without being read.
+inline gfx::EffectPassDescription MaskEverywherePass(gfx::EffectPassDescription pass) {
+  pass.source = "#define GK_MASK_EVERYWHERE\n" + pass.source;
+  return pass;
+}
+
 // "Main" and "MainFX": both read "Background", whichever texture that is; "Main" blends by the mask.
+// "MainEverywhere" and "MainFXEverywhere" draw what they draw with a mask that is white all over, without
+// reading it: "Main" then lays its result down at full strength, so its pass draws opaque.
 inline gfx::EffectDescription MainAndMainFX(const gfx::EffectPassDescription& pass) {
   gfx::EffectDescription description;
-  description.techniques.push_back({"Main", {MaskBlendedPass(pass)}});
+  const gfx::EffectPassDescription blended = MaskBlendedPass(pass);
+  description.techniques.push_back({"Main", {blended}});
   description.techniques.push_back({"MainFX", {pass}});
+  gfx::EffectPassDescription full = MaskEverywherePass(blended);
+  if (blended.renderStates != pass.renderStates) full.renderStates = pass.renderStates;  // alpha is 1
+  description.techniques.push_back({"MainEverywhere", {full}});
+  description.techniques.push_back({"MainFXEverywhere", {MaskEverywherePass(pass)}});
   return description;
 }
 

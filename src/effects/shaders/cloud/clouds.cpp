@@ -20,17 +20,19 @@ gfx::EffectPassDescription CloudPass(const char* fragment,
 }
 
 const gfx::EffectRegistrar registrar(gk::effects::kCloudEffectKey, [] {
-  gfx::EffectDescription description;
-  description.techniques.push_back({"Main",
-                                    {CloudPass(
+  const gfx::EffectPassDescription main = CloudPass(
 #include "effects/shaders/cloud/main.glsl"
-                                        , {{gfx::D3DRS_ALPHABLENDENABLE, 1},
-                                           {gfx::D3DRS_SRCBLEND, gfx::D3DBLEND_SRCALPHA},
-                                           {gfx::D3DRS_DESTBLEND, gfx::D3DBLEND_INVSRCALPHA}})}});
-  description.techniques.push_back({"MainFX",
-                                    {CloudPass(
+      , {{gfx::D3DRS_ALPHABLENDENABLE, 1},
+         {gfx::D3DRS_SRCBLEND, gfx::D3DBLEND_SRCALPHA},
+         {gfx::D3DRS_DESTBLEND, gfx::D3DBLEND_INVSRCALPHA}});
+  const gfx::EffectPassDescription mainFX = CloudPass(
 #include "effects/shaders/cloud/main_fx.glsl"
-                                        , {{gfx::D3DRS_ALPHABLENDENABLE, 0}})}});
+      , {{gfx::D3DRS_ALPHABLENDENABLE, 0}});
+  gfx::EffectDescription description;
+  description.techniques.push_back({"Main", {main}});
+  description.techniques.push_back({"MainFX", {mainFX}});
+  description.techniques.push_back({"MainEverywhere", {gk::effects::MaskEverywherePass(main)}});
+  description.techniques.push_back({"MainFXEverywhere", {gk::effects::MaskEverywherePass(mainFX)}});
   return description;
 });
 

@@ -9,10 +9,24 @@ R"glsl(
 #ifdef GK_FRAGMENT_SHADER
 in vec2 uv;
 uniform sampler2D Background;
-uniform sampler2D Mask;
 uniform vec2 Scale;
 out vec4 fragColor;
 const float kPi = 3.14159265;
+// Sine and cosine within 0.0011 of the exact ones, for distortions whose pushes are a few pixels: a
+// fraction of the builtins' work per pixel (a parabola through the turned half-cycle, bent once more).
+float FastSin(float x) {
+  float t = x * 0.15915494;
+  t -= floor(t + 0.5);
+  float y = t * (8.0 - 16.0 * abs(t));
+  return y * (0.775 + 0.225 * abs(y));
+}
+float FastCos(float x) { return FastSin(x + 0.5 * kPi); }
+#ifdef GK_MASK_EVERYWHERE
+// The techniques for a mask that is white all over: full strength without reading it.
+float MaskAt(vec2 at) { return 1.0; }
+#else
+uniform sampler2D Mask;
 float MaskAt(vec2 at) { return texture(Mask, at).r; }
+#endif
 #endif
 )glsl"

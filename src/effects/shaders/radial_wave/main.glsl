@@ -19,7 +19,7 @@ void main() {
   float r = length(d);
   // Keep the phase small: a large time only turns the rings.
   float phase = r * frequency + fract(time) * 2.0 * kPi;
-  float wave = sin(phase);
+  float wave = FastSin(phase);
   vec2 outward = r > 1e-5 ? d / r : vec2(0.0);
   // The rings calm down towards the centre, where their push would have no direction.
   float calm = smoothstep(0.0, 0.02, r);

@@ -13,8 +13,8 @@ void main() {
   float strength = MaskAt(uv);
   vec2 p = uv * frequency * (2.0 * kPi);
   float t = time * kPi;
-  vec2 wobble = vec2(sin(p.y + t) + 0.5 * sin(0.7 * p.x + 1.3 * p.y - 1.7 * t),
-                     cos(p.x + 0.8 * t) + 0.5 * cos(1.2 * p.x - 0.6 * p.y + 1.1 * t)) / 1.5;
+  vec2 wobble = vec2(FastSin(p.y + t) + 0.5 * FastSin(0.7 * p.x + 1.3 * p.y - 1.7 * t),
+                     FastCos(p.x + 0.8 * t) + 0.5 * FastCos(1.2 * p.x - 0.6 * p.y + 1.1 * t)) / 1.5;
   vec2 push = wobble * (amplitude * strength);
   push.x *= frequency.y / max(frequency.x, 1e-6);
   fragColor = vec4(texture(Background, uv + push).rgb, 1.0);

@@ -16,7 +16,7 @@ void main() {
   float strength = MaskAt(uv);
   vec2 p = uv * Scale;
   float phase = frequency * dot(p, direction) - time * kPi;
-  float wave = sin(phase);
+  float wave = FastSin(phase);
   // The push, in picture heights, turned into texture units (x is a picture widths' fraction).
   vec2 push = direction_n * (amplitude * wave * strength);
   push.x *= Scale.y / Scale.x;
