@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the layer over the picture ---------------------------------------------------------------------------
 
-constexpr uint32_t kWidth = 256, kHeight = 192;
+constexpr uint32_t kWidth = 250, kHeight = 190;  // not a multiple of the layer's factor
 const ResourceKey kPicture{u"C:\\pictures\\gradient.png", 1};
 const ResourceKey kSoftSprite{u"C:\\sprites\\soft.png", 2};
 
