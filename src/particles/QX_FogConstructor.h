@@ -12,6 +12,8 @@ class QX_FogConstructor : public QX_ParticleSystemCtrl {
   std::unique_ptr<QX_ABObj_Constructor> Clone() const override;
   void InitParticle(SpriteParticle& p) override;
   void UpdateParticle(SpriteParticle& p) override;
+  // Large soft sprites: a quarter of the target's resolution where their texels are that magnified.
+  uint32_t SoftLayerLimit() const override { return 4; }
 
   const char16_t* ClassName() const override { return u"QX_FogConstructor"; }
   // float32 SpeedX; float32 SpeedY; the "QX_BaseSpriteProp" record.

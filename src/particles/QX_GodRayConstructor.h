@@ -11,6 +11,8 @@ class QX_GodRayConstructor : public QX_ParticleSystemCtrl {
   std::unique_ptr<QX_ABObj_Constructor> Clone() const override;
   void InitParticle(SpriteParticle& p) override;
   void UpdateParticle(SpriteParticle& p) override;
+  // Large soft sprites: a quarter of the target's resolution where their texels are that magnified.
+  uint32_t SoftLayerLimit() const override { return 4; }
   // A band is SizeScale wide and as tall as the picture.
   double SpriteAreaBound() const override;
 

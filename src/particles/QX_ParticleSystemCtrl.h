@@ -77,6 +77,11 @@ class QX_ParticleSystemCtrl : public QX_BaseSpriteProp {
   // Kinds whose sprites all stand on one spot: more than this many only stack the same picture.
   static constexpr uint32_t kStackedSprites = 16;
 
+  // The coarsest resolution, as a fraction of the target's, that the kind's sprites may be drawn at
+  // (through a SoftSpriteLayer, and only where the sprites' texels are magnified as much): 1, the
+  // target's own, unless the kind's sprites are large and soft.
+  virtual uint32_t SoftLayerLimit() const { return 1; }
+
   // The object time passed to the last Advance.
   float ObjectTime() const { return lastTime; }
 

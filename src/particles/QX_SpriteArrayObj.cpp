@@ -1,18 +1,41 @@
 #include "particles/QX_SpriteArrayObj.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "params/PictureSize.h"
 #include "params/Truncate.h"
 #include "particles/QX_ParticleSystemCtrl.h"
+#include "particles/SoftSpriteLayer.h"
 #include "platform/gfx/Device.h"
 #include "scene/DeviceResources.h"
 #include "scene/QX_2D_Light.h"
 #include "scene/SceneContext.h"
+#include "scene/ViewState.h"
 
 namespace gk {
 
 namespace {
+// How coarse a layer the batch's sprites may be drawn through (1: straight onto the target).
+uint32_t SoftLayerFactor(QX_SpriteArrayObj& batch, const gfx::TexturePtr& texture, uint32_t sprites) {
+  const uint32_t limit = batch.System().SoftLayerLimit();
+  gfx::Device* device = CurrentDevice();
+  gfx::SurfacePtr target;
+  gfx::SurfaceDesc desc;
+  if (limit < 2 || !device || gfx::Failed(device->GetRenderTarget(0, &target)) || !target ||
+      gfx::Failed(target->GetDesc(&desc)))
+    return 1;
+  const ParticleGeomArray& geometry = batch.Geometry();
+  const Matrix wvp = CurrentViewState().WorldViewProjection(geometry.world);
+  uint32_t factor = SoftSpriteLayer::FactorFor(geometry, sprites, texture->Width(), texture->Height(), wvp,
+                                               desc.width, desc.height, limit);
+  if (const gfx::TexturePtr& overlay = batch.OverlayTexture; overlay && factor > 1)
+    factor =
+        std::min(factor, SoftSpriteLayer::FactorFor(geometry, sprites, overlay->Width(), overlay->Height(),
+                                                    wvp, desc.width, desc.height, limit));
+  return factor;
+}
+
 // The frame set of the owner's image (a frame-list resource when its TextureSource is 1); its aspect
 // sizes the particles.
 QX_ParticleSystemCtrl& PrepareOwner(QX_ParticleSystemCtrl& owner, AnimatedTexture& frames) {
@@ -76,36 +99,42 @@ void DrawSpriteBatch(QX_2D_Light& scene, QX_SpriteArrayObj& batch) {
 
   scene.SetBaseTransforms();
   scene.SetWorld(geometry.world);
-  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
-  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-  device->SetRenderState(D3DRS_DESTBLEND, (overlay || blendMode == 0) ? D3DBLEND_INVSRCALPHA : D3DBLEND_ONE);
-  device->SetVertexShader(nullptr);
-  device->SetFVF(DX_V::kFvf);
-  device->SetStreamSource(0, geometry.DeviceVertices(), 0, sizeof(DX_V::PCT));
-  device->SetIndices(geometry.DeviceIndices());
-  device->SetTexture(0, texture);
   // Sprites faded out entirely (a flash between flickers) blend to what is under them: they are left
   // out of the draw rather than filled.
   const std::vector<SpriteRun> runs = VisibleSpriteRuns(geometry, sprites);
+  if (runs.empty()) return;
   const auto drawRuns = [&] {
     for (const SpriteRun& run : runs)
       device->DrawIndexedPrimitive(geometry.PrimitiveType(), 0, 0, geometry.VertexCount(), run.first * 6,
                                    run.count * 2);
   };
-  drawRuns();
-  if (overlay) {
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    device->SetTexture(0, batch.OverlayTexture);
-    if (blendMode == 1) device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+  const auto drawAll = [&](Device& d) {
+    d.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    d.SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    d.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    d.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    d.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    d.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    d.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    d.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    d.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    SoftSpriteLayer::SetLayerBlend(d, (overlay || blendMode == 0) ? D3DBLEND_INVSRCALPHA : D3DBLEND_ONE);
+    d.SetVertexShader(nullptr);
+    d.SetFVF(DX_V::kFvf);
+    d.SetStreamSource(0, geometry.DeviceVertices(), 0, sizeof(DX_V::PCT));
+    d.SetIndices(geometry.DeviceIndices());
+    d.SetTexture(0, texture);
     drawRuns();
-  }
+    if (overlay) {
+      d.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+      d.SetTexture(0, batch.OverlayTexture);
+      if (blendMode == 1) SoftSpriteLayer::SetLayerBlend(d, D3DBLEND_ONE);
+      drawRuns();
+    }
+  };
+  const uint32_t factor = SoftLayerFactor(batch, texture, sprites);
+  if (factor <= 1 || !batch.Layer().Draw(SpriteBounds(geometry, geometry.TriangleCount()), factor, drawAll))
+    drawAll(*device);
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
   device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
   device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);

@@ -5,6 +5,7 @@
 
 #include "params/QX_ABObj.h"
 #include "particles/ParticleGeomArray.h"
+#include "particles/SoftSpriteLayer.h"
 #include "platform/gfx/Resources.h"
 
 namespace gk {
@@ -30,12 +31,14 @@ class QX_SpriteArrayObj : public QX_ABObj {
   QX_ParticleSystemCtrl& System() { return *system; }
   ParticleGeomArray& Geometry() { return geometry; }
   AnimatedTexture& Frames() { return frames; }
+  SoftSpriteLayer& Layer() { return layer; }
   gfx::TexturePtr OverlayTexture;
 
  private:
   QX_ParticleSystemCtrl* system;
   AnimatedTexture frames;
   ParticleGeomArray geometry;
+  SoftSpriteLayer layer;
 };
 
 // Draws a sprite batch as the slide draws sprites: the scene's transforms with the batch's own world,

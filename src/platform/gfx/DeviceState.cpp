@@ -59,6 +59,17 @@ HResult DeviceState::SetRenderState(RenderStateType type, uint32_t value) {
       if (!ValidBlend(value)) return D3DERR_INVALIDCALL;
       s.destBlend = value;
       return D3D_OK;
+    case D3DRS_SEPARATEALPHABLENDENABLE:
+      s.separateAlphaBlendEnable = value != 0;
+      return D3D_OK;
+    case D3DRS_SRCBLENDALPHA:
+      if (!ValidBlend(value)) return D3DERR_INVALIDCALL;
+      s.srcBlendAlpha = value;
+      return D3D_OK;
+    case D3DRS_DESTBLENDALPHA:
+      if (!ValidBlend(value)) return D3DERR_INVALIDCALL;
+      s.destBlendAlpha = value;
+      return D3D_OK;
     case D3DRS_CULLMODE:
       if (value < D3DCULL_NONE || value > D3DCULL_CCW) return D3DERR_INVALIDCALL;
       s.cullMode = value;
@@ -93,6 +104,15 @@ HResult DeviceState::GetRenderState(RenderStateType type, uint32_t* value) const
       return D3D_OK;
     case D3DRS_DESTBLEND:
       *value = s.destBlend;
+      return D3D_OK;
+    case D3DRS_SEPARATEALPHABLENDENABLE:
+      *value = s.separateAlphaBlendEnable;
+      return D3D_OK;
+    case D3DRS_SRCBLENDALPHA:
+      *value = s.srcBlendAlpha;
+      return D3D_OK;
+    case D3DRS_DESTBLENDALPHA:
+      *value = s.destBlendAlpha;
       return D3D_OK;
     case D3DRS_CULLMODE:
       *value = s.cullMode;

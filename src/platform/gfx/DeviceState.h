@@ -27,8 +27,10 @@ struct SamplerState {
 struct DeviceState {
   bool zEnable = true, zWriteEnable = true, alphaBlendEnable = false, lighting = true;
   bool scissorEnable = false;
+  bool separateAlphaBlendEnable = false;
   Rect scissorRect;
   uint32_t srcBlend = D3DBLEND_ONE, destBlend = D3DBLEND_ZERO, cullMode = D3DCULL_CCW;
+  uint32_t srcBlendAlpha = D3DBLEND_ONE, destBlendAlpha = D3DBLEND_ZERO;
   uint32_t textureFactor = 0xFFFFFFFF;  // opaque white
   std::array<StageState, kMaxStages> stages{};
   std::array<SamplerState, kMaxStages> samplers{};

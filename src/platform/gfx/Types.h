@@ -36,6 +36,11 @@ enum RenderStateType : uint32_t {
   D3DRS_TEXTUREFACTOR = 60,
   D3DRS_LIGHTING = 137,           // kept, never lights: every caller draws unlit
   D3DRS_SCISSORTESTENABLE = 174,  // draws and clears touch only the scissor rectangle
+  // While set, the alpha channel blends by the factors of its own two states; the colour keeps SRCBLEND and
+  // DESTBLEND (premultiplied layers keep their coverage this way).
+  D3DRS_SEPARATEALPHABLENDENABLE = 206,
+  D3DRS_SRCBLENDALPHA = 207,
+  D3DRS_DESTBLENDALPHA = 208,
 };
 
 enum Blend : uint32_t {

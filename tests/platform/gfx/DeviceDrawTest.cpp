@@ -209,6 +209,65 @@ std::vector<BlendCase> AllBlendCases() {
 
 INSTANTIATE_TEST_SUITE_P(Factors, BlendTest, ::testing::ValuesIn(AllBlendCases()));
 
+struct SeparateAlphaCase {
+  uint32_t src, dest, srcAlpha, destAlpha;
+  bool separate;
+};
+
+class SeparateAlphaBlendTest : public RenderTest, public ::testing::WithParamInterface<SeparateAlphaCase> {};
+
+TEST_P(SeparateAlphaBlendTest, AlphaBlendsByItsOwnFactorsOnlyWhileSeparate) {
+  const SeparateAlphaCase& p = GetParam();
+  const uint32_t destination = 0x60204080, source = 0xA0C06010;
+  const float d[4] = {0x20 / 255.f, 0x40 / 255.f, 0x80 / 255.f, 0x60 / 255.f};
+  const float s[4] = {0xC0 / 255.f, 0x60 / 255.f, 0x10 / 255.f, 0xA0 / 255.f};
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, destination, 1.0f, 0);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+  device->SetRenderState(D3DRS_SRCBLEND, p.src);
+  device->SetRenderState(D3DRS_DESTBLEND, p.dest);
+  ASSERT_EQ(device->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, p.separate), D3D_OK);
+  ASSERT_EQ(device->SetRenderState(D3DRS_SRCBLENDALPHA, p.srcAlpha), D3D_OK);
+  ASSERT_EQ(device->SetRenderState(D3DRS_DESTBLENDALPHA, p.destAlpha), D3D_OK);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+  device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+  DrawRhwQuad(*device, RhwQuad(0, 0, 64, 64, source));
+  uint32_t expected = 0;
+  const int shifts[4] = {16, 8, 0, 24};
+  for (int c = 0; c < 4; ++c) {
+    const bool own = c == 3 && p.separate;
+    const float value =
+        s[c] * Factor(own ? p.srcAlpha : p.src, c, s, d) + d[c] * Factor(own ? p.destAlpha : p.dest, c, s, d);
+    expected |= uint32_t(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f) << shifts[c];
+  }
+  EXPECT_TRUE(ColorNear(device->ReadBackBuffer().At(20, 20), expected));
+}
+
+// Premultiplied layers: over (coverage grows) and added (coverage stays); the alpha factors are ignored
+// while the state is off; a colour-only blend with alpha kept.
+INSTANTIATE_TEST_SUITE_P(
+    Factors, SeparateAlphaBlendTest,
+    ::testing::Values(
+        SeparateAlphaCase{D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLEND_ONE, D3DBLEND_INVSRCALPHA, true},
+        SeparateAlphaCase{D3DBLEND_SRCALPHA, D3DBLEND_ONE, D3DBLEND_ZERO, D3DBLEND_ONE, true},
+        SeparateAlphaCase{D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLEND_ONE, D3DBLEND_INVSRCALPHA, false},
+        SeparateAlphaCase{D3DBLEND_ONE, D3DBLEND_ZERO, D3DBLEND_ZERO, D3DBLEND_ONE, true}));
+
+TEST_F(RenderTest, SeparateAlphaStatesStartAsDirect3DAndRefuseUnknownFactors) {
+  uint32_t on = 1, src = 0, dest = 0;
+  ASSERT_EQ(device->GetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, &on), D3D_OK);
+  ASSERT_EQ(device->GetRenderState(D3DRS_SRCBLENDALPHA, &src), D3D_OK);
+  ASSERT_EQ(device->GetRenderState(D3DRS_DESTBLENDALPHA, &dest), D3D_OK);
+  EXPECT_EQ(on, 0u);
+  EXPECT_EQ(src, uint32_t{D3DBLEND_ONE});
+  EXPECT_EQ(dest, uint32_t{D3DBLEND_ZERO});
+  EXPECT_EQ(device->SetRenderState(D3DRS_SRCBLENDALPHA, 0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->SetRenderState(D3DRS_DESTBLENDALPHA, 99), D3DERR_INVALIDCALL);
+  ASSERT_EQ(device->GetRenderState(D3DRS_DESTBLENDALPHA, &dest), D3D_OK);
+  EXPECT_EQ(dest, uint32_t{D3DBLEND_ZERO}) << "a refused value leaves the state as it was";
+}
+
 TEST_F(RenderTest, WithoutBlendingTheSourceReplacesTheDestination) {
   device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0);
   device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);  // ignored while blending is off

@@ -311,10 +311,15 @@ void DeviceCore::ApplyRenderStates() {
   SetEnabled(GL_BLEND, state.alphaBlendEnable, blendOn);
   if (state.alphaBlendEnable) {
     const GLenum src = GlBlend(state.srcBlend), dst = GlBlend(state.destBlend);
-    if (src != blendSrc || dst != blendDst) {
-      glBlendFunc(src, dst);
+    const bool separate = state.separateAlphaBlendEnable;
+    const GLenum srcAlpha = separate ? GlBlend(state.srcBlendAlpha) : src;
+    const GLenum dstAlpha = separate ? GlBlend(state.destBlendAlpha) : dst;
+    if (src != blendSrc || dst != blendDst || srcAlpha != blendSrcAlpha || dstAlpha != blendDstAlpha) {
+      glBlendFuncSeparate(src, dst, srcAlpha, dstAlpha);
       blendSrc = src;
       blendDst = dst;
+      blendSrcAlpha = srcAlpha;
+      blendDstAlpha = dstAlpha;
       CountChange();
     }
   }

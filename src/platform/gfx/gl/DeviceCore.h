@@ -210,6 +210,7 @@ class DeviceCore {
   int8_t blendOn = -1, cullOn = -1, depthOn = -1, depthWrite = -1, scissorOn = -1;
   std::array<GLint, 4> sentScissor{-1, -1, -1, -1};
   GLenum blendSrc = kUnknown, blendDst = kUnknown, cullFace = kUnknown;
+  GLenum blendSrcAlpha = kUnknown, blendDstAlpha = kUnknown;
   GLuint boundArrayBuffer = 0, boundElementBuffer = 0;
   uint32_t attribFvf = kUnknown, attribStride = 0;
   uint64_t attribOffset = ~0ull;
