@@ -1,6 +1,7 @@
 #include "effects/QX_FlameLight.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "document/ClassRegistry.h"
@@ -33,6 +34,8 @@ gfx::VertexBufferPtr MakeQuad() {
 // across a fortieth of the picture, the bend is within a small part of a pixel of the one worked out
 // for every pixel, and the grid stays a few thousand triangles.
 constexpr uint32_t kHazeCellsAcross = 40;
+// The strength those cells are for (HazeStrength's default).
+constexpr float kHazeStrengthOfGrid = 0.05f;
 
 void FillQuad(const gfx::VertexBufferPtr& buffer, const EffectVertex (&quad)[4]) {
   gfx::FillBuffer(buffer, quad, sizeof quad);
@@ -122,9 +125,12 @@ void QX_FlameLight::UpdateQuads() {
 
 void QX_FlameLight::UpdateHazeGrid() {
   const uint32_t pw = ImageWidth(), ph = ImageHeight();
-  if (pw == 0 || ph == 0 || (pw == gridWidth_ && ph == gridHeight_)) return;
-  // Square cells on the picture.
-  const uint32_t nx = kHazeCellsAcross;
+  // A stronger haze bends further, and finer cells carry its bend as closely (to a fourth of the
+  // picture-wide error per cell halved); square cells on the picture.
+  const double stronger = std::max(HazeStrength.Scaled() / kHazeStrengthOfGrid, 1.0f);
+  const auto nx = static_cast<uint32_t>(std::clamp(std::lround(kHazeCellsAcross * std::sqrt(stronger)),
+                                                   static_cast<long>(kHazeCellsAcross), 128L));
+  if (pw == 0 || ph == 0 || (pw == gridWidth_ && ph == gridHeight_ && nx == gridCellsAcross_)) return;
   const auto ny = static_cast<uint32_t>(std::clamp(std::lround(static_cast<double>(nx) * ph / pw), 1L,
                                                    static_cast<long>(4 * kHazeCellsAcross)));
   std::vector<EffectVertex> vertices;
@@ -146,6 +152,7 @@ void QX_FlameLight::UpdateHazeGrid() {
   if (!hazeGrid_.Set(vertices, indices)) return;
   gridWidth_ = pw;
   gridHeight_ = ph;
+  gridCellsAcross_ = nx;
 }
 
 void QX_FlameLight::Advance(float t) {

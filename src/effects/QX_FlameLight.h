@@ -65,7 +65,7 @@ class QX_FlameLight : public QX_2D_Light {
   gfx::VertexBufferPtr aboveBandQuad_;    // the picture above the flames' band
   gfx::VertexBufferPtr pictureBandQuad_;  // the band, as far down as the picture reaches
   EffectMesh hazeGrid_;
-  uint32_t gridWidth_ = 0, gridHeight_ = 0;  // the picture size the grid was made for
+  uint32_t gridWidth_ = 0, gridHeight_ = 0, gridCellsAcross_ = 0;  // what the grid was made for
   bool prepared_ = false;
   uint32_t quadWidth_ = 0, quadHeight_ = 0, quadOffset_ = 0;
   // A version-1 record's two further links, written back as they were read.
