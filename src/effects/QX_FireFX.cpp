@@ -1,10 +1,15 @@
 #include "effects/QX_FireFX.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "document/ClassRegistry.h"
 #include "effects/BrushGrid.h"
 #include "effects/EffectResources.h"
 #include "effects/KindEffect.h"
 #include "params/ParamIO.h"
+#include "platform/gfx/BufferFill.h"
+#include "platform/gfx/Device.h"
 #include "scene/DeviceResources.h"
 #include "scene/QX_2D_Light.h"
 #include "scene/SceneContext.h"
@@ -12,6 +17,51 @@
 #include "scene/ViewState.h"
 
 namespace gk {
+
+namespace {
+
+// The heat target's side for a side of `pixels` on the screen: half of it, in steps of 8 texels so that a
+// camera's slow zoom makes the target again only now and then.
+uint32_t HeatTexels(float pixels) {
+  const float half = std::clamp(std::ceil(pixels * 0.5f), 1.0f, 2048.0f);
+  return (static_cast<uint32_t>(half) + 7u) & ~7u;
+}
+
+// How many pixels a quad of picture-pixel corners (top left, bottom left, top right, bottom right) spans
+// across and down on the current render target, under the scene's camera and layout: its longer side
+// of each pair.
+std::array<float, 2> ScreenSpan(const std::array<Vector3, 4>& corners) {
+  gfx::Device* device = CurrentDevice();
+  gfx::SurfacePtr target;
+  gfx::SurfaceDesc desc;
+  if (!device || gfx::Failed(device->GetRenderTarget(0, &target)) || !target ||
+      gfx::Failed(target->GetDesc(&desc)))
+    return {0, 0};
+  const Matrix wvp = CurrentViewState().WorldViewProjection();
+  std::array<float, 8> at{};
+  for (int i = 0; i < 4; ++i) {
+    const Vector3 p = Vec3TransformCoord(corners[i], wvp);
+    at[2 * i] = p.x * 0.5f * static_cast<float>(desc.width);
+    at[2 * i + 1] = p.y * 0.5f * static_cast<float>(desc.height);
+  }
+  auto length = [&](int a, int b) {
+    return std::hypot(at[2 * a] - at[2 * b], at[2 * a + 1] - at[2 * b + 1]);
+  };
+  return {std::max(length(0, 2), length(1, 3)), std::max(length(0, 1), length(2, 3))};
+}
+
+// A four-vertex buffer of EffectVertex for a triangle strip; null without a device.
+gfx::VertexBufferPtr MakeEffectQuad() {
+  gfx::Device* device = CurrentDevice();
+  gfx::VertexBufferPtr buffer;
+  if (!device || gfx::Failed(device->CreateVertexBuffer(4 * sizeof(EffectVertex), gfx::D3DUSAGE_WRITEONLY,
+                                                        gfx::D3DFVF_XYZ | gfx::D3DFVF_TEX1,
+                                                        gfx::D3DPOOL_MANAGED, &buffer)))
+    return nullptr;
+  return buffer;
+}
+
+}  // namespace
 
 QX_FireFX::QX_FireFX() {
   recordVersion = 3;
@@ -85,6 +135,59 @@ void QX_FireFX::SetTextures(gfx::Effect& effect) const {
   effect.SetTexture("Pattern", PatternTexture);
 }
 
+bool QX_FireFX::DrawHeat(const char* heatTechnique, const char* overTechnique,
+                         const std::array<Vector3, 4>& corners, float spanU, float spanV, float heatRange) {
+  gfx::Device* device = CurrentDevice();
+  if (!device || !Effect || !Effect->HasTechnique(heatTechnique) || !Effect->HasTechnique(overTechnique))
+    return false;
+  const auto span = ScreenSpan(corners);
+  if (!(span[0] >= 1.0f && span[1] >= 1.0f)) return false;
+  const uint32_t w = HeatTexels(span[0]), h = HeatTexels(span[1]);
+  if (!heat_.target || heat_.target->width != w || heat_.target->height != h)
+    heat_.target = MakeRenderTargets(w, h, nullptr, 1);
+  if (!heat_.target->Ready()) return false;
+
+  // The target's quad, straight in clip space: brush coordinates (0, 0) at its top left.
+  if (!heat_.quad && !(heat_.quad = MakeEffectQuad())) return false;
+  if (heat_.quadSpan[0] != spanU || heat_.quadSpan[1] != spanV) {
+    const EffectVertex quad[4] = {
+        {-1, 1, 0, 0, 0}, {1, 1, 0, spanU, 0}, {-1, -1, 0, 0, spanV}, {1, -1, 0, spanU, spanV}};
+    if (!gfx::FillBuffer(heat_.quad, quad, sizeof quad)) return false;
+    heat_.quadSpan[0] = spanU;
+    heat_.quadSpan[1] = spanV;
+  }
+
+  const gfx::TexturePtr& target = heat_.target->Current();
+  gfx::SurfacePtr savedTarget, savedDepth, level;
+  device->GetRenderTarget(0, &savedTarget);
+  device->GetDepthStencilSurface(&savedDepth);
+  target->GetSurfaceLevel(0, &level);
+  device->SetRenderTarget(0, level);
+  device->SetDepthStencilSurface(nullptr);
+  Effect->SetFloat("HeatRange", heatRange);
+  Effect->SetTechnique(heatTechnique);
+  Effect->SetMatrix("WorldViewProj", Matrix{});
+  uint32_t passes = 0;
+  if (gfx::Succeeded(Effect->Begin(&passes, 0))) {
+    for (uint32_t pass = 0; pass < passes; ++pass) {
+      if (gfx::Failed(Effect->BeginPass(pass))) continue;
+      device->SetFVF(gfx::D3DFVF_XYZ | gfx::D3DFVF_TEX1);
+      device->SetStreamSource(0, heat_.quad, 0, sizeof(EffectVertex));
+      device->DrawPrimitive(gfx::D3DPT_TRIANGLESTRIP, 0, 2);
+      Effect->EndPass();
+    }
+    Effect->End();
+  }
+  device->SetRenderTarget(0, savedTarget);
+  device->SetDepthStencilSurface(savedDepth);
+
+  Effect->SetTechnique(overTechnique);
+  Effect->SetTexture("Heat", target);
+  const float heatSpan[2] = {spanU, spanV};
+  Effect->SetFloatArray("HeatSpan", heatSpan, 2);
+  return true;
+}
+
 void QX_FireFX::Render(QX_2D_Light& scene) {
   if (!Effect) return;
   // The fire draws only inside its quad: an effect that took the capture hands the rest of the scene
@@ -96,19 +199,65 @@ void QX_FireFX::Render(QX_2D_Light& scene) {
   SetTextures(*Effect);
   Effect->SetMatrix("ViewProj", CurrentViewState().PictureViewProjection());
   BindShared(scene);
-  Effect->SetTechnique("Main");
+  const float span = TextureSpan.Scaled() > 0 ? TextureSpan.Scaled() : 1.0f;
+  // Denser flames run hotter than the pattern alone makes them.
+  const float density = values.Find("Density") ? (*values.Find("Density"))[0] : 0.0f;
+  const auto& q = BrushQuad.corners;
+  const std::array<Vector3, 4> corners = {q[0].value, q[1].value, q[2].value, q[3].value};
+  if (!DrawHeat("MainHeat", "MainOver", corners, 1.0f / span, 1.0f, 1.25f * std::max(1.0f + density, 1.0f)))
+    Effect->SetTechnique("Main");
   DrawIndexedWithEffect(BrushMesh, *Effect);
 }
 
-void QX_FireFX::DrawAsEffect(const gfx::VertexBufferPtr& quad) {
+void QX_FireFX::DrawAsEffect(const gfx::VertexBufferPtr& quad, const std::array<Vector3, 4>& corners,
+                             float vMax) {
   if (!Effect) return;
   EffectValues values;
   NoiseOffsets(values);
   values.ApplyTo(*Effect);
   SetTextures(*Effect);
   Effect->SetMatrix("ViewProj", CurrentViewState().PictureViewProjection());
-  Effect->SetTechnique("AsEffect");
-  DrawQuadWithEffect(quad, *Effect);
+  if (!DrawHeat("AsEffectHeat", "AsEffectOver", corners, 1.0f, vMax, 1.25f)) {
+    Effect->SetTechnique("AsEffect");
+    DrawQuadWithEffect(quad, *Effect);
+    return;
+  }
+  // The coloured flames lie in the target as they are laid over the picture: one filtered copy over the
+  // band, its texture coordinates running over the whole target.
+  if (!heat_.overQuad) {
+    if (!(heat_.overQuad = MakeEffectQuad())) return;
+    heat_.overFilled = false;
+  }
+  const auto same = [](const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+  if (!heat_.overFilled || !std::equal(corners.begin(), corners.end(), heat_.overCorners.begin(), same)) {
+    const auto& c = corners;
+    const EffectVertex over[4] = {{c[0].x, c[0].y, c[0].z, 0, 0},
+                                  {c[2].x, c[2].y, c[2].z, 1, 0},
+                                  {c[1].x, c[1].y, c[1].z, 0, 1},
+                                  {c[3].x, c[3].y, c[3].z, 1, 1}};
+    if (!gfx::FillBuffer(heat_.overQuad, over, sizeof over)) return;
+    heat_.overCorners = corners;
+    heat_.overFilled = true;
+  }
+  DrawQuadWithEffect(heat_.overQuad, *Effect);
+}
+
+bool QX_FireFX::DrawAsEffectWithPicture(const std::array<Vector3, 4>& corners, float vMax,
+                                        const gfx::VertexBufferPtr& pictureQuad,
+                                        const gfx::TexturePtr& picture, uint32_t pictureWidth,
+                                        uint32_t pictureHeight) {
+  if (!Effect || !pictureQuad || !picture || pictureWidth == 0 || pictureHeight == 0) return false;
+  EffectValues values;
+  NoiseOffsets(values);
+  values.Set("PictureScale",
+             {1.0f / static_cast<float>(pictureWidth), 1.0f / static_cast<float>(pictureHeight)});
+  values.ApplyTo(*Effect);
+  SetTextures(*Effect);
+  Effect->SetMatrix("ViewProj", CurrentViewState().PictureViewProjection());
+  if (!DrawHeat("AsEffectHeat", "AsEffectWithPicture", corners, 1.0f, vMax, 1.25f)) return false;
+  Effect->SetTexture("Picture", picture);
+  DrawQuadWithEffect(pictureQuad, *Effect);
+  return true;
 }
 
 GK_REGISTER_CLASS(QX_ABObj_Constructor, QX_FireFX, "QX_FireFX");

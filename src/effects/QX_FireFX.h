@@ -2,8 +2,17 @@
 // Flames inside the brush quad: a flame pattern made to lick and flicker by three layers of noise rising
 // at different speeds, coloured from FireColor2 (cool) to FireColor1 (hot). The flame scene draws the same
 // effect over its picture with the technique "AsEffect".
+//
+// Fire is soft: its heat is worked out at half the resolution it lands on the screen with, in a target
+// of its own, and laid over the slide from that target filtered ("MainHeat" then "MainOver",
+// "AsEffectHeat" then "AsEffectOver" or "AsEffectWithPicture"). An effect without those techniques, or a
+// device without the target, draws "Main" or "AsEffect" at full resolution.
+#include <array>
+#include <memory>
+
 #include "effects/QX_FX_Constructor.h"
 #include "params/MediaColor.h"
+#include "scene/DeviceResources.h"
 
 namespace gk {
 
@@ -31,9 +40,18 @@ class QX_FireFX : public QX_FX_Constructor {
   // The flames, inside the brush quad only ("Main"). With FXMode set, the captured scene is first put
   // back over the picture as it is.
   void Render(QX_2D_Light& scene) override;
-  // For the flame scene: the flames over `quad` (picture pixels) with "AsEffect": only the matrices,
-  // the textures and the rising noise are set; the technique has its own colours.
-  void DrawAsEffect(const gfx::VertexBufferPtr& quad);
+  // For the flame scene: the flames over `quad` (picture pixels; texture coordinates from (0, 0) to
+  // (1, vMax)) with "AsEffect": only the matrices, the textures and the rising noise are set; the
+  // technique has its own colours. `corners` are the quad's top left, bottom left, top right and bottom
+  // right corners in picture pixels.
+  void DrawAsEffect(const gfx::VertexBufferPtr& quad, const std::array<Vector3, 4>& corners, float vMax);
+  // For the flame scene: the band's flames as DrawAsEffect works them out, drawn in one opaque pass
+  // with the picture under them over `pictureQuad` (picture pixels; texture coordinates over the band,
+  // (0, 0) at its top left and (1, 1) at its bottom right). False, with nothing drawn, when the effect
+  // lacks "AsEffectWithPicture" or the flames' target cannot be had.
+  bool DrawAsEffectWithPicture(const std::array<Vector3, 4>& corners, float vMax,
+                               const gfx::VertexBufferPtr& pictureQuad, const gfx::TexturePtr& picture,
+                               uint32_t pictureWidth, uint32_t pictureHeight);
 
   // The noise layers' offsets at the current clock: (0, 1.3), (0, 2.1), (0, 2.3) times Clock.
   void NoiseOffsets(EffectValues& values) const;
@@ -49,6 +67,31 @@ class QX_FireFX : public QX_FX_Constructor {
 
   gfx::TexturePtr PatternTexture;
   gfx::TexturePtr NoiseTexture;
+
+ private:
+  // Draws `heatTechnique` into the heat target, sized for a quad of `corners` on the current render
+  // target, over brush coordinates (0, 0) to (spanU, spanV); then makes `overTechnique` current with the
+  // target bound. False (nothing drawn) when the effect lacks either technique or the target cannot be
+  // had.
+  bool DrawHeat(const char* heatTechnique, const char* overTechnique, const std::array<Vector3, 4>& corners,
+                float spanU, float spanV, float heatRange);
+
+  // What the half-resolution flames draw with, made on first use. A copy of the fire starts without
+  // them: the buffers are filled for one fire's quad.
+  struct HeatDrawing {
+    HeatDrawing() = default;
+    HeatDrawing(const HeatDrawing&) {}
+    HeatDrawing& operator=(const HeatDrawing&) { return *this; }
+
+    std::shared_ptr<RenderTargetPair> target;
+    gfx::VertexBufferPtr quad;  // the target's quad in clip space
+    float quadSpan[2] = {0, 0};
+    // The flame scene's band over the picture, with texture coordinates over the whole target.
+    gfx::VertexBufferPtr overQuad;
+    std::array<Vector3, 4> overCorners{};
+    bool overFilled = false;
+  };
+  HeatDrawing heat_;
 };
 
 }  // namespace gk

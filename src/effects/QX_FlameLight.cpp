@@ -1,5 +1,9 @@
 #include "effects/QX_FlameLight.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "document/ClassRegistry.h"
 #include "effects/EffectDraw.h"
 #include "effects/EffectResources.h"
@@ -24,6 +28,14 @@ gfx::VertexBufferPtr MakeQuad() {
     return nullptr;
   return buffer;
 }
+
+// The haze grid's cells across the picture. The shimmer's shapes are broad (a bump-map texel is a
+// hundredth of the picture or more, and the bumps are smooth over several texels): carried linearly
+// across a fortieth of the picture, the bend is within a small part of a pixel of the one worked out
+// for every pixel, and the grid stays a few thousand triangles.
+constexpr uint32_t kHazeCellsAcross = 40;
+// The strength those cells are for (HazeStrength's default).
+constexpr float kHazeStrengthOfGrid = 0.05f;
 
 void FillQuad(const gfx::VertexBufferPtr& buffer, const EffectVertex (&quad)[4]) {
   gfx::FillBuffer(buffer, quad, sizeof quad);
@@ -67,6 +79,8 @@ void QX_FlameLight::Prepare() {
   QX_2D_Light::Prepare();
   fireQuad_ = MakeQuad();
   hazeQuad_ = MakeQuad();
+  aboveBandQuad_ = MakeQuad();
+  pictureBandQuad_ = MakeQuad();
   HazeBumpTexture = HazeBumpMap.Empty() ? nullptr : GetTextureSet(HazeBumpMap.key).Current();
   if (!HazeBumpTexture) HazeBumpTexture = NoiseTexture();  // a shimmer of our own noise
   HazeEffect = KindEffect(CommonEffectKey(63));
@@ -85,7 +99,7 @@ void QX_FlameLight::SetTargetSize(int32_t width, int32_t height) {
 
 void QX_FlameLight::UpdateQuads() {
   const uint32_t pw = ImageWidth(), ph = ImageHeight();
-  if (!fireQuad_ || !hazeQuad_) return;
+  if (!fireQuad_ || !hazeQuad_ || !aboveBandQuad_ || !pictureBandQuad_) return;
   if (pw == quadWidth_ && ph == quadHeight_ && FireOffset.value == quadOffset_) return;
   quadWidth_ = pw;
   quadHeight_ = ph;
@@ -98,6 +112,47 @@ void QX_FlameLight::UpdateQuads() {
   FillQuad(
       fireQuad_,
       {{0, band[0], 0, 0, 0}, {w, band[0], 0, 1, 0}, {0, band[1], 0, 0, 0.95f}, {w, band[1], 0, 1, 0.95f}});
+  // For drawing the picture and the flames in one pass: the picture above the band (texture coordinates
+  // over the picture), and the band down to the picture's foot (texture coordinates over the band).
+  if (!(band[1] > band[0])) return;
+  const float top = std::clamp(band[0], 0.0f, h), bottom = std::min(band[1], h);
+  const float v0 = (top - band[0]) / (band[1] - band[0]), v1 = (bottom - band[0]) / (band[1] - band[0]);
+  FillQuad(aboveBandQuad_,
+           {{0, top, 0, 0, top / h}, {0, 0, 0, 0, 0}, {w, top, 0, 1, top / h}, {w, 0, 0, 1, 0}});
+  FillQuad(pictureBandQuad_,
+           {{0, top, 0, 0, v0}, {w, top, 0, 1, v0}, {0, bottom, 0, 0, v1}, {w, bottom, 0, 1, v1}});
+}
+
+void QX_FlameLight::UpdateHazeGrid() {
+  const uint32_t pw = ImageWidth(), ph = ImageHeight();
+  // A stronger haze bends further, and finer cells carry its bend as closely (to a fourth of the
+  // picture-wide error per cell halved); square cells on the picture.
+  const double stronger = std::max(HazeStrength.Scaled() / kHazeStrengthOfGrid, 1.0f);
+  const auto nx = static_cast<uint32_t>(std::clamp(std::lround(kHazeCellsAcross * std::sqrt(stronger)),
+                                                   static_cast<long>(kHazeCellsAcross), 128L));
+  if (pw == 0 || ph == 0 || (pw == gridWidth_ && ph == gridHeight_ && nx == gridCellsAcross_)) return;
+  const auto ny = static_cast<uint32_t>(std::clamp(std::lround(static_cast<double>(nx) * ph / pw), 1L,
+                                                   static_cast<long>(4 * kHazeCellsAcross)));
+  std::vector<EffectVertex> vertices;
+  vertices.reserve((nx + 1) * (ny + 1));
+  for (uint32_t j = 0; j <= ny; ++j)
+    for (uint32_t i = 0; i <= nx; ++i) {
+      const float u = static_cast<float>(i) / static_cast<float>(nx),
+                  v = static_cast<float>(j) / static_cast<float>(ny);
+      vertices.push_back({u * static_cast<float>(pw), v * static_cast<float>(ph), 0, u, v});
+    }
+  std::vector<uint16_t> indices;
+  indices.reserve(nx * ny * 6);
+  for (uint32_t j = 0; j < ny; ++j)
+    for (uint32_t i = 0; i < nx; ++i) {
+      const auto a = static_cast<uint16_t>(j * (nx + 1) + i), b = static_cast<uint16_t>(a + nx + 1);
+      indices.insert(indices.end(), {a, static_cast<uint16_t>(a + 1), b, static_cast<uint16_t>(a + 1),
+                                     static_cast<uint16_t>(b + 1), b});
+    }
+  if (!hazeGrid_.Set(vertices, indices)) return;
+  gridWidth_ = pw;
+  gridHeight_ = ph;
+  gridCellsAcross_ = nx;
 }
 
 void QX_FlameLight::Advance(float t) {
@@ -115,9 +170,38 @@ void QX_FlameLight::Advance(float t) {
 }
 
 void QX_FlameLight::DrawBackground(int flag) {
-  QX_2D_Light::DrawBackground(0);
   UpdateQuads();
-  if (ShowFire.value != 0) Fire.DrawAsEffect(fireQuad_);
+  if (ShowFire.value != 0 && DrawPictureWithFlames()) return;
+  QX_2D_Light::DrawBackground(0);
+  if (ShowFire.value == 0) return;
+  const float w = static_cast<float>(ImageWidth());
+  const auto band = FireBand();
+  Fire.DrawAsEffect(fireQuad_, {{{0, band[0], 0}, {0, band[1], 0}, {w, band[0], 0}, {w, band[1], 0}}}, 0.95f);
+}
+
+bool QX_FlameLight::DrawPictureWithFlames() {
+  gfx::Device* device = CurrentDevice();
+  const float w = static_cast<float>(ImageWidth()), h = static_cast<float>(ImageHeight());
+  const auto band = FireBand();
+  // A band entirely below the picture leaves nothing to draw together.
+  if (!device || !PictureInfo.texture || !aboveBandQuad_ || !pictureBandQuad_ || quadWidth_ == 0 ||
+      quadHeight_ == 0 || band[0] >= h)
+    return false;
+  // As the base draws the picture: opaque magenta first where it leaves any of the target uncovered.
+  if (!PictureCoversTarget()) device->Clear(0, nullptr, gfx::D3DCLEAR_TARGET, 0xFFF00FFF, 1.0f, 0);
+  SetWorld(Matrix{});
+  if (!Fire.DrawAsEffectWithPicture({{{0, band[0], 0}, {0, band[1], 0}, {w, band[0], 0}, {w, band[1], 0}}},
+                                    0.95f, pictureBandQuad_, PictureInfo.texture, ImageWidth(),
+                                    ImageHeight()))
+    return false;
+  if (band[0] > 0) {
+    SetWorld(Matrix{});
+    device->SetRenderState(gfx::D3DRS_ALPHABLENDENABLE, 0);
+    device->SetTextureStageState(0, gfx::D3DTSS_COLOROP, gfx::D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, gfx::D3DTSS_COLORARG1, gfx::D3DTA_TEXTURE);
+    DrawQuad(aboveBandQuad_, PictureInfo.texture);
+  }
+  return true;
 }
 
 void QX_FlameLight::DrawBorders(int flag) {
@@ -129,8 +213,14 @@ void QX_FlameLight::DrawBorders(int flag) {
     if (HazeEffect && pair.current) {
       HazeEffect->SetTexture("SceneTex", pair.current);
       HazeEffect->SetTexture("Bumpmap", HazeBumpTexture);
-      HazeEffect->SetTechnique("BumpmapDistortLow2");
-      DrawQuadWithEffect(hazeQuad_, *HazeEffect);
+      if (HazeEffect->HasTechnique("BumpmapDistortGrid")) {
+        UpdateHazeGrid();
+        HazeEffect->SetTechnique("BumpmapDistortGrid");
+        DrawIndexedWithEffect(hazeGrid_, *HazeEffect);
+      } else {
+        HazeEffect->SetTechnique("BumpmapDistortLow2");
+        DrawQuadWithEffect(hazeQuad_, *HazeEffect);
+      }
     }
   }
   if (flag == 0) QX_2D_Light::DrawBorders(0);

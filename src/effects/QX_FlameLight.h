@@ -1,6 +1,7 @@
 #pragma once
 // A background scene with a band of flames along the bottom of its picture and a heat haze that redraws
 // the whole finished slide (picture, flames and objects) through a rising shimmer.
+#include "effects/EffectDraw.h"
 #include "effects/QX_FireFX.h"
 #include "scene/QX_2D_Light.h"
 
@@ -25,7 +26,8 @@ class QX_FlameLight : public QX_2D_Light {
   void Advance(float t) override;
   // The haze takes the whole slide as a texture.
   bool NeedsSceneTexture() const override { return HazeOn(); }
-  // The picture (the target always cleared first), then the flames.
+  // The picture (the target always cleared first), then the flames: where the fire's effect can, the
+  // picture above the band as the base draws it and the band in one pass with its flames.
   void DrawBackground(int flag) override;
   // Ends the capture and draws it through the haze; flag 0 then draws the bars.
   void DrawBorders(int flag) override;
@@ -52,9 +54,18 @@ class QX_FlameLight : public QX_2D_Light {
 
  private:
   void UpdateQuads();
+  // The picture with the band's flames over it in one pass (see DrawBackground); false, with nothing
+  // drawn, when the fire cannot draw that way.
+  bool DrawPictureWithFlames();
+  // The grid the haze is drawn on with "BumpmapDistortGrid" (kHazeCellsAcross cells across the picture).
+  void UpdateHazeGrid();
 
   gfx::VertexBufferPtr fireQuad_;
   gfx::VertexBufferPtr hazeQuad_;
+  gfx::VertexBufferPtr aboveBandQuad_;    // the picture above the flames' band
+  gfx::VertexBufferPtr pictureBandQuad_;  // the band, as far down as the picture reaches
+  EffectMesh hazeGrid_;
+  uint32_t gridWidth_ = 0, gridHeight_ = 0, gridCellsAcross_ = 0;  // what the grid was made for
   bool prepared_ = false;
   uint32_t quadWidth_ = 0, quadHeight_ = 0, quadOffset_ = 0;
   // A version-1 record's two further links, written back as they were read.

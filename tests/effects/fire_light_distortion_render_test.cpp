@@ -2,8 +2,11 @@
 // they are centred, that they fade with their timeline, and that odd values still give a sane picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "EffectTestSupport.h"
 #include "effects/QX_BendFX.h"
@@ -15,6 +18,7 @@
 #include "effects/QX_MoveFX.h"
 #include "effects/QX_RadialWaveFX.h"
 #include "effects/QX_RotationFX.h"
+#include "platform/gfx/EffectLibrary.h"
 #include "scene/SceneLayout.h"
 
 namespace gk {
@@ -110,6 +114,56 @@ bool HasMagenta(const gfx::Pixels& p) {
   return false;
 }
 
+int MaxDifference(const gfx::Pixels& a, const gfx::Pixels& b) {
+  if (a.rgba.size() != b.rgba.size()) return 256;
+  int most = 0;
+  for (size_t i = 0; i < a.rgba.size(); ++i)
+    if (i % 4 != 3) most = std::max(most, std::abs(a.rgba[i] - b.rgba[i]));
+  return most;
+}
+
+// Mean absolute difference of the two frames' means over blocks of n × n pixels: the difference of
+// their shapes, leaving out their finest grain.
+double BlockDifference(const gfx::Pixels& a, const gfx::Pixels& b, uint32_t n) {
+  if (a.rgba.size() != b.rgba.size() || a.width < n || a.height < n) return 1e9;
+  double sum = 0;
+  int blocks = 0;
+  for (uint32_t by = 0; by + n <= a.height; by += n)
+    for (uint32_t bx = 0; bx + n <= a.width; bx += n, ++blocks)
+      for (int c = 0; c < 3; ++c) {
+        double d = 0;
+        for (uint32_t y = by; y < by + n; ++y)
+          for (uint32_t x = bx; x < bx + n; ++x) d += Channel(a, x, y, c) - Channel(b, x, y, c);
+        sum += std::abs(d) / (n * n);
+      }
+  return sum / (blocks * 3);
+}
+
+// While it lives, the effect registered under a "common_res.dll" id lacks the named techniques, as an
+// effect made elsewhere would: the fire and the haze then draw the way they draw without them.
+class WithoutTechniques {
+ public:
+  WithoutTechniques(int64_t id, std::vector<std::string> names) : key_{"common_res.dll", id} {
+    const gfx::EffectDescription* found = gfx::EffectLibrary::Find(key_);
+    if (!found) return;
+    saved_ = *found;
+    gfx::EffectDescription stripped = *found;
+    std::erase_if(stripped.techniques, [&](const gfx::EffectTechniqueDescription& technique) {
+      return std::find(names.begin(), names.end(), technique.name) != names.end();
+    });
+    gfx::EffectLibrary::Register(key_, std::move(stripped));
+  }
+  ~WithoutTechniques() {
+    if (saved_) gfx::EffectLibrary::Register(key_, *saved_);
+  }
+  WithoutTechniques(const WithoutTechniques&) = delete;
+  WithoutTechniques& operator=(const WithoutTechniques&) = delete;
+
+ private:
+  gfx::EffectKey key_;
+  std::optional<gfx::EffectDescription> saved_;
+};
+
 TEST(FireRenderTest, FlamesRiseInsideTheirQuad) {
   auto fire = std::make_unique<QX_FireFX>();
   SetQuad(*fire, 20, 10, 140, 90);
@@ -132,6 +186,32 @@ TEST(FireRenderTest, FlamesRiseInsideTheirQuad) {
   const auto frames = Frames(One(std::move(fire)), Black, {1.0f, 1.2f});
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_LT(BestShift(frames[0], frames[1], false, 0, 12), 0) << "the flames move up the screen";
+}
+
+TEST(FireRenderTest, HalfResolutionFlamesLookLikeFullResolutionOnes) {
+  auto fire = [] {
+    auto made = std::make_unique<QX_FireFX>();
+    SetQuad(*made, 20, 10, 140, 90);
+    made->Brightness.SetValue(40);
+    return made;
+  };
+  const gfx::Pixels half = Frame(One(fire()), Wavy, 1.0f);
+  gfx::Pixels full;
+  {
+    WithoutTechniques fullResolution(92, {"MainHeat", "MainOver"});
+    full = Frame(One(fire()), Wavy, 1.0f);
+  }
+  const gfx::Pixels plain = Frame({}, Wavy, 1.0f);
+  test::SavePng(half, "fire_half_resolution");
+  test::SavePng(full, "fire_full_resolution");
+  // The same flames in the same places, only their finest grain softer (the frame is small: the grain
+  // is a good part of it); outside the quad nothing at all.
+  const double flames = test::MeanDifference(full, plain);
+  EXPECT_GT(flames, 4.0) << "the flames burn";
+  EXPECT_LT(test::MeanDifference(half, full), 0.2 * flames);
+  EXPECT_LT(BlockDifference(half, full, 4), 0.1 * flames);
+  for (uint32_t y = 0; y < kH; ++y)
+    for (uint32_t x : {2u, 10u, 150u, 157u}) EXPECT_EQ(half.At(x, y), plain.At(x, y)) << x << "," << y;
 }
 
 TEST(CloudRenderTest, CloudsDriftTowardTheirAngle) {
@@ -395,11 +475,13 @@ TEST(OddValuesRenderTest, NeverAMagentaScreenOrALostPicture) {
 
 // ---- the flame scene ----
 
-std::function<std::shared_ptr<QX_2D_Light>()> FlameScene(int32_t showFire, int32_t showHaze) {
+std::function<std::shared_ptr<QX_2D_Light>()> FlameScene(int32_t showFire, int32_t showHaze,
+                                                         uint32_t fireOffset = 0) {
   return [=] {
     auto scene = std::make_shared<QX_FlameLight>();
     scene->ShowFire.value = showFire;
     scene->ShowHaze.value = showHaze;
+    scene->FireOffset.value = fireOffset;
     // The haze bends by a fraction of the picture: strong enough to see on this small one.
     scene->HazeStrength.SetValue(400);
     return scene;
@@ -457,6 +539,58 @@ TEST(FlameLightRenderTest, TheHazeAlsoBendsTheSlidesObjects) {
   for (size_t i = 0; i < hazy[0].rgba.size(); i += 4) red += hazy[0].rgba[i];
   EXPECT_GT(red / (hazy[0].rgba.size() / 4), 150.0);
   EXPECT_GT(test::MeanDifference(hazy[0], lit[0]), 0.5);
+}
+
+TEST(FlameLightRenderTest, TheBandDrawnWithItsPictureLooksLikeFlamesLaidOverIt) {
+  // The band's flames drawn in one pass with the picture, laid over the drawn picture, and worked out
+  // at full resolution; with the band at the picture's foot and reaching below it.
+  for (uint32_t offset : {0u, 40u}) {
+    SCOPED_TRACE(offset);
+    const auto together = Frames({}, Wavy, {2.0f, 2.4f}, FlameScene(1, 0, offset));
+    std::vector<gfx::Pixels> over, full;
+    {
+      WithoutTechniques laidOver(92, {"AsEffectWithPicture"});
+      over = Frames({}, Wavy, {2.0f, 2.4f}, FlameScene(1, 0, offset));
+    }
+    {
+      WithoutTechniques fullResolution(92, {"AsEffectHeat", "AsEffectOver", "AsEffectWithPicture"});
+      full = Frames({}, Wavy, {2.0f, 2.4f}, FlameScene(1, 0, offset));
+    }
+    const auto plain = Frames({}, Wavy, {2.0f});
+    ASSERT_EQ(together.size(), 2u);
+    ASSERT_EQ(over.size(), 2u);
+    ASSERT_EQ(full.size(), 2u);
+    if (offset == 0) {
+      test::SavePng(together[0], "flame_scene_band_half_resolution");
+      test::SavePng(full[0], "flame_scene_band_full_resolution");
+    }
+    for (size_t i = 0; i < 2; ++i) {
+      EXPECT_LE(MaxDifference(together[i], over[i]), 2);
+      const double flames = test::MeanDifference(full[i], plain[0]);
+      EXPECT_GT(flames, 2.0) << "the flames burn";
+      EXPECT_LT(BlockDifference(together[i], full[i], 4), 0.2 * flames);
+    }
+  }
+}
+
+TEST(FlameLightRenderTest, TheHazeOnItsGridBendsAsThePerPixelHaze) {
+  const auto grid = Frames({}, Wavy, {2.0f, 2.4f}, FlameScene(1, 1));
+  std::vector<gfx::Pixels> perPixel;
+  {
+    WithoutTechniques everyPixel(63, {"BumpmapDistortGrid"});
+    perPixel = Frames({}, Wavy, {2.0f, 2.4f}, FlameScene(1, 1));
+  }
+  const auto unbent = Frames({}, Wavy, {2.0f, 2.4f}, FlameScene(1, 0));
+  ASSERT_EQ(grid.size(), 2u);
+  ASSERT_EQ(perPixel.size(), 2u);
+  ASSERT_EQ(unbent.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    // This haze bends by several pixels from one pixel to the next, far more than a slide's: the
+    // grid carries the most of it, and a grid that bent nothing, or the wrong way, would be far off.
+    const double bend = test::MeanDifference(perPixel[i], unbent[i]);
+    EXPECT_GT(bend, 1.0) << "the haze bends the scene";
+    EXPECT_LT(test::MeanDifference(grid[i], perPixel[i]), 0.2 * bend);
+  }
 }
 
 }  // namespace

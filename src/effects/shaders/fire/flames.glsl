@@ -15,12 +15,15 @@ in vec2 inTexCoord0;
 uniform mat4 WorldViewProj;
 uniform sampler2D Noise;
 uniform vec2 c13;
+uniform vec2 PictureScale;  // 1 / the picture's size: positions in picture pixels to its texture
 out vec2 uv;
 out vec2 screenUv;
+out vec2 pictureUv;
 out float flicker;
 void main() {
   gl_Position = vec4(inPosition.xyz, 1.0) * WorldViewProj;
   uv = inTexCoord0;
+  pictureUv = inPosition.xy * PictureScale;
   vec2 ndc = gl_Position.xy / max(abs(gl_Position.w), 1e-6);
   screenUv = vec2(ndc.x * 0.5 + 0.5, 0.5 - ndc.y * 0.5);
   // The whole fire breathes a little: one value per frame, read from a slow walk through the noise.
@@ -30,6 +33,7 @@ void main() {
 #ifdef GK_FRAGMENT_SHADER
 in vec2 uv;
 in vec2 screenUv;
+in vec2 pictureUv;
 in float flicker;
 uniform sampler2D Noise;
 uniform sampler2D Pattern;

@@ -14,17 +14,23 @@ uniform vec3 ColorK2;
 uniform float Brightness;
 uniform float Density;
 uniform float TextureSpan;
-void main() {
-  float across = uv.x * (TextureSpan > 0.0 ? TextureSpan : 1.0);  // 0..1 over the brush
+
+// The heat of the brush's flames at `at` (the brush's own coordinates).
+float MainHeat(vec2 at) {
+  float across = at.x * (TextureSpan > 0.0 ? TextureSpan : 1.0);  // 0..1 over the brush
   float sides = smoothstep(0.0, 0.3, across) * smoothstep(1.0, 0.7, across);
-  float heat = max(FireHeat(uv, sides) * (1.0 + Density), 0.0);
+  float heat = max(FireHeat(at, sides) * (1.0 + Density), 0.0);
   // The foot glows softly rather than ending in a line.
-  heat *= mix(0.55, 1.0, smoothstep(1.0, 0.94, uv.y));
+  return heat * mix(0.55, 1.0, smoothstep(1.0, 0.94, at.y));
+}
+
+// The light of that heat: its colour, and how strongly it is added.
+vec4 MainLight(float heat) {
   float hot = clamp(heat, 0.0, 1.0);
   vec3 colour = ColorK1 + ColorK2 * smoothstep(0.25, 1.0, hot) + vec3(smoothstep(0.9, 1.25, heat) * 0.35);
   // Light builds up with the heat and only slowly saturates, so bright flames keep their shapes.
   float light = (1.0 - exp(-3.2 * heat * max(Brightness, 0.0))) * smoothstep(0.0, 0.12, heat);
-  fragColor = vec4(clamp(colour, 0.0, 1.0), light * clamp(texture(Mask, screenUv).r, 0.0, 1.0));
+  return vec4(clamp(colour, 0.0, 1.0), light * clamp(texture(Mask, screenUv).r, 0.0, 1.0));
 }
 #endif
 )glsl"
