@@ -223,6 +223,8 @@ void QX_TexParticleGenerator::RenderCoreAndGlow(QX_2D_Light& scene, QX_Particles
   // only where the particles are.
   PictureBox drawn = SpriteBounds(object.batches[0], object.counts[0] * 2);
   drawn.Add(SpriteBounds(object.batches[1], object.counts[1] * 2));
+  // Every particle transparent (a hidden bolt, a firework between bursts): no light to add.
+  if (drawn.empty) return;
   gfx::TexturePtr coreLayer, glowLayer;
   {
     MaskDrawing drawing(scene, *Mask, 0x00000000, &drawn);
