@@ -168,9 +168,16 @@ void QX_TexParticleGenerator::RenderBatch(QX_2D_Light& scene, const gfx::Texture
     DrawColoredMesh(scene, RenderObject->batches[0], nullptr, triangles, OrSoftDot(texture));
     return;
   }
+  Effect->SetTechnique("BlendMask");
+  if (BlendIsCommon()) {
+    // The mask would hold the particles laid over one another and then be laid over the scene as
+    // they are: the same as laying each one over the scene.
+    Effect->SetTexture("Texture1", OrSoftDot(texture));
+    DrawColoredMesh(scene, RenderObject->batches[0], Effect.get(), triangles, nullptr);
+    return;
+  }
   if (!Mask) PrepareMask();
   if (!Mask) return;
-  Effect->SetTechnique("BlendMask");
   const PictureBox drawn = SpriteBounds(RenderObject->batches[0], triangles);
   const PictureBox* limit = BlendKeepsClearScene() ? &drawn : nullptr;
   {
@@ -180,6 +187,11 @@ void QX_TexParticleGenerator::RenderBatch(QX_2D_Light& scene, const gfx::Texture
     DrawColoredMesh(scene, RenderObject->batches[0], Effect.get(), triangles, nullptr);
   }
   CombineMask(scene, limit);
+}
+
+bool QX_TexParticleGenerator::BlendIsCommon() const {
+  return GenBlend.value != kBlendScreenTex && GenBlend.value != kBlendColorDodgeTex &&
+         GenBlend.value != kBlendSumTex;
 }
 
 bool QX_TexParticleGenerator::BlendKeepsClearScene() const {

@@ -495,5 +495,59 @@ TEST(GeneratorRender, SoftLayersLookLikeTheParticlesDrawnAtFullSize) {
   }
 }
 
+// Twinkling stars (an air brush) laid over the scene through their mask, as every blend but the common one
+// is: the reference for the common blend, which lays its dots straight over the scene.
+class MaskedStars : public QX_TwinklingStars {
+ public:
+  MaskedStars() = default;
+  std::unique_ptr<QX_ABObj_Constructor> Clone() const override {
+    return std::unique_ptr<QX_ABObj_Constructor>(new MaskedStars(*this));
+  }
+  void RenderParticles(QX_2D_Light& scene, QX_ParticlesObj& object) override {
+    if (!Mask) PrepareMask();
+    ASSERT_TRUE(Mask);
+    Effect->SetTechnique("BlendMask");
+    {
+      MaskDrawing drawing(scene, *Mask, 0x00000000);
+      ASSERT_TRUE(drawing.Ok());
+      Effect->SetTexture("Texture1", TextureOf(0));
+      DrawColoredMesh(scene, object.batches[0], Effect.get(), object.counts[0] * 2, nullptr);
+    }
+    CombineMask(scene);
+  }
+};
+
+// Overlapping, half transparent soft dots of the common blend over a coloured scene: laid straight over
+// it, they give the picture of the mask laid over it (up to rounding).
+TEST(GeneratorRender, CommonBlendDrawsStraightAsThroughItsMask) {
+  auto setUp = [](QX_TwinklingStars& brush) {
+    brush.Images.push_back(QX_ImageFileLink(kSoftDot));
+    brush.EffectLink.key = kAnyEffect;
+    brush.GenBlend.value = QX_TexParticleGenerator::kCommonTex;
+    brush.DotSize.value = 40;
+    brush.Colour1.value = 0x0040C0FF;
+    brush.Transparency1.SetValue(40);
+    for (int k = 0; k < 6; ++k) brush.Dots.push_back(StoredPoint({30.0f + 20 * k, 50.0f + 5 * (k % 2), 0}));
+  };
+  QX_TwinklingStars straight;
+  MaskedStars masked;
+  setUp(straight);
+  setUp(masked);
+  auto frame = [](QX_ABObj_Constructor& brush) {
+    Rig rig(0x306090);
+    if (!rig.Ok()) return gfx::Pixels{};
+    test::Seeded(5);
+    rig.SlideRenderRig::Add(brush);
+    return rig.Frame(0.1f);
+  };
+  const gfx::Pixels a = frame(straight), b = frame(masked);
+  if (a.width == 0) GTEST_SKIP() << "no headless device";
+  Save(a, "air_brush_straight");
+  Save(b, "air_brush_masked");
+  EXPECT_GT(LitPixels(a, 0x30 + 0x60 + 0x90, 60).count, 300) << "the dots show";
+  const FrameDifference d = Compare(a, b);
+  EXPECT_LE(d.largest, 2) << "mean difference " << d.mean;
+}
+
 }  // namespace
 }  // namespace gk
