@@ -35,16 +35,21 @@ gfx::EffectPtr GeneratorEffect(int64_t id) {
   return effect;
 }
 
-std::shared_ptr<MaskTarget> BackBufferMaskTarget() {
+std::shared_ptr<MaskTarget> BackBufferMaskTarget(uint32_t divisor) {
   Device* device = CurrentDevice();
-  if (!device) return nullptr;
+  if (!device || divisor == 0) return nullptr;
   int32_t w = 0, h = 0;
   BackBufferSize(*device, w, h);
   if (w <= 0 || h <= 0) return nullptr;
-  static std::map<std::tuple<const Device*, int32_t, int32_t>, std::weak_ptr<MaskTarget>> cache;
+  const auto d = static_cast<int32_t>(divisor);
+  w = (w + d - 1) / d;
+  h = (h + d - 1) / d;
+  // Keyed by the divisor too: a layer drawn at full size and one drawn smaller are used together
+  // (a firework's core and glow), even where the sizes come out the same.
+  static std::map<std::tuple<const Device*, int32_t, int32_t, uint32_t>, std::weak_ptr<MaskTarget>> cache;
   for (auto it = cache.begin(); it != cache.end();)
     it = it->second.expired() ? cache.erase(it) : std::next(it);
-  auto& slot = cache[{device, w, h}];
+  auto& slot = cache[{device, w, h, divisor}];
   if (auto found = slot.lock()) return found;
   auto mask = MakeRenderTargets(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
   if (!mask || !mask->Ready()) return nullptr;

@@ -35,8 +35,11 @@ gfx::EffectPtr GeneratorEffect(int64_t id);
 // scene; one pair per device and size, shared: objects draw one after another. The pair belongs to the
 // resource table, which lets go of its textures before a device reset and makes them again after it.
 using MaskTarget = RenderTargetPair;
-// The mask pair at the back buffer's size; null without a device or when the targets cannot be made.
-std::shared_ptr<MaskTarget> BackBufferMaskTarget();
+// The mask pair at the back buffer's size, or at 1 / `divisor` of it (rounded up) for soft layers whose
+// look a coarser mask keeps (smoke, glow); null without a device or when the targets cannot be made.
+std::shared_ptr<MaskTarget> BackBufferMaskTarget(uint32_t divisor = 1);
+// The divisor of the soft layers' masks.
+inline constexpr uint32_t kSoftMaskDivisor = 2;
 
 // Draws into the mask's current texture until EndMaskDrawing: saves the render target and depth
 // surface, lays the scene out on the mask (picture stretched over it, no camera) and clears it to

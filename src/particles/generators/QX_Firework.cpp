@@ -162,7 +162,8 @@ void QX_Firework::WriteFirework(QX_ParticlesObj& object) {
 }
 
 void QX_Firework::RenderParticles(QX_2D_Light& scene, QX_ParticlesObj& object) {
-  RenderCoreAndGlow(scene, object);
+  // Sparks are soft dots, their glow a larger copy of each: soft at a coarser scale too.
+  RenderCoreAndGlow(scene, object, true);
 }
 
 // ---- QX_FireworkSimple ----

@@ -324,7 +324,8 @@ void QX_LightningGN::WriteBolt(QX_ParticlesObj& object) {
 }
 
 void QX_LightningGN::RenderParticles(QX_2D_Light& scene, QX_ParticlesObj& object) {
-  RenderCoreAndGlow(scene, object);
+  // The glow keeps the full size: it narrows to hairlines along the branches.
+  RenderCoreAndGlow(scene, object, false);
 }
 
 GK_REGISTER_CLASS(QX_ABObj_Constructor, QX_LightningGN, "QX_LightningGN");

@@ -99,6 +99,7 @@ QX_TexParticleGenerator::QX_TexParticleGenerator(const QX_TexParticleGenerator& 
       TextureSets(other.TextureSets),
       Effect(other.Effect),
       Mask(other.Mask),
+      SoftMask(other.SoftMask),
       texVersion_(other.texVersion_) {}
 
 QX_TexParticleGenerator::~QX_TexParticleGenerator() = default;
@@ -144,6 +145,10 @@ void QX_TexParticleGenerator::PrepareMask() {
   Mask = BackBufferMaskTarget();
 }
 
+void QX_TexParticleGenerator::PrepareSoftMask() {
+  SoftMask = BackBufferMaskTarget(kSoftMaskDivisor);
+}
+
 bool QX_TexParticleGenerator::GeneratorNeedsSceneTexture() const {
   return Effect && (GenBlend.value == kBlendScreenTex || GenBlend.value == kBlendColorDodgeTex);
 }
@@ -163,9 +168,16 @@ void QX_TexParticleGenerator::RenderBatch(QX_2D_Light& scene, const gfx::Texture
     DrawColoredMesh(scene, RenderObject->batches[0], nullptr, triangles, OrSoftDot(texture));
     return;
   }
+  Effect->SetTechnique("BlendMask");
+  if (BlendIsCommon()) {
+    // The mask would hold the particles laid over one another and then be laid over the scene as
+    // they are: the same as laying each one over the scene.
+    Effect->SetTexture("Texture1", OrSoftDot(texture));
+    DrawColoredMesh(scene, RenderObject->batches[0], Effect.get(), triangles, nullptr);
+    return;
+  }
   if (!Mask) PrepareMask();
   if (!Mask) return;
-  Effect->SetTechnique("BlendMask");
   const PictureBox drawn = SpriteBounds(RenderObject->batches[0], triangles);
   const PictureBox* limit = BlendKeepsClearScene() ? &drawn : nullptr;
   {
@@ -175,6 +187,11 @@ void QX_TexParticleGenerator::RenderBatch(QX_2D_Light& scene, const gfx::Texture
     DrawColoredMesh(scene, RenderObject->batches[0], Effect.get(), triangles, nullptr);
   }
   CombineMask(scene, limit);
+}
+
+bool QX_TexParticleGenerator::BlendIsCommon() const {
+  return GenBlend.value != kBlendScreenTex && GenBlend.value != kBlendColorDodgeTex &&
+         GenBlend.value != kBlendSumTex;
 }
 
 bool QX_TexParticleGenerator::BlendKeepsClearScene() const {
@@ -206,29 +223,45 @@ void QX_TexParticleGenerator::CombineMask(QX_2D_Light& scene, const PictureBox* 
   DrawPictureQuadWithEffect(scene, backgroundQuad, *Effect);
 }
 
-void QX_TexParticleGenerator::RenderCoreAndGlow(QX_2D_Light& scene, QX_ParticlesObj& object) {
+void QX_TexParticleGenerator::RenderCoreAndGlow(QX_2D_Light& scene, QX_ParticlesObj& object, bool softGlow) {
   if (!Effect || object.batches.size() < 2) return;
   if (!Mask) PrepareMask();
+  if (softGlow && !SoftMask) PrepareSoftMask();
   if (!Mask) return;
-  gfx::TexturePtr coreLayer;
+  MaskTarget* glowMask = softGlow ? SoftMask.get() : nullptr;
   Effect->SetTechnique("BlendMask_Max");
   Effect->SetTexture("Texture1", OrSoftDot(TextureOf(0)));
   // Both layers add light to the scene, nothing where they are clear: they are drawn and laid over
   // only where the particles are.
   PictureBox drawn = SpriteBounds(object.batches[0], object.counts[0] * 2);
   drawn.Add(SpriteBounds(object.batches[1], object.counts[1] * 2));
+  // Every particle transparent (a hidden bolt, a firework between bursts): no light to add.
+  if (drawn.empty) return;
+  gfx::TexturePtr coreLayer, glowLayer;
   {
     MaskDrawing drawing(scene, *Mask, 0x00000000, &drawn);
     if (!drawing.Ok()) return;
     DrawColoredMesh(scene, object.batches[0], Effect.get(), object.counts[0] * 2, nullptr);
-    coreLayer = drawing.Swap(0x00000000);
+    if (glowMask) {
+      coreLayer = Mask->Current();
+    } else {
+      coreLayer = drawing.Swap(0x00000000);
+      DrawColoredMesh(scene, object.batches[1], Effect.get(), object.counts[1] * 2, nullptr);
+      glowLayer = Mask->Current();
+    }
+  }
+  if (glowMask) {
+    MaskDrawing drawing(scene, *glowMask, 0x00000000, &drawn);
+    if (!drawing.Ok()) return;
     DrawColoredMesh(scene, object.batches[1], Effect.get(), object.counts[1] * 2, nullptr);
+    glowLayer = glowMask->Current();
   }
   Effect->SetTechnique("Main");
   Effect->SetTexture("Texture1", scene.SceneTextureRef());
-  Effect->SetTexture("Texture2", Mask->Current());
+  Effect->SetTexture("Texture2", glowLayer);
   Effect->SetTexture("Texture3", coreLayer);
-  LimitToMask limit(scene, *Mask, drawn);
+  // Kept to where the coarser of the two masks was drawn (the finer one has the wider margin there).
+  LimitToMask limit(scene, glowMask ? *glowMask : *Mask, drawn);
   DrawPictureQuadWithEffect(scene, backgroundQuad, *Effect);
 }
 

@@ -84,17 +84,21 @@ class QX_TexParticleGenerator : public QX_ParticleGenerator {
   uint8_t Opacity2() const { return Transparency2.Scaled(); }
   // The current texture of image i, or null.
   gfx::TexturePtr TextureOf(size_t i) const;
-  // Batch 0 through the mask and the GenBlend technique when there is an effect, fixed-function
-  // alpha blending otherwise.
+  // Batch 0 through the mask and the GenBlend technique when there is an effect (straight over the
+  // scene for the common blend), fixed-function alpha blending otherwise.
   void RenderBatch(QX_2D_Light& scene, const gfx::TexturePtr& texture);
   // The mask over the scene by GenBlend. With `drawn`, the mask was drawn limited to that box.
   void CombineMask(QX_2D_Light& scene, const PictureBox* drawn = nullptr);
   // Whether the GenBlend technique leaves the scene as it is where the mask is clear (then the mask
   // need only be drawn and laid over where particles are).
   bool BlendKeepsClearScene() const;
-  // Batch 0 as the core layer and batch 1 as the glow layer into the mask pair ("BlendMask_Max"), then
-  // both over the scene ("Main").
-  void RenderCoreAndGlow(QX_2D_Light& scene, QX_ParticlesObj& object);
+  // Whether GenBlend lays the mask over the scene as it is (the common blend; a value out of range
+  // counts as it).
+  bool BlendIsCommon() const;
+  // Batch 0 as the core layer and batch 1 as the glow layer into masks ("BlendMask_Max"), then both
+  // over the scene ("Main"). With `softGlow` the glow goes into the smaller mask (for a glow of soft
+  // sprites, not one with fine detail such as a bolt's thin branches).
+  void RenderCoreAndGlow(QX_2D_Light& scene, QX_ParticlesObj& object, bool softGlow);
 
   std::vector<QX_ImageFileLink> Images;
   QX_HLSLEffectFile EffectLink;
@@ -110,6 +114,7 @@ class QX_TexParticleGenerator : public QX_ParticleGenerator {
   std::vector<TextureSet> TextureSets;
   gfx::EffectPtr Effect;
   std::shared_ptr<MaskTarget> Mask;
+  std::shared_ptr<MaskTarget> SoftMask;  // smaller, for soft layers (see PrepareSoftMask)
   QX_ParticlesObj* RenderObject = nullptr;
 
  protected:
@@ -123,6 +128,9 @@ class QX_TexParticleGenerator : public QX_ParticleGenerator {
   void LoadEffect();
   // The mask pair at the back buffer's size (for the kinds that draw through a mask).
   void PrepareMask();
+  // The mask pair at 1 / kSoftMaskDivisor of the back buffer's size, for layers that are soft at
+  // that scale anyway (a glow, smoke): a quarter of the pixels to clear and draw.
+  void PrepareSoftMask();
   // A texture to draw with: `texture`, or the soft dot when the show does not carry the image.
   static gfx::TexturePtr OrSoftDot(const gfx::TexturePtr& texture);
 

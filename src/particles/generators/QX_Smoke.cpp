@@ -6,6 +6,8 @@
 #include "document/FieldIO.h"
 #include "params/ParamIO.h"
 #include "params/Random.h"
+#include "particles/EffectDrawing.h"
+#include "particles/SpriteGeometry.h"
 #include "platform/gfx/Device.h"
 #include "platform/math/Angle.h"
 #include "scene/QX_2D_Light.h"
@@ -81,11 +83,32 @@ void QX_Smoke::WritePuffs(QX_ParticlesObj& object) {
 void QX_Smoke::RenderParticles(QX_2D_Light& scene, QX_ParticlesObj& object) {
   if (object.batches.empty() || object.counts.empty()) return;
   const gfx::TexturePtr texture = OrSoftDot(TextureOf(0));
-  if (Effect) {
-    Effect->SetTechnique("Main");
-    Effect->SetTexture("Texture1", texture);
+  const uint32_t triangles = object.counts[0] * 2;
+  if (!Effect) {
+    DrawColoredMesh(scene, object.batches[0], nullptr, triangles, texture);
+    return;
   }
-  DrawColoredMesh(scene, object.batches[0], Effect.get(), object.counts[0] * 2, texture);
+  Effect->SetTexture("Texture1", texture);
+  if (!SoftMask) PrepareSoftMask();
+  if (!SoftMask) {
+    Effect->SetTechnique("Main");
+    DrawColoredMesh(scene, object.batches[0], Effect.get(), triangles, texture);
+    return;
+  }
+  // Smoke is soft through and through: the puffs are laid over one another in the smaller mask, kept
+  // to their box, and that layer over the scene.
+  const PictureBox drawn = SpriteBounds(object.batches[0], triangles);
+  if (drawn.empty) return;
+  {
+    MaskDrawing drawing(scene, *SoftMask, 0x00000000, &drawn);
+    if (!drawing.Ok()) return;
+    Effect->SetTechnique("Layer");
+    DrawColoredMesh(scene, object.batches[0], Effect.get(), triangles, texture);
+  }
+  Effect->SetTechnique("Over");
+  Effect->SetTexture("Texture1", SoftMask->Current());
+  LimitToMask limit(scene, *SoftMask, drawn);
+  DrawPictureQuadWithEffect(scene, backgroundQuad, *Effect);
 }
 
 GK_REGISTER_CLASS(QX_ABObj_Constructor, QX_Smoke, "QX_Smoke");

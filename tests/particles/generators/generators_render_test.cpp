@@ -3,6 +3,7 @@
 // animations step, and painted dots are laid over the scene by each of the four blends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -40,6 +41,7 @@ const ResourceKey kPicture{u"C:\\pictures\\plain.png", 1};
 const ResourceKey kDot{u"C:\\sprites\\dot.png", 2};
 const ResourceKey kStem{u"C:\\sprites\\stem.png", 3};
 const ResourceKey kFrames{u"C:\\sprites\\frames.png", 4};
+const ResourceKey kSoftDot{u"C:\\sprites\\soft_dot.png", 5};
 const ResourceKey kAnyEffect{u"common_res.dll", 999};  // any link: the kinds draw with their own effects
 
 using test::Blue;
@@ -75,7 +77,7 @@ Lit LitPixels(const gfx::Pixels& frame, int background, int above, float cx = 0,
   return lit;
 }
 
-// A slide's scene on its own headless device with a plain picture, a soft white dot, a green stem
+// A slide's scene on its own headless device with a plain picture, a white dot, a soft one, a green stem
 // rooted at its bottom edge, three frames (red, green, blue) and the generators' effects.
 class Rig : public test::SlideRenderRig {
  public:
@@ -85,6 +87,11 @@ class Rig : public test::SlideRenderRig {
     FileImage(kDot, Png(16, 16, [](uint32_t x, uint32_t y) {
                 const float dx = x - 7.5f, dy = y - 7.5f;
                 return dx * dx + dy * dy < 49 ? 0xFFFFFFFFu : 0x00FFFFFFu;
+              }));
+    FileImage(kSoftDot, Png(32, 32, [](uint32_t x, uint32_t y) {
+                const float d = std::hypot(x - 15.5f, y - 15.5f) / 16;
+                const float a = d >= 1 ? 0.0f : (1 - d) * (1 - d);
+                return (static_cast<uint32_t>(a * 255) << 24) | 0x00FFFFFFu;
               }));
     FileImage(kStem, Png(16, 64,
                          [](uint32_t x, uint32_t) { return x >= 5 && x <= 10 ? 0xFF20E020u : 0x0020E020u; }));
@@ -365,6 +372,181 @@ TEST(GeneratorRender, AirBrushWithoutAnEffectDrawsItsDotsPlainly) {
     EXPECT_LT(Blue(c), 20) << k;
   }
   EXPECT_EQ(Light(frame.At(5, 100)), 0);
+}
+
+// The same kinds drawn the plain way, as references for the soft layers: smoke puffs straight over the
+// scene, a firework's glow in the full-size mask.
+class StraightSmoke : public QX_Smoke {
+ public:
+  StraightSmoke() = default;
+  std::unique_ptr<QX_ABObj_Constructor> Clone() const override {
+    return std::unique_ptr<QX_ABObj_Constructor>(new StraightSmoke(*this));
+  }
+  void RenderParticles(QX_2D_Light& scene, QX_ParticlesObj& object) override {
+    const gfx::TexturePtr texture = TextureOf(0);
+    Effect->SetTechnique("Main");
+    Effect->SetTexture("Texture1", texture);
+    DrawColoredMesh(scene, object.batches[0], Effect.get(), object.counts[0] * 2, texture);
+  }
+};
+class FullSizeGlowFirework : public QX_FireworkSimple {
+ public:
+  FullSizeGlowFirework() = default;
+  std::unique_ptr<QX_ABObj_Constructor> Clone() const override {
+    return std::unique_ptr<QX_ABObj_Constructor>(new FullSizeGlowFirework(*this));
+  }
+  void RenderParticles(QX_2D_Light& scene, QX_ParticlesObj& object) override {
+    RenderCoreAndGlow(scene, object, false);
+  }
+};
+
+struct FrameDifference {
+  int largest = 0;  // of a colour channel
+  float mean = 0;   // of the largest channel difference, over the frame
+};
+FrameDifference Compare(const gfx::Pixels& a, const gfx::Pixels& b) {
+  FrameDifference d;
+  for (uint32_t y = 0; y < kHeight; ++y)
+    for (uint32_t x = 0; x < kWidth; ++x) {
+      const uint32_t p = a.At(x, y), q = b.At(x, y);
+      const int m =
+          std::max({std::abs(Red(p) - Red(q)), std::abs(Green(p) - Green(q)), std::abs(Blue(p) - Blue(q))});
+      d.largest = std::max(d.largest, m);
+      d.mean += static_cast<float>(m);
+    }
+  d.mean /= static_cast<float>(kWidth * kHeight);
+  return d;
+}
+
+// Smoke and a firework's glow are drawn into a mask of half the size and laid over the scene: the
+// frames stay those of the particles drawn at full size (softer by a little at most), over a
+// coloured scene, all through the smoke's life and the burst.
+TEST(GeneratorRender, SoftLayersLookLikeTheParticlesDrawnAtFullSize) {
+  auto setUpSmoke = [](QX_Smoke& smoke) {
+    smoke.Images.push_back(QX_ImageFileLink(kSoftDot));
+    smoke.EffectLink.key = kAnyEffect;
+    smoke.OriginRate.value = 12;
+    smoke.OriginLife.SetValue(25);
+    smoke.PuffSize.value = 40;
+    smoke.EmitSector.angle.value = 90;
+    smoke.GeneratorSpeed.SetValue(50);
+    smoke.Wind.SetValue(60);
+    smoke.Transparency1.SetValue(30);
+    smoke.EmitterPosition.value = {60, 100, 0};
+    smoke.Colour1.value = 0x00A0C0E0;
+  };
+  auto setUpFirework = [](QX_FireworkSimple& firework) {
+    firework.Images.push_back(QX_ImageFileLink(kSoftDot));
+    firework.ShellCount.value = 24;
+    firework.ShellSize.value = 5;
+    firework.LaunchSpeed.SetValue(15);
+    firework.GlowScale.SetValue(75);  // glow four times the core
+    firework.Emitting.value = 1;
+    firework.EmitRate.SetValue(20);
+    firework.LifeTime.SetValue(60);
+    firework.GeneratorSpeed.SetValue(50);
+    firework.EmitterPosition.value = {80, 60, 0};
+    firework.Colour1.value = 0x0080FFFF;
+    firework.Colour2.value = 0x000060FF;
+    VisibleUntil(firework.Timeline(), 1.0f);
+  };
+  QX_Smoke smoke;
+  StraightSmoke straightSmoke;
+  setUpSmoke(smoke);
+  setUpSmoke(straightSmoke);
+  QX_FireworkSimple firework;
+  FullSizeGlowFirework fullSizeGlow;
+  setUpFirework(firework);
+  setUpFirework(fullSizeGlow);
+
+  struct Case {
+    const char* name;
+    QX_ABObj_Constructor& soft;
+    QX_ABObj_Constructor& reference;
+    int largest;  // a channel may differ by this much where the layer is resampled (the firework's
+                  // glow where it stops being saturated)
+    float mean;   // and by this much on average over the frame
+  };
+  const Case cases[] = {{"smoke", smoke, straightSmoke, 16, 0.5f},
+                        {"firework", firework, fullSizeGlow, 48, 2.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto frames = [&](QX_ABObj_Constructor& constructor) {
+      Rig rig(0x604020);
+      std::vector<gfx::Pixels> out;
+      if (!rig.Ok()) return out;
+      test::Seeded(9);
+      rig.SlideRenderRig::Add(constructor);
+      for (float t : {0.2f, 0.5f, 0.8f}) out.push_back(rig.Run(t - 0.16f, t));
+      return out;
+    };
+    const std::vector<gfx::Pixels> soft = frames(c.soft), reference = frames(c.reference);
+    if (soft.empty()) GTEST_SKIP() << "no headless device";
+    ASSERT_EQ(soft.size(), reference.size());
+    for (size_t i = 0; i < soft.size(); ++i) {
+      Save(soft[i], std::string("soft_") + c.name + std::to_string(i));
+      Save(reference[i], std::string("full_size_") + c.name + std::to_string(i));
+      const Lit lit = LitPixels(reference[i], 0x60 + 0x40 + 0x20, 40);
+      EXPECT_GT(lit.count, 40) << "frame " << i << ": the particles show";
+      const FrameDifference d = Compare(soft[i], reference[i]);
+      EXPECT_LE(d.largest, c.largest) << "frame " << i << ", mean difference " << d.mean;
+      EXPECT_LT(d.mean, c.mean) << "frame " << i << ", largest difference " << d.largest;
+    }
+  }
+}
+
+// Twinkling stars (an air brush) laid over the scene through their mask, as every blend but the common one
+// is: the reference for the common blend, which lays its dots straight over the scene.
+class MaskedStars : public QX_TwinklingStars {
+ public:
+  MaskedStars() = default;
+  std::unique_ptr<QX_ABObj_Constructor> Clone() const override {
+    return std::unique_ptr<QX_ABObj_Constructor>(new MaskedStars(*this));
+  }
+  void RenderParticles(QX_2D_Light& scene, QX_ParticlesObj& object) override {
+    if (!Mask) PrepareMask();
+    ASSERT_TRUE(Mask);
+    Effect->SetTechnique("BlendMask");
+    {
+      MaskDrawing drawing(scene, *Mask, 0x00000000);
+      ASSERT_TRUE(drawing.Ok());
+      Effect->SetTexture("Texture1", TextureOf(0));
+      DrawColoredMesh(scene, object.batches[0], Effect.get(), object.counts[0] * 2, nullptr);
+    }
+    CombineMask(scene);
+  }
+};
+
+// Overlapping, half transparent soft dots of the common blend over a coloured scene: laid straight over
+// it, they give the picture of the mask laid over it (up to rounding).
+TEST(GeneratorRender, CommonBlendDrawsStraightAsThroughItsMask) {
+  auto setUp = [](QX_TwinklingStars& brush) {
+    brush.Images.push_back(QX_ImageFileLink(kSoftDot));
+    brush.EffectLink.key = kAnyEffect;
+    brush.GenBlend.value = QX_TexParticleGenerator::kCommonTex;
+    brush.DotSize.value = 40;
+    brush.Colour1.value = 0x0040C0FF;
+    brush.Transparency1.SetValue(40);
+    for (int k = 0; k < 6; ++k) brush.Dots.push_back(StoredPoint({30.0f + 20 * k, 50.0f + 5 * (k % 2), 0}));
+  };
+  QX_TwinklingStars straight;
+  MaskedStars masked;
+  setUp(straight);
+  setUp(masked);
+  auto frame = [](QX_ABObj_Constructor& brush) {
+    Rig rig(0x306090);
+    if (!rig.Ok()) return gfx::Pixels{};
+    test::Seeded(5);
+    rig.SlideRenderRig::Add(brush);
+    return rig.Frame(0.1f);
+  };
+  const gfx::Pixels a = frame(straight), b = frame(masked);
+  if (a.width == 0) GTEST_SKIP() << "no headless device";
+  Save(a, "air_brush_straight");
+  Save(b, "air_brush_masked");
+  EXPECT_GT(LitPixels(a, 0x30 + 0x60 + 0x90, 60).count, 300) << "the dots show";
+  const FrameDifference d = Compare(a, b);
+  EXPECT_LE(d.largest, 2) << "mean difference " << d.mean;
 }
 
 }  // namespace
