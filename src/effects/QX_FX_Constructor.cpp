@@ -112,6 +112,10 @@ void QX_FX_Constructor::SelectTechnique() {
     Effect->SetTechnique(FXMode.value != 0 ? "MainFX" : "Main");
 }
 
+bool QX_FX_Constructor::DrawsOpaqueOverPicture() const {
+  return Effect && FXMode.value == 0 && maskFullEverywhere && Effect->HasTechnique("MainEverywhere");
+}
+
 void QX_FX_Constructor::ResetMask() {
   MaskTexture.reset();
   maskStandIn.reset();
@@ -186,6 +190,18 @@ QX_BrushObj::QX_BrushObj(std::unique_ptr<QX_FX_Constructor> owner) : QX_ABObj(st
   effect.SetMaskMissing(mask == nullptr);
   effect.LoadEffect(mask);
 }
+
+namespace {
+
+bool BrushHidesPicture(const QX_ABObj& object) {
+  const auto* brush = dynamic_cast<const QX_BrushObj*>(&object);
+  return brush && brush->Enabled() && brush->Effect().HidesPicture();
+}
+
+// The scene asks screen effects whether the first of them to draw hides its picture.
+const bool pictureCoverTestSet = (QX_2D_Light::SetPictureCoverTest(&BrushHidesPicture), true);
+
+}  // namespace
 
 bool QX_BrushObj::NeedsSceneTexture() const {
   return Effect().FXMode.value != 0 && Enabled() && Effect().Effect != nullptr;

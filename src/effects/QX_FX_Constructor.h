@@ -71,6 +71,10 @@ class QX_FX_Constructor : public QX_ABObj_Constructor {
   const char* Technique() const;
   // Whether the mask to bind is white all over (measured when the mask is set).
   bool MaskFullEverywhere() const { return maskFullEverywhere; }
+  // Whether this frame's drawing lays an opaque picture over the whole picture quad, reading nothing of
+  // what was drawn before it: the slide's own picture under it would never be seen. Only kinds that draw
+  // the picture quad through an opaque pass say so, and only while drawing "MainEverywhere".
+  virtual bool HidesPicture() const { return false; }
 
   MediaSpeedParam Speed{0, 1.0f, 0.0f};
   MediaParamT<int32_t> FXMode{0};
@@ -108,6 +112,9 @@ class QX_FX_Constructor : public QX_ABObj_Constructor {
   // Makes Technique() current on the effect, falling back on the plain form when the effect lacks the
   // mask-less one.
   void SelectTechnique();
+  // For HidesPicture of a kind whose "Main" pass, without a mask, is opaque and drawn over the picture
+  // quad (DrawOverPicture): true when that pass is the one drawn this frame.
+  bool DrawsOpaqueOverPicture() const;
 
   PictureQuad pictureQuad;
   bool maskMissing = false;

@@ -21,6 +21,9 @@ class QX_RadialWaveFX : public QX_CentralBased {
   void LoadEffect(const gfx::TexturePtr& mask) override;
   // "bg_scale_factor", "center", "frequency", "amplitude" (faded with the opacity), "time".
   void SetParameters(EffectValues& values, const QX_2D_Light& scene) const override;
+  // Drawn with the picture quad through an opaque pass: with a white mask and FXMode 0 it hides the
+  // picture.
+  bool HidesPicture() const override { return DrawsOpaqueOverPicture(); }
 
   UINTSclaleTo<float> Amplitude{50, 0.00025f, 0.0f};
   UINTSclaleTo<float> Wavelength{50, 0.0001f, 0.001f};

@@ -17,6 +17,9 @@ class QX_UnderwaterFX : public QX_FX_Constructor {
   }
   // "frequency", "amplitude", "time".
   void SetParameters(EffectValues& values, const QX_2D_Light& scene) const override;
+  // Drawn with the picture quad through an opaque pass: with a white mask and FXMode 0 it hides the
+  // picture.
+  bool HidesPicture() const override { return DrawsOpaqueOverPicture(); }
 
   UINTSclaleTo<float> Amplitude{50, 0.000125f, 0.0f};
   UINTSclaleTo<float> Period{50, 0.002f, 0.001f};

@@ -16,6 +16,9 @@ class QX_WavesFX : public QX_FX_Constructor {
 
   // "direction", "direction_n", "frequency", "amplitude" (faded with the timeline), "time".
   void SetParameters(EffectValues& values, const QX_2D_Light& scene) const override;
+  // Drawn with the picture quad through an opaque pass: with a white mask and FXMode 0 it hides the
+  // picture.
+  bool HidesPicture() const override { return DrawsOpaqueOverPicture(); }
 
   UINTSclaleTo<float> Amplitude{50, 0.00025f, 0.0f};
   UINTSclaleTo<float> Wavelength{50, 0.0005f, 0.001f};

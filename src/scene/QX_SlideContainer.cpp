@@ -89,7 +89,11 @@ void QX_SlideContainer::Render(int flag) {
                                          [](const auto& o) { return o && o->NeedsSceneTexture(); }));
   if (scene->NeedsSceneTexture()) ++n;
   if (n > 0) scene->BeginSceneCapture();
-  scene->DrawBackground(flag);
+  // An object drawn first that repaints the whole picture opaque (a distortion of the picture itself)
+  // leaves nothing of the background to see: one full-screen pass fewer.
+  auto first =
+      std::find_if(ObjectList.rbegin(), ObjectList.rend(), [](const auto& o) { return o != nullptr; });
+  if (first == ObjectList.rend() || !scene->PictureHiddenBy(**first)) scene->DrawBackground(flag);
   scene->RenderObjects(ObjectList, n);
 }
 

@@ -17,6 +17,8 @@
 #include "platform/gfx/Device.h"
 #include "platform/gfx/TextureLoader.h"
 #include "platform/image/Image.h"
+#include "scene/QX_SlideContainer.h"
+#include "scene/QX_SlideShow_Light.h"
 #include "scene/SceneLayout.h"
 #include "scene/ShowContext.h"
 
@@ -158,6 +160,104 @@ TEST(MaskEverywhereRenderTest, AWhiteMaskDrawsWhatTheMaskedTechniquesDrawAtFullS
     test::SavePng(everywhere, std::string("mask_everywhere_") + c.name);
     EXPECT_GT(test::MeanDifference(everywhere, plain), 0.5) << "the effect acts";
     EXPECT_LE(LargestDifference(everywhere, masked), 1);
+  }
+}
+
+TEST(MaskEverywhereRenderTest, APictureHiddenByTheFirstEffectIsNotDrawnUnderIt) {
+  // The first object to draw, a distortion of the picture itself through an opaque pass with a white
+  // mask, repaints every pixel of the picture: the slide leaves its picture out. Whatever the target held
+  // before, the frame is the same, and it is the frame drawn with the picture under the effect (the same
+  // effect with a mask a step short of full keeps the blended pass, and the picture under it).
+  const std::vector<uint8_t> white = Mask(0x00FFFFFF);
+  const std::vector<uint8_t> nearlyWhite = Mask(0x00FFFFFF, 0x00FEFFFF, 511, 511);
+  auto underwater = [](int32_t fxMode) {
+    auto e = std::make_unique<QX_UnderwaterFX>();
+    e->Amplitude.SetValue(400);
+    e->FXMode.SetValue(fxMode);
+    return e;
+  };
+  struct Case {
+    const char* name;
+    std::function<std::vector<std::unique_ptr<QX_FX_Constructor>>()> objects;  // the last drawn first
+    const std::vector<uint8_t>* mask;
+    int32_t mode;  // picture position
+    bool hidden;
+  };
+  auto one = [](std::unique_ptr<QX_FX_Constructor> e) {
+    std::vector<std::unique_ptr<QX_FX_Constructor>> v;
+    v.push_back(std::move(e));
+    return v;
+  };
+  const Case cases[] = {
+      {"underwater, white mask", [&] { return one(underwater(0)); }, &white, kPictureStretch, true},
+      {"waves, white mask",
+       [&] {
+         auto e = std::make_unique<QX_WavesFX>();
+         e->Amplitude.SetValue(200);
+         return one(std::move(e));
+       },
+       &white, kPictureStretch, true},
+      {"radial waves over the picture, white mask",
+       [&] {
+         auto e = std::make_unique<QX_RadialWaveFX>();
+         e->Center.value = {70, 40, 0};
+         e->Amplitude.SetValue(400);
+         return one(std::move(e));
+       },
+       &white, kPictureStretch, true},
+      {"underwater drawn first, waves over it",
+       [&] {
+         std::vector<std::unique_ptr<QX_FX_Constructor>> v;
+         auto w = std::make_unique<QX_WavesFX>();
+         w->Amplitude.SetValue(200);
+         v.push_back(std::move(w));
+         v.push_back(underwater(0));
+         return v;
+       },
+       &white, kPictureStretch, true},
+      {"a mask short of full blends over the picture", [&] { return one(underwater(0)); }, &nearlyWhite,
+       kPictureStretch, false},
+      {"over the captured scene", [&] { return one(underwater(1)); }, &white, kPictureStretch, false},
+      {"clouds drawn first",
+       [&] {
+         std::vector<std::unique_ptr<QX_FX_Constructor>> v;
+         v.push_back(underwater(0));
+         auto c = std::make_unique<QX_CloudFX>();
+         c->BrushQuad.corners[1].value = {0, 60, 0};
+         c->BrushQuad.corners[2].value = {160, 0, 0};
+         c->BrushQuad.corners[3].value = {160, 60, 0};
+         v.push_back(std::move(c));
+         return v;
+       },
+       &white, kPictureStretch, false},
+      {"a picture that leaves bars", [&] { return one(underwater(0)); }, &white, kPictureFit, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto frameOver = [&](const std::vector<uint8_t>& mask, uint32_t before, bool* hidden) {
+      test::EffectShow show;
+      // Taller than the screen: fitted, it leaves bars at the sides.
+      show.picture = test::WavyPicture(kW, kH + 40, [](uint32_t x) { return (x * 7) & 0xFF; });
+      for (auto& e : c.objects()) {
+        show.masks.push_back({e->MaskId, mask});
+        show.objects.push_back(std::move(e));
+      }
+      test::ShowRunner runner(test::EffectShowBytes(std::move(show)), kW, kH, c.mode);
+      EXPECT_TRUE(runner.Ok());
+      if (!runner.Ok()) return gfx::Pixels{};
+      runner.Frame(0.0f);
+      runner.Select();
+      runner.device->Clear(0, nullptr, gfx::D3DCLEAR_TARGET, before, 1.0f, 0);
+      gfx::Pixels frame = runner.Frame(0.6f);
+      auto& slide = *runner.Show().slides[0];
+      if (hidden) *hidden = slide.scene->PictureHiddenBy(*slide.ObjectList.back());
+      return frame;
+    };
+    bool hidden = !c.hidden;
+    const gfx::Pixels red = frameOver(*c.mask, 0xFFFF0000, &hidden);
+    EXPECT_EQ(hidden, c.hidden);
+    EXPECT_TRUE(red.rgba == frameOver(*c.mask, 0xFF00FF00, nullptr).rgba) << "nothing of the target shows";
+    if (c.hidden) EXPECT_LE(LargestDifference(red, frameOver(nearlyWhite, 0xFF00FF00, nullptr)), 1);
   }
 }
 
