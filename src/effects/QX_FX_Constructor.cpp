@@ -191,17 +191,9 @@ QX_BrushObj::QX_BrushObj(std::unique_ptr<QX_FX_Constructor> owner) : QX_ABObj(st
   effect.LoadEffect(mask);
 }
 
-namespace {
-
-bool BrushHidesPicture(const QX_ABObj& object) {
-  const auto* brush = dynamic_cast<const QX_BrushObj*>(&object);
-  return brush && brush->Enabled() && brush->Effect().HidesPicture();
+bool QX_BrushObj::HidesPicture() const {
+  return Enabled() && Effect().HidesPicture();
 }
-
-// The scene asks screen effects whether the first of them to draw hides its picture.
-const bool pictureCoverTestSet = (QX_2D_Light::SetPictureCoverTest(&BrushHidesPicture), true);
-
-}  // namespace
 
 bool QX_BrushObj::NeedsSceneTexture() const {
   return Effect().FXMode.value != 0 && Enabled() && Effect().Effect != nullptr;

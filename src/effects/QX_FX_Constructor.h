@@ -135,6 +135,7 @@ class QX_BrushObj : public QX_ABObj {
   void SyncBounds() override {}
   // Only a visible effect that has something to draw with takes a capture.
   bool NeedsSceneTexture() const override;
+  bool HidesPicture() const override;
   int32_t Kind() const override { return 4; }
   void Advance(float time) override { Effect().Advance(time); }
 

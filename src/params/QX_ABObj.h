@@ -23,6 +23,9 @@ class QX_ABObj {
   virtual void SetEnabled(bool flag) { enabled_ = flag; }
   // Whether the slide must capture its drawn scene into a texture before this object draws.
   virtual bool NeedsSceneTexture() const { return false; }
+  // Whether this object, drawn first, repaints the whole picture opaque without reading what is under it
+  // (a distortion of the picture itself): the slide's picture under it would never be seen.
+  virtual bool HidesPicture() const { return false; }
   virtual int32_t Kind() const { return owner_->Kind(); }
   virtual bool HitTest(float x, float y) const { return false; }
   virtual void Restart() { owner_->Restart(); }

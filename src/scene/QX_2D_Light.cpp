@@ -259,19 +259,8 @@ void QX_2D_Light::DrawBackground(int flag) {
   DrawQuad(backgroundQuad, PictureInfo.texture);
 }
 
-namespace {
-QX_2D_Light::PictureCoverTest& CoverTest() {
-  static QX_2D_Light::PictureCoverTest test = nullptr;
-  return test;
-}
-}  // namespace
-
-void QX_2D_Light::SetPictureCoverTest(PictureCoverTest test) {
-  CoverTest() = test;
-}
-
 bool QX_2D_Light::PictureHiddenBy(const QX_ABObj& first) const {
-  return PictureInfo.texture && CoverTest() && CoverTest()(first) && PictureCoversTarget();
+  return PictureInfo.texture && first.HidesPicture() && PictureCoversTarget();
 }
 
 void QX_2D_Light::DrawBorders(int flag) {

@@ -57,10 +57,7 @@ class QX_2D_Light : public QX_IOF_Item {
   virtual void DrawBackground(int flag);
   // Whether `first`, the first object to draw, hides the picture where it lies and the picture covers the
   // target: drawing the background under it would be wasted (the caller then leaves DrawBackground out).
-  // Objects of the slide tell through the test their kinds set (screen effects), else it is false.
   bool PictureHiddenBy(const QX_ABObj& first) const;
-  using PictureCoverTest = bool (*)(const QX_ABObj& object);
-  static void SetPictureCoverTest(PictureCoverTest test);
   // flag 0 draws the letterbox bars.
   virtual void DrawBorders(int flag);
   void DrawFade(FadeQuad& quad);
