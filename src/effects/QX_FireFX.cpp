@@ -260,6 +260,16 @@ bool QX_FireFX::DrawAsEffectWithPicture(const std::array<Vector3, 4>& corners, f
   return true;
 }
 
+gfx::TexturePtr QX_FireFX::DrawAsEffectHeat(const std::array<Vector3, 4>& corners, float vMax) {
+  if (!Effect) return nullptr;
+  EffectValues values;
+  NoiseOffsets(values);
+  values.ApplyTo(*Effect);
+  SetTextures(*Effect);
+  if (!DrawHeat("AsEffectHeat", "AsEffectWithPicture", corners, 1.0f, vMax, 1.25f)) return nullptr;
+  return heat_.target->Current();
+}
+
 GK_REGISTER_CLASS(QX_ABObj_Constructor, QX_FireFX, "QX_FireFX");
 
 }  // namespace gk

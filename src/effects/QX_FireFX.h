@@ -52,6 +52,10 @@ class QX_FireFX : public QX_FX_Constructor {
   bool DrawAsEffectWithPicture(const std::array<Vector3, 4>& corners, float vMax,
                                const gfx::VertexBufferPtr& pictureQuad, const gfx::TexturePtr& picture,
                                uint32_t pictureWidth, uint32_t pictureHeight);
+  // For the flame scene: only the band's flames as DrawAsEffectWithPicture works them out, in the
+  // flames' target (premultiplied colour; texture coordinates over the band, as there). The target's
+  // texture, or null, with nothing drawn, when the effect lacks the techniques or the target cannot be had.
+  gfx::TexturePtr DrawAsEffectHeat(const std::array<Vector3, 4>& corners, float vMax);
 
   // The noise layers' offsets at the current clock: (0, 1.3), (0, 2.1), (0, 2.3) times Clock.
   void NoiseOffsets(EffectValues& values) const;

@@ -169,8 +169,44 @@ void QX_FlameLight::Advance(float t) {
   HazeEffect->SetFloatArray("bump_scale", scale, 2);
 }
 
+bool QX_FlameLight::HazeWithoutCapture() const {
+  return HazeOn() && !ObjectsDrawn() && ShowFire.value != 0 && HazeEffect &&
+         HazeEffect->HasTechnique("BumpmapDistortGridFlames") && Fire.Effect && PictureInfo.texture &&
+         ImageWidth() > 0 && ImageHeight() > 0 && FireBand()[0] < static_cast<float>(ImageHeight());
+}
+
+bool QX_FlameLight::DrawHazeWithoutCapture() {
+  gfx::Device* device = CurrentDevice();
+  if (!device) return false;
+  const float w = static_cast<float>(ImageWidth()), h = static_cast<float>(ImageHeight());
+  const auto band = FireBand();
+  // The flames' target as fine as the capture would make it: worked out for the picture stretched over
+  // the whole target, as the capture lays it out.
+  const auto mode = static_cast<PicturePosition>(CurrentViewState().PicturePosition);
+  LayoutTarget(kPictureCapture, false);
+  const gfx::TexturePtr flames =
+      Fire.DrawAsEffectHeat({{{0, band[0], 0}, {0, band[1], 0}, {w, band[0], 0}, {w, band[1], 0}}}, 0.95f);
+  LayoutTarget(mode, false);
+  if (!flames) return false;
+  // As the base draws the picture: opaque magenta first where it leaves any of the target uncovered.
+  if (!PictureCoversTarget()) device->Clear(0, nullptr, gfx::D3DCLEAR_TARGET, 0xFFF00FFF, 1.0f, 0);
+  UpdateHazeGrid();
+  SetBaseTransforms();
+  HazeEffect->SetTexture("Picture", PictureInfo.texture);
+  HazeEffect->SetTexture("Flames", flames);
+  HazeEffect->SetTexture("Bumpmap", HazeBumpTexture);
+  // The band's top and 1 / its height, in picture texture coordinates.
+  const float bandAt[2] = {band[0] / h, h / (band[1] - band[0])};
+  HazeEffect->SetFloatArray("Band", bandAt, 2);
+  HazeEffect->SetTechnique("BumpmapDistortGridFlames");
+  DrawIndexedWithEffect(hazeGrid_, *HazeEffect);
+  return true;
+}
+
 void QX_FlameLight::DrawBackground(int flag) {
   UpdateQuads();
+  // Without the flames' target the picture and flames are drawn as below, and no haze this frame.
+  if (HazeWithoutCapture() && DrawHazeWithoutCapture()) return;
   if (ShowFire.value != 0 && DrawPictureWithFlames()) return;
   QX_2D_Light::DrawBackground(0);
   if (ShowFire.value == 0) return;
@@ -205,7 +241,7 @@ bool QX_FlameLight::DrawPictureWithFlames() {
 }
 
 void QX_FlameLight::DrawBorders(int flag) {
-  if (HazeOn()) {
+  if (NeedsSceneTexture()) {
     // The capture holds the finished slide (it may already have ended after the last object). Without
     // capture targets (a device that could not make them) the slide went straight to the screen.
     CaptureTargets& pair = EndSceneCapture(false);

@@ -577,7 +577,7 @@ TEST(FlameLightRenderTest, TheHazeOnItsGridBendsAsThePerPixelHaze) {
   const auto grid = Frames({}, Wavy, {2.0f, 2.4f}, FlameScene(1, 1));
   std::vector<gfx::Pixels> perPixel;
   {
-    WithoutTechniques everyPixel(63, {"BumpmapDistortGrid"});
+    WithoutTechniques everyPixel(63, {"BumpmapDistortGrid", "BumpmapDistortGridFlames"});
     perPixel = Frames({}, Wavy, {2.0f, 2.4f}, FlameScene(1, 1));
   }
   const auto unbent = Frames({}, Wavy, {2.0f, 2.4f}, FlameScene(1, 0));
@@ -590,6 +590,37 @@ TEST(FlameLightRenderTest, TheHazeOnItsGridBendsAsThePerPixelHaze) {
     const double bend = test::MeanDifference(perPixel[i], unbent[i]);
     EXPECT_GT(bend, 1.0) << "the haze bends the scene";
     EXPECT_LT(test::MeanDifference(grid[i], perPixel[i]), 0.2 * bend);
+  }
+}
+
+TEST(FlameLightRenderTest, WithoutObjectsTheHazeBendsThePictureAndFlamesAsTheCapturedScene) {
+  // Nothing over the background: the haze reads the picture and the flames' target straight through
+  // its bend, in one pass; the captured scene bent on the same grid is the reference. With the band at
+  // the picture's foot and reaching below it, and with the haze alone.
+  struct Case {
+    int32_t fire;
+    uint32_t offset;
+  };
+  for (const Case c : {Case{1, 0}, Case{1, 40}, Case{0, 0}}) {
+    SCOPED_TRACE(testing::Message() << "fire " << c.fire << " offset " << c.offset);
+    const auto direct = Frames({}, Wavy, {2.0f, 2.4f}, FlameScene(c.fire, 1, c.offset));
+    std::vector<gfx::Pixels> captured;
+    {
+      WithoutTechniques withCapture(63, {"BumpmapDistortGridFlames"});
+      captured = Frames({}, Wavy, {2.0f, 2.4f}, FlameScene(c.fire, 1, c.offset));
+    }
+    const auto unbent = Frames({}, Wavy, {2.0f, 2.4f}, FlameScene(c.fire, 0, c.offset));
+    ASSERT_EQ(direct.size(), 2u);
+    ASSERT_EQ(captured.size(), 2u);
+    ASSERT_EQ(unbent.size(), 2u);
+    if (c.fire == 1 && c.offset == 0) test::SavePng(direct[0], "flame_scene_haze_without_capture");
+    for (size_t i = 0; i < 2; ++i) {
+      const double bend = test::MeanDifference(captured[i], unbent[i]);
+      EXPECT_GT(bend, 1.0) << "the haze bends the scene";
+      EXPECT_FALSE(HasMagenta(direct[i]));
+      EXPECT_LT(test::MeanDifference(direct[i], captured[i]), 0.05 * bend);
+      EXPECT_LE(MaxDifference(direct[i], captured[i]), 24);
+    }
   }
 }
 
