@@ -63,6 +63,8 @@ class QX_FlameLight : public QX_2D_Light {
   // picture and the flames' target through its bend: nothing draws over the background this frame,
   // the flames burn over the picture and the effects have the techniques for it.
   bool HazeWithoutCapture() const;
+  // What of the picture the target shows: left, top, right, bottom in its texture coordinates.
+  std::array<float, 4> VisiblePicture() const;
   // That pass, after the flames' target; false, with nothing drawn, when the target cannot be had.
   bool DrawHazeWithoutCapture();
   // The grid the haze is drawn on with "BumpmapDistortGrid" (kHazeCellsAcross cells across the picture).

@@ -475,10 +475,15 @@ TEST(OddValuesRenderTest, NeverAMagentaScreenOrALostPicture) {
 
 // ---- the flame scene ----
 
+// zoom: 0 for no camera, else the camera's zoom in percent, moving over the picture.
 std::function<std::shared_ptr<QX_2D_Light>()> FlameScene(int32_t showFire, int32_t showHaze,
-                                                         uint32_t fireOffset = 0) {
+                                                         uint32_t fireOffset = 0, uint32_t zoom = 0) {
   return [=] {
     auto scene = std::make_shared<QX_FlameLight>();
+    if (zoom != 0) {
+      scene->Camera.Enabled = 1;
+      scene->Camera.Zoom = zoom;
+    }
     scene->ShowFire.value = showFire;
     scene->ShowHaze.value = showHaze;
     scene->FireOffset.value = fireOffset;
@@ -596,24 +601,26 @@ TEST(FlameLightRenderTest, TheHazeOnItsGridBendsAsThePerPixelHaze) {
 TEST(FlameLightRenderTest, WithoutObjectsTheHazeBendsThePictureAndFlamesAsTheCapturedScene) {
   // Nothing over the background: the haze reads the picture and the flames' target straight through
   // its bend, in one pass; the captured scene bent on the same grid is the reference. With the band at
-  // the picture's foot and reaching below it, and with the haze alone.
+  // the picture's foot and reaching below it, with the haze alone, and under a zoomed camera that shows
+  // only part of the band (the flames are then worked out for that part alone).
   struct Case {
     int32_t fire;
-    uint32_t offset;
+    uint32_t offset, zoom;
   };
-  for (const Case c : {Case{1, 0}, Case{1, 40}, Case{0, 0}}) {
-    SCOPED_TRACE(testing::Message() << "fire " << c.fire << " offset " << c.offset);
-    const auto direct = Frames({}, Wavy, {2.0f, 2.4f}, FlameScene(c.fire, 1, c.offset));
+  for (const Case c : {Case{1, 0, 0}, Case{1, 40, 0}, Case{0, 0, 0}, Case{1, 0, 160}}) {
+    SCOPED_TRACE(testing::Message() << "fire " << c.fire << " offset " << c.offset << " zoom " << c.zoom);
+    const auto direct = Frames({}, Wavy, {2.0f, 2.4f}, FlameScene(c.fire, 1, c.offset, c.zoom));
     std::vector<gfx::Pixels> captured;
     {
       WithoutTechniques withCapture(63, {"BumpmapDistortGridFlames"});
-      captured = Frames({}, Wavy, {2.0f, 2.4f}, FlameScene(c.fire, 1, c.offset));
+      captured = Frames({}, Wavy, {2.0f, 2.4f}, FlameScene(c.fire, 1, c.offset, c.zoom));
     }
-    const auto unbent = Frames({}, Wavy, {2.0f, 2.4f}, FlameScene(c.fire, 0, c.offset));
+    const auto unbent = Frames({}, Wavy, {2.0f, 2.4f}, FlameScene(c.fire, 0, c.offset, c.zoom));
     ASSERT_EQ(direct.size(), 2u);
     ASSERT_EQ(captured.size(), 2u);
     ASSERT_EQ(unbent.size(), 2u);
-    if (c.fire == 1 && c.offset == 0) test::SavePng(direct[0], "flame_scene_haze_without_capture");
+    if (c.fire == 1 && c.offset == 0)
+      test::SavePng(direct[0], c.zoom == 0 ? "flame_scene_haze_without_capture" : "flame_scene_haze_zoomed");
     for (size_t i = 0; i < 2; ++i) {
       const double bend = test::MeanDifference(captured[i], unbent[i]);
       EXPECT_GT(bend, 1.0) << "the haze bends the scene";
