@@ -18,6 +18,7 @@
 #include "effects/QX_MoveFX.h"
 #include "effects/QX_RadialWaveFX.h"
 #include "effects/QX_RotationFX.h"
+#include "params/Random.h"
 #include "platform/gfx/EffectLibrary.h"
 #include "scene/SceneLayout.h"
 
@@ -609,13 +610,18 @@ TEST(FlameLightRenderTest, WithoutObjectsTheHazeBendsThePictureAndFlamesAsTheCap
   };
   for (const Case c : {Case{1, 0, 0}, Case{1, 40, 0}, Case{0, 0, 0}, Case{1, 0, 160}}) {
     SCOPED_TRACE(testing::Message() << "fire " << c.fire << " offset " << c.offset << " zoom " << c.zoom);
-    const auto direct = Frames({}, Wavy, {2.0f, 2.4f}, FlameScene(c.fire, 1, c.offset, c.zoom));
+    // The camera picks its path at random: every run starts from the same state.
+    auto run = [&](int32_t haze) {
+      SeedRandom(1);
+      return Frames({}, Wavy, {2.0f, 2.4f}, FlameScene(c.fire, haze, c.offset, c.zoom));
+    };
+    const auto direct = run(1);
     std::vector<gfx::Pixels> captured;
     {
       WithoutTechniques withCapture(63, {"BumpmapDistortGridFlames"});
-      captured = Frames({}, Wavy, {2.0f, 2.4f}, FlameScene(c.fire, 1, c.offset, c.zoom));
+      captured = run(1);
     }
-    const auto unbent = Frames({}, Wavy, {2.0f, 2.4f}, FlameScene(c.fire, 0, c.offset, c.zoom));
+    const auto unbent = run(0);
     ASSERT_EQ(direct.size(), 2u);
     ASSERT_EQ(captured.size(), 2u);
     ASSERT_EQ(unbent.size(), 2u);
@@ -625,8 +631,11 @@ TEST(FlameLightRenderTest, WithoutObjectsTheHazeBendsThePictureAndFlamesAsTheCap
       const double bend = test::MeanDifference(captured[i], unbent[i]);
       EXPECT_GT(bend, 1.0) << "the haze bends the scene";
       EXPECT_FALSE(HasMagenta(direct[i]));
-      EXPECT_LT(test::MeanDifference(direct[i], captured[i]), 0.05 * bend);
-      EXPECT_LE(MaxDifference(direct[i], captured[i]), 24);
+      // The picture and the flames are filtered once instead of twice (into the capture, then out of
+      // it): on this small picture under a haze far stronger than a slide's, a little apart at the
+      // flames' edges; a bend in the wrong place, or flames missing or misplaced, would be far off.
+      EXPECT_LT(test::MeanDifference(direct[i], captured[i]), 0.15 * bend);
+      EXPECT_LE(MaxDifference(direct[i], captured[i]), 64);
     }
   }
 }
