@@ -136,7 +136,8 @@ void QX_FireFX::SetTextures(gfx::Effect& effect) const {
 }
 
 bool QX_FireFX::DrawHeat(const char* heatTechnique, const char* overTechnique,
-                         const std::array<Vector3, 4>& corners, float spanU, float spanV, float heatRange) {
+                         const std::array<Vector3, 4>& corners, float spanU, float spanV, float heatRange,
+                         const std::array<float, 4>& part) {
   gfx::Device* device = CurrentDevice();
   if (!device || !Effect || !Effect->HasTechnique(heatTechnique) || !Effect->HasTechnique(overTechnique))
     return false;
@@ -147,14 +148,31 @@ bool QX_FireFX::DrawHeat(const char* heatTechnique, const char* overTechnique,
     heat_.target = MakeRenderTargets(w, h, nullptr, 1);
   if (!heat_.target->Ready()) return false;
 
-  // The target's quad, straight in clip space: brush coordinates (0, 0) at its top left.
+  // The part worked out, in whole texels: one more on each side, for the filtered reads at its edges.
+  auto texel = [](float at, uint32_t size) {
+    return static_cast<uint32_t>(std::clamp(at, 0.0f, static_cast<float>(size)));
+  };
+  const uint32_t x0 = texel(std::floor(part[0] * static_cast<float>(w)) - 1, w),
+                 y0 = texel(std::floor(part[1] * static_cast<float>(h)) - 1, h);
+  const uint32_t x1 = std::max(texel(std::ceil(part[2] * static_cast<float>(w)) + 1, w), x0 + 1),
+                 y1 = std::max(texel(std::ceil(part[3] * static_cast<float>(h)) + 1, h), y0 + 1);
+  // The target's quad over that part, straight in clip space: brush coordinates (0, 0) at the target's
+  // top left, (spanU, spanV) at its bottom right.
   if (!heat_.quad && !(heat_.quad = MakeEffectQuad())) return false;
-  if (heat_.quadSpan[0] != spanU || heat_.quadSpan[1] != spanV) {
-    const EffectVertex quad[4] = {
-        {-1, 1, 0, 0, 0}, {1, 1, 0, spanU, 0}, {-1, -1, 0, 0, spanV}, {1, -1, 0, spanU, spanV}};
+  const std::array<uint32_t, 4> covered = {x0, y0, std::min(x1, w), std::min(y1, h)};
+  if (heat_.quadSpan[0] != spanU || heat_.quadSpan[1] != spanV || heat_.quadTexels != covered) {
+    const float l = static_cast<float>(covered[0]) / static_cast<float>(w),
+                t = static_cast<float>(covered[1]) / static_cast<float>(h),
+                r = static_cast<float>(covered[2]) / static_cast<float>(w),
+                b = static_cast<float>(covered[3]) / static_cast<float>(h);
+    const EffectVertex quad[4] = {{2 * l - 1, 1 - 2 * t, 0, l * spanU, t * spanV},
+                                  {2 * r - 1, 1 - 2 * t, 0, r * spanU, t * spanV},
+                                  {2 * l - 1, 1 - 2 * b, 0, l * spanU, b * spanV},
+                                  {2 * r - 1, 1 - 2 * b, 0, r * spanU, b * spanV}};
     if (!gfx::FillBuffer(heat_.quad, quad, sizeof quad)) return false;
     heat_.quadSpan[0] = spanU;
     heat_.quadSpan[1] = spanV;
+    heat_.quadTexels = covered;
   }
 
   const gfx::TexturePtr& target = heat_.target->Current();
@@ -258,6 +276,17 @@ bool QX_FireFX::DrawAsEffectWithPicture(const std::array<Vector3, 4>& corners, f
   Effect->SetTexture("Picture", picture);
   DrawQuadWithEffect(pictureQuad, *Effect);
   return true;
+}
+
+gfx::TexturePtr QX_FireFX::DrawAsEffectHeat(const std::array<Vector3, 4>& corners, float vMax,
+                                            const std::array<float, 4>& visible) {
+  if (!Effect) return nullptr;
+  EffectValues values;
+  NoiseOffsets(values);
+  values.ApplyTo(*Effect);
+  SetTextures(*Effect);
+  if (!DrawHeat("AsEffectHeat", "AsEffectWithPicture", corners, 1.0f, vMax, 1.25f, visible)) return nullptr;
+  return heat_.target->Current();
 }
 
 GK_REGISTER_CLASS(QX_ABObj_Constructor, QX_FireFX, "QX_FireFX");

@@ -52,6 +52,13 @@ class QX_FireFX : public QX_FX_Constructor {
   bool DrawAsEffectWithPicture(const std::array<Vector3, 4>& corners, float vMax,
                                const gfx::VertexBufferPtr& pictureQuad, const gfx::TexturePtr& picture,
                                uint32_t pictureWidth, uint32_t pictureHeight);
+  // For the flame scene: only the band's flames as DrawAsEffectWithPicture works them out, in the
+  // flames' target (premultiplied colour; texture coordinates over the band, as there). The target's
+  // texture, or null, with nothing drawn, when the effect lacks the techniques or the target cannot be had.
+  // Only the part `visible` of the target is worked out (left, top, right, bottom in its texture
+  // coordinates, widened to whole texels and one more for filtering); the rest is left as it was.
+  gfx::TexturePtr DrawAsEffectHeat(const std::array<Vector3, 4>& corners, float vMax,
+                                   const std::array<float, 4>& visible = {0, 0, 1, 1});
 
   // The noise layers' offsets at the current clock: (0, 1.3), (0, 2.1), (0, 2.3) times Clock.
   void NoiseOffsets(EffectValues& values) const;
@@ -74,7 +81,7 @@ class QX_FireFX : public QX_FX_Constructor {
   // target bound. False (nothing drawn) when the effect lacks either technique or the target cannot be
   // had.
   bool DrawHeat(const char* heatTechnique, const char* overTechnique, const std::array<Vector3, 4>& corners,
-                float spanU, float spanV, float heatRange);
+                float spanU, float spanV, float heatRange, const std::array<float, 4>& part = {0, 0, 1, 1});
 
   // What the half-resolution flames draw with, made on first use. A copy of the fire starts without
   // them: the buffers are filled for one fire's quad.
@@ -86,6 +93,7 @@ class QX_FireFX : public QX_FX_Constructor {
     std::shared_ptr<RenderTargetPair> target;
     gfx::VertexBufferPtr quad;  // the target's quad in clip space
     float quadSpan[2] = {0, 0};
+    std::array<uint32_t, 4> quadTexels{};  // the texels the quad covers: left, top, right, bottom
     // The flame scene's band over the picture, with texture coordinates over the whole target.
     gfx::VertexBufferPtr overQuad;
     std::array<Vector3, 4> overCorners{};

@@ -169,8 +169,73 @@ void QX_FlameLight::Advance(float t) {
   HazeEffect->SetFloatArray("bump_scale", scale, 2);
 }
 
+bool QX_FlameLight::HazeWithoutCapture() const {
+  return HazeOn() && !ObjectsDrawn() && ShowFire.value != 0 && HazeEffect &&
+         HazeEffect->HasTechnique("BumpmapDistortGridFlames") && Fire.Effect && PictureInfo.texture &&
+         ImageWidth() > 0 && ImageHeight() > 0 && FireBand()[0] < static_cast<float>(ImageHeight());
+}
+
+std::array<float, 4> QX_FlameLight::VisiblePicture() const {
+  // The picture's layout and camera on the target are a scale and a shift: where the target's corners
+  // fall on the picture, from where the picture's corners fall on the target.
+  const Matrix wvp = CurrentViewState().WorldViewProjection();
+  const float w = static_cast<float>(ImageWidth()), h = static_cast<float>(ImageHeight());
+  const Vector3 origin = Vec3TransformCoord({0, 0, 0}, wvp), right = Vec3TransformCoord({w, 0, 0}, wvp),
+                down = Vec3TransformCoord({0, h, 0}, wvp);
+  const float ax = right.x - origin.x, ay = right.y - origin.y, bx = down.x - origin.x,
+              by = down.y - origin.y;
+  const float det = ax * by - ay * bx;
+  std::array<float, 4> seen = {1, 1, 0, 0};
+  for (const float x : {-1.0f, 1.0f})
+    for (const float y : {-1.0f, 1.0f}) {
+      const float dx = x - origin.x, dy = y - origin.y;
+      const float u = (dx * by - dy * bx) / det, v = (ax * dy - ay * dx) / det;
+      seen = {std::min(seen[0], u), std::min(seen[1], v), std::max(seen[2], u), std::max(seen[3], v)};
+    }
+  for (const float e : seen)
+    if (!std::isfinite(e)) return {0, 0, 1, 1};
+  return {std::max(seen[0], 0.0f), std::max(seen[1], 0.0f), std::min(seen[2], 1.0f), std::min(seen[3], 1.0f)};
+}
+
+bool QX_FlameLight::DrawHazeWithoutCapture() {
+  gfx::Device* device = CurrentDevice();
+  if (!device) return false;
+  const float w = static_cast<float>(ImageWidth()), h = static_cast<float>(ImageHeight());
+  const auto band = FireBand();
+  // The flames are worked out only where the haze reads them: what the camera shows of the band, and
+  // as far again as the haze bends (its two bump layers at most 0.8 from their middle, each way).
+  const float reach = 1.6f * HazeStrength.Scaled() * 0.05f;
+  const auto seen = VisiblePicture();
+  const float bandHeight = (band[1] - band[0]) / h;
+  const std::array<float, 4> visible = {seen[0] - reach, (seen[1] - reach - band[0] / h) / bandHeight,
+                                        seen[2] + reach, (seen[3] + reach - band[0] / h) / bandHeight};
+  // The flames' target as fine as the capture would make it: worked out for the picture stretched over
+  // the whole target, as the capture lays it out.
+  const auto mode = static_cast<PicturePosition>(CurrentViewState().PicturePosition);
+  LayoutTarget(kPictureCapture, false);
+  const gfx::TexturePtr flames = Fire.DrawAsEffectHeat(
+      {{{0, band[0], 0}, {0, band[1], 0}, {w, band[0], 0}, {w, band[1], 0}}}, 0.95f, visible);
+  LayoutTarget(mode, false);
+  if (!flames) return false;
+  // As the base draws the picture: opaque magenta first where it leaves any of the target uncovered.
+  if (!PictureCoversTarget()) device->Clear(0, nullptr, gfx::D3DCLEAR_TARGET, 0xFFF00FFF, 1.0f, 0);
+  UpdateHazeGrid();
+  SetBaseTransforms();
+  HazeEffect->SetTexture("Picture", PictureInfo.texture);
+  HazeEffect->SetTexture("Flames", flames);
+  HazeEffect->SetTexture("Bumpmap", HazeBumpTexture);
+  // The band's top and 1 / its height, in picture texture coordinates.
+  const float bandAt[2] = {band[0] / h, h / (band[1] - band[0])};
+  HazeEffect->SetFloatArray("Band", bandAt, 2);
+  HazeEffect->SetTechnique("BumpmapDistortGridFlames");
+  DrawIndexedWithEffect(hazeGrid_, *HazeEffect);
+  return true;
+}
+
 void QX_FlameLight::DrawBackground(int flag) {
   UpdateQuads();
+  // Without the flames' target the picture and flames are drawn as below, and no haze this frame.
+  if (HazeWithoutCapture() && DrawHazeWithoutCapture()) return;
   if (ShowFire.value != 0 && DrawPictureWithFlames()) return;
   QX_2D_Light::DrawBackground(0);
   if (ShowFire.value == 0) return;
@@ -205,7 +270,7 @@ bool QX_FlameLight::DrawPictureWithFlames() {
 }
 
 void QX_FlameLight::DrawBorders(int flag) {
-  if (HazeOn()) {
+  if (NeedsSceneTexture()) {
     // The capture holds the finished slide (it may already have ended after the last object). Without
     // capture targets (a device that could not make them) the slide went straight to the screen.
     CaptureTargets& pair = EndSceneCapture(false);

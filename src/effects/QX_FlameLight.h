@@ -24,10 +24,12 @@ class QX_FlameLight : public QX_2D_Light {
   void SetTargetSize(int32_t width, int32_t height) override;
   // The fire's clock, the camera, then the haze's clock and values.
   void Advance(float t) override;
-  // The haze takes the whole slide as a texture.
-  bool NeedsSceneTexture() const override { return HazeOn(); }
+  // The haze takes the whole slide as a texture, unless it bends the picture and the flames straight
+  // onto the target (HazeWithoutCapture).
+  bool NeedsSceneTexture() const override { return HazeOn() && !HazeWithoutCapture(); }
   // The picture (the target always cleared first), then the flames: where the fire's effect can, the
-  // picture above the band as the base draws it and the band in one pass with its flames.
+  // picture above the band as the base draws it and the band in one pass with its flames. Without a
+  // capture the haze draws them both here, through its shimmer.
   void DrawBackground(int flag) override;
   // Ends the capture and draws it through the haze; flag 0 then draws the bars.
   void DrawBorders(int flag) override;
@@ -57,6 +59,14 @@ class QX_FlameLight : public QX_2D_Light {
   // The picture with the band's flames over it in one pass (see DrawBackground); false, with nothing
   // drawn, when the fire cannot draw that way.
   bool DrawPictureWithFlames();
+  // Whether the haze draws the picture and the flames in one pass straight onto the target, reading the
+  // picture and the flames' target through its bend: nothing draws over the background this frame,
+  // the flames burn over the picture and the effects have the techniques for it.
+  bool HazeWithoutCapture() const;
+  // What of the picture the target shows: left, top, right, bottom in its texture coordinates.
+  std::array<float, 4> VisiblePicture() const;
+  // That pass, after the flames' target; false, with nothing drawn, when the target cannot be had.
+  bool DrawHazeWithoutCapture();
   // The grid the haze is drawn on with "BumpmapDistortGrid" (kHazeCellsAcross cells across the picture).
   void UpdateHazeGrid();
 

@@ -50,6 +50,10 @@ class QX_2D_Light : public QX_IOF_Item {
   void ResetCamera() { Camera.ResetCamera(); }
   bool IsCameraActive() const { return Camera.IsCameraActive(); }
   virtual bool NeedsSceneTexture() const { return false; }
+  // Whether any object draws after the background this frame (the slide says so before it draws; true
+  // until then). A scene that redraws the finished slide may draw straight to the target without one.
+  void SetObjectsDrawn(bool any) { objectsDrawn_ = any; }
+  bool ObjectsDrawn() const { return objectsDrawn_; }
   // Picture reloaded from the Picture link, then laid out again.
   void ReloadPicture();
 
@@ -117,6 +121,7 @@ class QX_2D_Light : public QX_IOF_Item {
   gfx::TexturePtr fallbackBorder;  // black, when the border image cannot be had
   bool capturing = false;
   bool captureTargetsMade = false;  // tried since the last resume (they may have failed)
+  bool objectsDrawn_ = true;
 };
 
 }  // namespace gk

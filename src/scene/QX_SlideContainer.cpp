@@ -85,6 +85,8 @@ void QX_SlideContainer::Advance(float t) {
 
 void QX_SlideContainer::Render(int flag) {
   if (!scene) return;
+  scene->SetObjectsDrawn(
+      std::any_of(ObjectList.begin(), ObjectList.end(), [](const auto& o) { return o && o->Enabled(); }));
   int n = static_cast<int>(std::count_if(ObjectList.begin(), ObjectList.end(),
                                          [](const auto& o) { return o && o->NeedsSceneTexture(); }));
   if (scene->NeedsSceneTexture()) ++n;

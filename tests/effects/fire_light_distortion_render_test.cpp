@@ -18,6 +18,7 @@
 #include "effects/QX_MoveFX.h"
 #include "effects/QX_RadialWaveFX.h"
 #include "effects/QX_RotationFX.h"
+#include "params/Random.h"
 #include "platform/gfx/EffectLibrary.h"
 #include "scene/SceneLayout.h"
 
@@ -475,10 +476,15 @@ TEST(OddValuesRenderTest, NeverAMagentaScreenOrALostPicture) {
 
 // ---- the flame scene ----
 
+// zoom: 0 for no camera, else the camera's zoom in percent, moving over the picture.
 std::function<std::shared_ptr<QX_2D_Light>()> FlameScene(int32_t showFire, int32_t showHaze,
-                                                         uint32_t fireOffset = 0) {
+                                                         uint32_t fireOffset = 0, uint32_t zoom = 0) {
   return [=] {
     auto scene = std::make_shared<QX_FlameLight>();
+    if (zoom != 0) {
+      scene->Camera.Enabled = 1;
+      scene->Camera.Zoom = zoom;
+    }
     scene->ShowFire.value = showFire;
     scene->ShowHaze.value = showHaze;
     scene->FireOffset.value = fireOffset;
@@ -577,7 +583,7 @@ TEST(FlameLightRenderTest, TheHazeOnItsGridBendsAsThePerPixelHaze) {
   const auto grid = Frames({}, Wavy, {2.0f, 2.4f}, FlameScene(1, 1));
   std::vector<gfx::Pixels> perPixel;
   {
-    WithoutTechniques everyPixel(63, {"BumpmapDistortGrid"});
+    WithoutTechniques everyPixel(63, {"BumpmapDistortGrid", "BumpmapDistortGridFlames"});
     perPixel = Frames({}, Wavy, {2.0f, 2.4f}, FlameScene(1, 1));
   }
   const auto unbent = Frames({}, Wavy, {2.0f, 2.4f}, FlameScene(1, 0));
@@ -590,6 +596,47 @@ TEST(FlameLightRenderTest, TheHazeOnItsGridBendsAsThePerPixelHaze) {
     const double bend = test::MeanDifference(perPixel[i], unbent[i]);
     EXPECT_GT(bend, 1.0) << "the haze bends the scene";
     EXPECT_LT(test::MeanDifference(grid[i], perPixel[i]), 0.2 * bend);
+  }
+}
+
+TEST(FlameLightRenderTest, WithoutObjectsTheHazeBendsThePictureAndFlamesAsTheCapturedScene) {
+  // Nothing over the background: the haze reads the picture and the flames' target straight through
+  // its bend, in one pass; the captured scene bent on the same grid is the reference. With the band at
+  // the picture's foot and reaching below it, with the haze alone, and under a zoomed camera that shows
+  // only part of the band (the flames are then worked out for that part alone).
+  struct Case {
+    int32_t fire;
+    uint32_t offset, zoom;
+  };
+  for (const Case c : {Case{1, 0, 0}, Case{1, 40, 0}, Case{0, 0, 0}, Case{1, 0, 160}}) {
+    SCOPED_TRACE(testing::Message() << "fire " << c.fire << " offset " << c.offset << " zoom " << c.zoom);
+    // The camera picks its path at random: every run starts from the same state.
+    auto run = [&](int32_t haze) {
+      SeedRandom(1);
+      return Frames({}, Wavy, {2.0f, 2.4f}, FlameScene(c.fire, haze, c.offset, c.zoom));
+    };
+    const auto direct = run(1);
+    std::vector<gfx::Pixels> captured;
+    {
+      WithoutTechniques withCapture(63, {"BumpmapDistortGridFlames"});
+      captured = run(1);
+    }
+    const auto unbent = run(0);
+    ASSERT_EQ(direct.size(), 2u);
+    ASSERT_EQ(captured.size(), 2u);
+    ASSERT_EQ(unbent.size(), 2u);
+    if (c.fire == 1 && c.offset == 0)
+      test::SavePng(direct[0], c.zoom == 0 ? "flame_scene_haze_without_capture" : "flame_scene_haze_zoomed");
+    for (size_t i = 0; i < 2; ++i) {
+      const double bend = test::MeanDifference(captured[i], unbent[i]);
+      EXPECT_GT(bend, 1.0) << "the haze bends the scene";
+      EXPECT_FALSE(HasMagenta(direct[i]));
+      // The picture and the flames are filtered once instead of twice (into the capture, then out of
+      // it): on this small picture under a haze far stronger than a slide's, a little apart at the
+      // flames' edges; a bend in the wrong place, or flames missing or misplaced, would be far off.
+      EXPECT_LT(test::MeanDifference(direct[i], captured[i]), 0.15 * bend);
+      EXPECT_LE(MaxDifference(direct[i], captured[i]), 64);
+    }
   }
 }
 

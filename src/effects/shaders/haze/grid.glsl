@@ -12,7 +12,7 @@ void main() {
   bentUv = inTexCoord0 + HazeBend(inTexCoord0);
 }
 #endif
-#ifdef GK_FRAGMENT_SHADER
+#if defined(GK_FRAGMENT_SHADER) && !defined(HAZE_FLAMES)
 in vec2 bentUv;
 uniform sampler2D SceneTex;
 out vec4 fragColor;
