@@ -51,15 +51,20 @@ bool EffectMesh::Set(const std::vector<EffectVertex>& vertexList, const std::vec
   return true;
 }
 
+gfx::VertexBufferPtr MakeEffectQuad() {
+  gfx::Device* device = CurrentDevice();
+  gfx::VertexBufferPtr buffer;
+  if (!device || gfx::Failed(device->CreateVertexBuffer(4 * sizeof(EffectVertex), gfx::D3DUSAGE_WRITEONLY,
+                                                        kEffectFvf, gfx::D3DPOOL_MANAGED, &buffer)))
+    return nullptr;
+  return buffer;
+}
+
 const gfx::VertexBufferPtr& PictureQuad::For(uint32_t w, uint32_t h) {
   if (buffer_ && w == w_ && h == h_) return buffer_;
   buffer_.reset();
-  gfx::Device* device = CurrentDevice();
-  if (!device) return buffer_;
-  gfx::VertexBufferPtr made;
-  if (gfx::Failed(device->CreateVertexBuffer(4 * sizeof(EffectVertex), gfx::D3DUSAGE_WRITEONLY, kEffectFvf,
-                                             gfx::D3DPOOL_MANAGED, &made)))
-    return buffer_;
+  gfx::VertexBufferPtr made = MakeEffectQuad();
+  if (!made) return buffer_;
   const float fw = static_cast<float>(w), fh = static_cast<float>(h);
   const EffectVertex quad[4] = {{0, fh, 0, 0, 1}, {0, 0, 0, 0, 0}, {fw, fh, 0, 1, 1}, {fw, 0, 0, 1, 0}};
   if (!gfx::FillBuffer(made, quad, sizeof quad)) return buffer_;

@@ -29,6 +29,9 @@ struct EffectMesh {
   bool Set(const std::vector<EffectVertex>& vertexList, const std::vector<uint16_t>& indexList);
 };
 
+// An empty four-vertex buffer of EffectVertex for a triangle strip; null without a device.
+gfx::VertexBufferPtr MakeEffectQuad();
+
 // The picture's quad: (0, h), (0, 0), (w, h), (w, 0) with texture coordinates (0, 1), (0, 0), (1, 1),
 // (1, 0), as a triangle strip. Rebuilt only when the size changes.
 class PictureQuad {

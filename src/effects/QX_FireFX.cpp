@@ -50,17 +50,6 @@ std::array<float, 2> ScreenSpan(const std::array<Vector3, 4>& corners) {
   return {std::max(length(0, 2), length(1, 3)), std::max(length(0, 1), length(2, 3))};
 }
 
-// A four-vertex buffer of EffectVertex for a triangle strip; null without a device.
-gfx::VertexBufferPtr MakeEffectQuad() {
-  gfx::Device* device = CurrentDevice();
-  gfx::VertexBufferPtr buffer;
-  if (!device || gfx::Failed(device->CreateVertexBuffer(4 * sizeof(EffectVertex), gfx::D3DUSAGE_WRITEONLY,
-                                                        gfx::D3DFVF_XYZ | gfx::D3DFVF_TEX1,
-                                                        gfx::D3DPOOL_MANAGED, &buffer)))
-    return nullptr;
-  return buffer;
-}
-
 }  // namespace
 
 QX_FireFX::QX_FireFX() {

@@ -19,16 +19,6 @@ namespace gk {
 
 namespace {
 
-gfx::VertexBufferPtr MakeQuad() {
-  gfx::Device* device = CurrentDevice();
-  gfx::VertexBufferPtr buffer;
-  if (!device || gfx::Failed(device->CreateVertexBuffer(4 * sizeof(EffectVertex), gfx::D3DUSAGE_WRITEONLY,
-                                                        gfx::D3DFVF_XYZ | gfx::D3DFVF_TEX1,
-                                                        gfx::D3DPOOL_MANAGED, &buffer)))
-    return nullptr;
-  return buffer;
-}
-
 // The haze grid's cells across the picture. The shimmer's shapes are broad (a bump-map texel is a
 // hundredth of the picture or more, and the bumps are smooth over several texels): carried linearly
 // across a fortieth of the picture, the bend is within a small part of a pixel of the one worked out
@@ -77,10 +67,10 @@ std::array<float, 2> QX_FlameLight::FireBand() const {
 
 void QX_FlameLight::Prepare() {
   QX_2D_Light::Prepare();
-  fireQuad_ = MakeQuad();
-  hazeQuad_ = MakeQuad();
-  aboveBandQuad_ = MakeQuad();
-  pictureBandQuad_ = MakeQuad();
+  fireQuad_ = MakeEffectQuad();
+  hazeQuad_ = MakeEffectQuad();
+  aboveBandQuad_ = MakeEffectQuad();
+  pictureBandQuad_ = MakeEffectQuad();
   HazeBumpTexture = HazeBumpMap.Empty() ? nullptr : GetTextureSet(HazeBumpMap.key).Current();
   if (!HazeBumpTexture) HazeBumpTexture = NoiseTexture();  // a shimmer of our own noise
   HazeEffect = KindEffect(CommonEffectKey(63));
